@@ -1,0 +1,21 @@
+// Fixed-width texts of numbers, dates and titles for the listing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+
+namespace korvide::output {
+
+std::string FMT_PICT(long long value, std::string_view picture);
+std::string NUM_TEXT(long long value, int width = 10);
+double LEADING_NUMBER(std::string_view text);
+std::string TRIM_LEFT(std::string_view text);
+std::string TRIM_RIGHT(std::string_view text);
+std::string CENTER_PAD(std::string_view text, int width, char fill);
+std::string REPEAT_CHAR(char c, int count);
+std::string DAY_NAME(const platform::Date& date);
+std::string MONTH_NAME(const platform::Date& date);
+
+}  // namespace korvide::output

@@ -1,0 +1,23 @@
+#include "platform/dos_error.h"
+
+#include <cerrno>
+
+namespace korvide::platform {
+
+int dos_error_from_errno(int errno_value) {
+  switch (errno_value) {
+    case ENOENT: return dos::kFileNotFound;
+    case ENOTDIR: return dos::kPathNotFound;
+    case EMFILE:
+    case ENFILE: return dos::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM: return dos::kAccessDenied;
+    case EROFS: return dos::kWriteProtected;
+    case EWOULDBLOCK: return dos::kSharingViolation;
+    case ENOSPC: return dos::kDiskFull;
+    case EEXIST: return dos::kFileExists;
+    default: return dos::kGeneralFailure;
+  }
+}
+
+}  // namespace korvide::platform

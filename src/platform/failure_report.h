@@ -1,0 +1,84 @@
+// The general failure report: a failure the program does not handle itself
+// is put to the user, who picks Quit, Retry or Default among the choices the
+// failing step offers. Quit writes the message and the call trace to
+// standard error and ends the run with exit code 1.
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korvide::platform {
+
+struct Failure {
+  std::string subsystem;               // "TERM", "DBFCDX", "DBCMD", ...
+  int subcode = 0;
+  std::string description;             // "Open error"
+  std::optional<std::string> name;     // file name or alias, shown after ": "
+  std::optional<int> dos_error;        // shown as "(DOS Error n)"
+  bool can_retry = false;
+  bool can_default = false;
+};
+
+enum class Choice { Retry, Default };
+
+// The program's own procedures that are active, innermost last; each frame
+// keeps the source line at which its procedure stands.
+class CallTrace {
+ public:
+  struct Frame {
+    const char* procedure;
+    unsigned line;
+  };
+  void push(const char* procedure, unsigned line) { frames_.push_back({procedure, line}); }
+  void pop() { frames_.pop_back(); }
+  const std::vector<Frame>& frames() const { return frames_; }
+  std::vector<Frame>& frames() { return frames_; }
+
+ private:
+  std::vector<Frame> frames_;
+};
+
+class FailureReport {
+ public:
+  explicit FailureReport(Platform& platform) : platform_(platform) {}
+
+  // Puts the failure to the user until a choice offered is taken. Returns
+  // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
+  // `where` is the line of the innermost procedure at which the report is
+  // raised.
+  Choice raise(const Failure& failure,
+               std::source_location where = std::source_location::current());
+
+  CallTrace& trace() { return trace_; }
+
+  // "Error TERM/2014  Create error: NAME"
+  static std::string message(const Failure& failure);
+
+ private:
+  Platform& platform_;
+  CallTrace trace_;
+};
+
+// Marks a procedure of the program as active for the call trace.
+//   TraceFrame frame(report, "OPENFILE");
+class TraceFrame {
+ public:
+  TraceFrame(FailureReport& report, const char* procedure,
+             std::source_location where = std::source_location::current())
+      : trace_(report.trace()) {
+    trace_.push(procedure, where.line());
+  }
+  ~TraceFrame() { trace_.pop(); }
+  TraceFrame(const TraceFrame&) = delete;
+  TraceFrame& operator=(const TraceFrame&) = delete;
+
+ private:
+  CallTrace& trace_;
+};
+
+}  // namespace korvide::platform

@@ -1,0 +1,72 @@
+// The file services the program needs, behind one interface: shared open,
+// create, positioned reads, erase, a rename that never replaces, and the
+// search for normal files by wildcard. Names follow DOS rules on every
+// implementation: "\" and "/" both separate, letter case does not matter,
+// and names handed out are upper case.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/byte_sink.h"
+
+namespace korvide::platform {
+
+// A calendar date; all zero is the empty date.
+struct Date {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  friend bool operator==(const Date&, const Date&) = default;
+};
+
+// One file found by a directory search.
+struct DirEntry {
+  std::string name;        // upper case, no directory part
+  std::uint32_t size = 0;  // length in bytes (cut to 32 bits)
+  Date date;               // last write, local time
+  std::string time;        // last write "hh:mm:ss", seconds rounded down to even
+  std::string attributes;  // letters out of "RHSVDA", in that order
+};
+
+// An open file. Reads never move a shared position; writes append at the
+// file's own position (the list file is written front to back only).
+class File : public ByteSink {
+ public:
+  // The current length, asked of the system at every call.
+  virtual std::uint64_t size() = 0;
+  // Reads up to out.size() bytes at offset; returns how many were read
+  // (fewer at the end of the file or on a read error).
+  virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  using ByteSink::write;
+};
+
+struct OpenResult {
+  std::unique_ptr<File> file;  // null when the open failed
+  int dos_error = 0;           // set when file is null; 32 = held by another program
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing file for reading and writing with sharing allowed, or
+  // for reading only when writing is refused. Takes a shared lock that is
+  // held until the file is closed; a file another program holds exclusively
+  // fails with error 32.
+  virtual OpenResult open_shared(const std::string& name) = 0;
+  // Creates a new file, or empties an existing one, for writing.
+  virtual OpenResult create(const std::string& name) = 0;
+  // 0 when done, else a DOS error code.
+  virtual int erase(const std::string& name) = 0;
+  // 0 when done, else a DOS error code; never replaces an existing file.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  // The normal files (regular, not hidden) whose names match the wildcard
+  // specification; the directory part may not hold wildcards. A missing
+  // directory gives an empty list.
+  virtual std::vector<DirEntry> find(const std::string& spec) = 0;
+};
+
+}  // namespace korvide::platform

@@ -1,0 +1,84 @@
+#include "platform/posix_platform.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_error.h"
+
+namespace korvide::platform {
+namespace {
+
+// Writes everything it can to one descriptor; a short write is reported.
+class FdSink : public Console {
+ public:
+  explicit FdSink(int fd) : fd_(fd) {}
+  using Console::write;
+  WriteResult write(std::span<const std::uint8_t> bytes) override {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return {done, dos_error_from_errno(errno)};
+      }
+      if (n == 0) return {done, dos::kGeneralFailure};
+      done += static_cast<std::size_t>(n);
+    }
+    return {done, 0};
+  }
+  bool is_terminal() override { return ::isatty(fd_) == 1; }
+
+ private:
+  int fd_;
+};
+
+// Answers from standard input: a single key at a terminal, else a line.
+class StdinInput : public Input {
+ public:
+  std::optional<std::string> read_answer() override {
+    if (::isatty(0) == 1) return read_key();
+    std::string line;
+    char c;
+    for (;;) {
+      ssize_t n = ::read(0, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+      if (c == '\n') return line;
+      line.push_back(c);
+    }
+  }
+
+ private:
+  static std::optional<std::string> read_key() {
+    termios saved{};
+    if (::tcgetattr(0, &saved) != 0) return std::nullopt;
+    termios raw = saved;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    ::tcsetattr(0, TCSANOW, &raw);
+    char c = 0;
+    ssize_t n;
+    do {
+      n = ::read(0, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    ::tcsetattr(0, TCSANOW, &saved);
+    if (n <= 0 || c == 4) return std::nullopt;  // end of input, or Ctrl-D
+    return std::string(1, c);
+  }
+};
+
+}  // namespace
+
+PosixPlatform::PosixPlatform()
+    : files_(make_posix_file_system()),
+      console_(std::make_unique<FdSink>(2)),
+      input_(std::make_unique<StdinInput>()),
+      printer_(std::make_unique<FdSink>(1)),
+      platform_{*files_, *console_, *input_, *printer_} {}
+
+PosixPlatform::~PosixPlatform() = default;
+
+}  // namespace korvide::platform

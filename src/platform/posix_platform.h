@@ -1,0 +1,27 @@
+// The platform on POSIX: files through open/flock/pread, the console on
+// standard error, answers from standard input, the printer on standard output.
+#pragma once
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace korvide::platform {
+
+std::unique_ptr<FileSystem> make_posix_file_system();
+
+class PosixPlatform {
+ public:
+  PosixPlatform();
+  ~PosixPlatform();
+  Platform& platform() { return platform_; }
+
+ private:
+  std::unique_ptr<FileSystem> files_;
+  std::unique_ptr<Console> console_;
+  std::unique_ptr<Input> input_;
+  std::unique_ptr<ByteSink> printer_;
+  Platform platform_;
+};
+
+}  // namespace korvide::platform

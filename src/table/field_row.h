@@ -1,0 +1,17 @@
+// The field descriptor row the table layer hands out: one per field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace korvide::table {
+
+struct FieldRow {
+  std::string name;            // at most 10 characters, upper case
+  char type = 0;               // 'C', 'D', 'L', 'M', 'N', and 'F' under DBFCDX
+  std::uint16_t width = 0;
+  std::uint8_t decimals = 0;   // N and F only; 0 for the rest
+  friend bool operator==(const FieldRow&, const FieldRow&) = default;
+};
+
+}  // namespace korvide::table

@@ -1,0 +1,32 @@
+// The run state: the eleven values the procedures of one run share. It lives
+// with the table layer because it carries the table layer's records, and the
+// table, report and run code all read it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_system.h"
+#include "table/field_row.h"
+
+namespace korvide::table {
+
+struct RunState {
+  // Texts and lists start with no value, which is not the same as empty:
+  // "/o" alone leaves CLISTFILE holding an empty text.
+  std::optional<std::string> CDBFFILE;
+  std::optional<std::string> CLISTFILE;
+  std::optional<std::string> CINDXSPEC;
+  std::optional<std::vector<platform::DirEntry>> ADBFINFO;
+  std::optional<std::vector<FieldRow>> ASTRUCTURE;
+  // The counters are set by the report before their first use.
+  long NLINE = 0;
+  long NORDERS = 0;
+  long NPAGE = 0;
+  long NROWS = 0;
+  long NSTART = 0;
+  bool LTWO_COLS = false;
+};
+
+}  // namespace korvide::table

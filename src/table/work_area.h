@@ -1,0 +1,49 @@
+// The one work area: the open table, its attached index files and orders,
+// and the directory and file operations the program uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/failure_report.h"
+#include "platform/file_system.h"
+#include "table/field_row.h"
+#include "table/run_state.h"
+
+namespace korvide::table {
+
+class WorkArea {
+ public:
+  WorkArea(platform::FileSystem& files, platform::FailureReport& report);
+  ~WorkArea();
+
+  void TABLE_OPEN(const std::string& driver, const std::string& name);
+  bool OPEN_FAILED() const;
+  bool ORDER_ADD(const std::string& name);
+  std::string ORDER_KEY(long order = 0);
+  std::string ORDER_SELECT(long order);
+  std::string ORDER_NAME();
+  std::uint32_t RECORD_SIZE();
+  std::uint32_t HEADER_SIZE();
+  std::uint32_t RECORD_COUNT();
+  std::vector<FieldRow> FIELD_LIST();
+  std::string TABLE_ALIAS();
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec);
+bool FILE_EXISTS(platform::FileSystem& files, const std::string& name);
+int FILE_ERASE(platform::FileSystem& files, const std::string& name);
+int FILE_RENAME(platform::FileSystem& files, const std::string& from, const std::string& to);
+
+// Opens the table named by CDBFFILE and attaches the index files found by
+// CINDXSPEC; false when the table is held by another program.
+bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
+              platform::FailureReport& report);
+
+}  // namespace korvide::table

@@ -1,0 +1,14 @@
+// Turns a stored key expression into readable mixed case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvide::text {
+
+std::string PROPERCASE(std::string CSTRING);
+std::string CAP_FIRST(std::string text);
+long CHR_COUNT(std::string_view character, std::string_view text);
+long AT_NEXT(std::string_view character, std::string_view text, long n);
+
+}  // namespace korvide::text

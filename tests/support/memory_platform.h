@@ -1,0 +1,104 @@
+// An in-memory platform for tests. It follows the program's own file rules
+// rather than the host's (case-insensitive names, upper-case names handed
+// out, hidden files invisible, rename never replaces), lets a file be held
+// by another program or fail on open, create or write, and records every
+// open, create, write, rename and erase.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/platform.h"
+
+namespace korvide::testing {
+
+struct FileEvent {
+  enum class Kind { OpenShared, Create, Write, Rename, Erase };
+  Kind kind;
+  std::string name;       // the name as the program gave it
+  std::string new_name;   // Rename only
+  std::size_t bytes = 0;  // Write only: bytes taken
+};
+
+struct FileFaults {
+  int open_error = 0;          // DOS error returned by open_shared (32 = held)
+  int create_error = 0;        // DOS error returned by create
+  std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
+  int write_error = 39;        // error of a write that hits the limit
+};
+
+class MemoryFileSystem : public platform::FileSystem {
+ public:
+  MemoryFileSystem();
+  ~MemoryFileSystem() override;
+
+  // Puts a file (directories are implied by its path). Names are paths with
+  // "/" or "\"; letter case is kept as given and matched without regard to it.
+  void put(const std::string& path, std::string bytes,
+           platform::Date date = {1996, 3, 15}, std::string time = "14:05:32",
+           bool read_only = false);
+  void put_directory(const std::string& path);
+  std::optional<std::string> contents(const std::string& path) const;
+  bool exists(const std::string& path) const;
+  // Faults for one path (matched without regard to case).
+  FileFaults& faults(const std::string& path);
+  // Lifts the write limit of a path, as when disk space is freed.
+  void clear_faults(const std::string& path);
+  const std::vector<FileEvent>& events() const;
+  // Changes the length of a file that is open elsewhere (appends or cuts).
+  void resize(const std::string& path, std::size_t size, char fill = ' ');
+
+  platform::OpenResult open_shared(const std::string& name) override;
+  platform::OpenResult create(const std::string& name) override;
+  int erase(const std::string& name) override;
+  int rename(const std::string& from, const std::string& to) override;
+  std::vector<platform::DirEntry> find(const std::string& spec) override;
+
+  struct Impl;
+
+ private:
+  Impl* impl_;
+};
+
+class MemoryConsole : public platform::Console {
+ public:
+  using platform::Console::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override;
+  bool is_terminal() override { return terminal; }
+  std::string bytes;
+  bool terminal = false;
+};
+
+class ScriptedInput : public platform::Input {
+ public:
+  std::optional<std::string> read_answer() override;
+  std::deque<std::string> answers;  // empty = end of input
+  int asked = 0;
+};
+
+class MemorySink : public platform::ByteSink {
+ public:
+  using platform::ByteSink::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override;
+  std::string bytes;
+};
+
+class MemoryPlatform {
+ public:
+  MemoryFileSystem files;
+  MemoryConsole console;
+  ScriptedInput input;
+  MemorySink printer;
+  platform::Platform& platform() { return platform_; }
+
+ private:
+  platform::Platform platform_{files, console, input, printer};
+};
+
+}  // namespace korvide::testing
