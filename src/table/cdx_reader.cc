@@ -64,9 +64,14 @@ std::string tag_name_of(const std::string& key) {
   return ascii_upper(name);
 }
 
-std::string hex_byte(std::uint8_t value) {
+std::string hex(std::uint64_t value, int min_digits = 1) {
   constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4] + kDigits[value & 0x0F];
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0x0F]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(digits.size()) < min_digits);
+  return "0x" + digits;
 }
 
 std::uint64_t low_mask(unsigned bits) {
@@ -90,7 +95,7 @@ class CompactReader {
       if (!key) return fail(problem_);
       result.orders.push_back({order_name_from_base(base_name), *key});
     } else {
-      return fail("not a compact index (options byte " + hex_byte(header->options) + ")");
+      return fail("not a compact index (options byte " + hex(header->options, 2) + ")");
     }
     result.readable = true;
     return result;
@@ -115,7 +120,7 @@ class CompactReader {
   std::optional<HeaderFields> read_header(std::uint32_t offset, const std::string& what) {
     auto raw = bytes_.read(offset, kHeaderFieldsSize);
     if (!raw) {
-      damage(what + " outside the file");
+      damage("read error at " + hex(offset));
       return std::nullopt;
     }
     ByteCursor cursor(*raw);
@@ -129,7 +134,7 @@ class CompactReader {
       return std::nullopt;
     }
     if ((fields.options & (kCompact | kCompound)) && !node_offset_ok(fields.root, kNodeSize)) {
-      damage(what + ": root node outside the file");
+      damage(what + ": root " + hex(fields.root) + " is not a node of the file");
       return std::nullopt;
     }
     return fields;
@@ -137,9 +142,10 @@ class CompactReader {
 
   // The key expression: the first text of the expression pool.
   std::optional<std::string> read_key(std::uint32_t header, const std::string& what) {
-    auto pool = bytes_.read(std::uint64_t{header} + kPoolOffset, kPoolSize);
+    const std::uint64_t at = std::uint64_t{header} + kPoolOffset;
+    auto pool = bytes_.read(at, kPoolSize);
     if (!pool) {
-      damage(what + ": expression pool outside the file");
+      damage("read error at " + hex(at));
       return std::nullopt;
     }
     ByteCursor cursor(*pool);
@@ -167,7 +173,9 @@ class CompactReader {
     }
     for (const DirectoryEntry& entry : entries) {
       const std::string what = "tag " + entry.name;
-      if (!node_offset_ok(entry.header, kHeaderSize)) return damage(what + ": header outside the file");
+      if (!node_offset_ok(entry.header, kHeaderSize)) {
+        return damage(what + ": header " + hex(entry.header) + " is not a header of the file");
+      }
       auto tag = read_header(entry.header, what);
       if (!tag) return false;
       if (!(tag->options & kCompact)) return damage(what + ": not a compact tag header");
@@ -201,7 +209,7 @@ class CompactReader {
       const PendingNode at = pending.back();
       pending.pop_back();
       auto raw = bytes_.read(at.offset, kNodeSize);
-      if (!raw) return damage("tag directory node outside the file");
+      if (!raw) return damage("read error at " + hex(at.offset));
       ByteCursor node(*raw);
       const std::uint16_t attributes = *node.u16le();
       const std::uint16_t count = *node.u16le();
@@ -230,8 +238,10 @@ class CompactReader {
         for (std::size_t i = 0; i < count; ++i) {
           node.seek(kInteriorStart + i * width + header.key_length + 4);
           const std::uint32_t child = *node.u32be();
-          if (!node_offset_ok(child, kNodeSize)) return damage("tag directory child outside the file");
-          if (!seen.insert(child).second) return damage("tag directory node reached twice (a cycle)");
+          if (!node_offset_ok(child, kNodeSize)) {
+            return damage("tag directory child " + hex(child) + " is not a node of the file");
+          }
+          if (!seen.insert(child).second) return damage("tag directory node " + hex(child) + " reached twice");
           children.push_back(child);
         }
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, at.depth + 1});
