@@ -4,6 +4,7 @@
 
 #include "report/frame.h"
 #include "report/page_frame.h"
+#include "report/trace.h"
 
 namespace korvide::report {
 
@@ -25,6 +26,7 @@ void field_cells(Report& r, const table::FieldRow& field, long number, int offse
 }  // namespace
 
 void PRINT_FIEL(Report& r) {
+  Active active(r, "PRINT_FIEL");
   static const std::vector<table::FieldRow> kNone;
   const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
   const long count = static_cast<long>(fields.size());

@@ -5,6 +5,7 @@
 #include "output/value_format.h"
 #include "report/frame.h"
 #include "report/page_frame.h"
+#include "report/trace.h"
 #include "text/propercase.h"
 
 namespace korvide::report {
@@ -16,6 +17,7 @@ bool is_empty_key(const std::string& key) {
 }
 
 long INDEX_COUN(Report& r) {
+  Active active(r, "INDEX_COUN");
   long NINDEXES = 0;
   long NORDER = 1;
   while (!is_empty_key(r.table.ORDER_KEY(NORDER))) {
@@ -26,6 +28,7 @@ long INDEX_COUN(Report& r) {
 }
 
 void PRINT_INDE(Report& r) {
+  Active active(r, "PRINT_INDE");
   const std::string lead = std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) +
                            " INDEXES ";
   // The two-column form's joint closes the divider of the field rows above.

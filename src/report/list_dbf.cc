@@ -8,6 +8,7 @@
 #include "report/index_section.h"
 #include "report/page_frame.h"
 #include "report/pagination.h"
+#include "report/trace.h"
 
 namespace korvide::report {
 
@@ -46,6 +47,7 @@ void decide_layout(Report& r, long still_to_list) {
 }  // namespace
 
 void LIST_DBF(Report& r) {
+  Active active(r, "LIST_DBF");
   table::RunState& s = r.state;
 
   const std::string CTEXT =

@@ -4,6 +4,7 @@
 
 #include "output/value_format.h"
 #include "report/frame.h"
+#include "report/trace.h"
 #include "text/clock_time.h"
 
 namespace korvide::report {
@@ -79,6 +80,7 @@ void heading_row(Report& r, const HeadingCells& cells) {
 }  // namespace
 
 void TOP_PAGE(Report& r) {
+  Active active(r, "TOP_PAGE");
   const std::string title = " " + r.table.TABLE_ALIAS() + ".DBF ";
   r.out.SAY_AT(current_row(r), 0,
                std::string(1, frame::kTopLeft) + CENTER_PAD(title, 78, frame::kDouble) +
@@ -101,6 +103,7 @@ void TOP_PAGE(Report& r) {
 }
 
 void BLANK_LINE(Report& r) {
+  Active active(r, "BLANK_LINE");
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText);
   if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
@@ -109,6 +112,7 @@ void BLANK_LINE(Report& r) {
 }
 
 void BOTTOM_PAG(Report& r) {
+  Active active(r, "BOTTOM_PAG");
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kBottomLeft, frame::kDouble, frame::kDividerFoot, frame::kBottomRight,
                     r.state.LTWO_COLS));
@@ -118,6 +122,7 @@ void BOTTOM_PAG(Report& r) {
 }
 
 void FIELD_HEAD(Report& r) {
+  Active active(r, "FIELD_HEAD");
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kTeeLeft, frame::kSingle, frame::kDividerHead, frame::kTeeRight,
                     r.state.LTWO_COLS));
