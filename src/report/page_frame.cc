@@ -20,11 +20,12 @@ std::uint16_t current_row(const Report& r) {
 
 namespace {
 
-// The table file's entry, or an empty one: the listing is drawn even when
-// the search for the table file found nothing, and then shows no date.
-platform::DirEntry table_file_entry(const Report& r) {
-  if (r.state.ADBFINFO && !r.state.ADBFINFO->empty()) return r.state.ADBFINFO->front();
-  return {};
+// The table file's entry. The search for it runs after the table has been
+// opened, so it finds the file unless the file went away in between; the
+// date line then leaves its date and time empty rather than fail.
+const platform::DirEntry* table_file_entry(const Report& r) {
+  if (r.state.ADBFINFO && !r.state.ADBFINFO->empty()) return &r.state.ADBFINFO->front();
+  return nullptr;
 }
 
 std::string date_text(const platform::Date& date) {
@@ -87,12 +88,12 @@ void TOP_PAGE(Report& r) {
                    std::string(1, frame::kTopRight));
   ++r.state.NLINE;
 
-  const platform::DirEntry entry = table_file_entry(r);
+  const platform::DirEntry* entry = table_file_entry(r);
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText);
-  r.out.SAY_AT(row, 2, date_text(entry.date));
+  if (entry != nullptr) r.out.SAY_AT(row, 2, date_text(entry->date));
   if (r.state.NPAGE > 1) r.out.SAY_AT(row, 34, "(Continued)");
-  r.out.SAY_AT(row, 70, text::TIMEASAMPM(entry.time.substr(0, 5)));
+  if (entry != nullptr) r.out.SAY_AT(row, 70, text::TIMEASAMPM(entry->time.substr(0, 5)));
   r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
   ++r.state.NLINE;
 

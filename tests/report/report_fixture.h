@@ -40,7 +40,7 @@ class ReportRun {
     if (!fixture.tags.empty()) {
       CdxBuilder cdx;
       for (const Tag& tag : fixture.tags) cdx.tag(tag.name, tag.key);
-      mp_.files.put(fixture.name + ".CDX", cdx.bytes(), fixture.date, fixture.time);
+      mp_.files.put(fixture.name + ".CDX", cdx.build(), fixture.date, fixture.time);
     }
   }
 
@@ -79,7 +79,7 @@ struct GeneratedField {
 };
 
 inline GeneratedField generated_field(int i) {
-  char name[8];
+  char name[16];
   std::snprintf(name, sizeof name, "F%03d", i);
   switch (i % 4) {
     case 1: return {name, 'N', static_cast<std::uint16_t>(i % 10 + 1), static_cast<std::uint8_t>(i % 3)};
@@ -95,7 +95,9 @@ inline DbfBuilder generated_table(int fields, std::uint32_t records = 7) {
     const GeneratedField f = generated_field(i);
     dbf.field(f.name, f.type, f.width, f.decimals);
   }
-  dbf.records(records);
+  // Without the end-of-file byte, which a table of no fields (record
+  // length 1) would count as one more record.
+  dbf.records(records).eof_marker(false);
   return dbf;
 }
 
@@ -103,7 +105,7 @@ inline DbfBuilder generated_table(int fields, std::uint32_t records = 7) {
 inline std::vector<Tag> generated_tags(int count) {
   std::vector<Tag> tags;
   for (int i = 1; i <= count; ++i) {
-    char name[8], key[12];
+    char name[32], key[32];
     std::snprintf(name, sizeof name, "TAG%02d", i);
     std::snprintf(key, sizeof key, "FIELD_%02d", i);
     tags.push_back({name, key});
