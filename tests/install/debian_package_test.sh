@@ -57,7 +57,7 @@ korvide=$root/usr/bin/korvide
 [ -f "$root/usr/share/man/man1/korvide.1" ] || [ -f "$root/usr/share/man/man1/korvide.1.gz" ] ||
   fail "the package holds no usr/share/man/man1/korvide.1 (or .1.gz)"
 if command -v man >/dev/null 2>&1; then
-  MANPATH=$root/usr/share/man MANWIDTH=80 man korvide 2>&1 | col -b | grep -q '^EXIT STATUS' ||
+  MANPATH=$root/usr/share/man MANWIDTH=80 man korvide 2>&1 | grep -q '^EXIT STATUS' ||
     fail "man does not render the packaged manual page"
 fi
 

@@ -25,7 +25,7 @@ if command -v man >/dev/null 2>&1; then
   found=$(MANPATH=$prefix/share/man man -w korvide 2>&1)
   [ "$found" = "$prefix/share/man/man1/korvide.1" ] ||
     fail "man -w korvide gives '$found', not the installed page"
-  MANPATH=$prefix/share/man MANWIDTH=80 man korvide 2>&1 | col -b | grep -q '^EXIT STATUS' ||
+  MANPATH=$prefix/share/man MANWIDTH=80 man korvide 2>&1 | grep -q '^EXIT STATUS' ||
     fail "man korvide does not render the installed page"
 else
   fail "man is not installed (Debian package man-db)"

@@ -22,8 +22,8 @@ warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff -man -ww reports:"$'\n'"$warnings"
 
 rendered=$(mktemp) && trap 'rm -f "$rendered"' EXIT
-LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$page" \
-  2>"$rendered.err" | col -b >"$rendered"
+# In the C locale the page renders in ASCII, one byte a column.
+LC_ALL=C MANWIDTH=80 man --warnings=w -l "$page" 2>"$rendered.err" >"$rendered"
 [ -s "$rendered.err" ] && fail "man -l reports:"$'\n'"$(cat "$rendered.err")"
 rm -f "$rendered.err"
 [ -s "$rendered" ] || fail "man -l rendered nothing"
