@@ -1,4 +1,6 @@
-// Fixed-width texts of numbers, dates and titles for the listing.
+// Fixed-width texts of numbers, dates and titles for the listing. Every
+// result has an exact number of characters, because the listing places each
+// one at a fixed column; none of these fail or keep state.
 #pragma once
 
 #include <string>
@@ -17,5 +19,10 @@ std::string CENTER_PAD(std::string_view text, int width, char fill);
 std::string REPEAT_CHAR(char c, int count);
 std::string DAY_NAME(const platform::Date& date);
 std::string MONTH_NAME(const platform::Date& date);
+
+// The number text behind NUM_TEXT and FMT_PICT for any value: rounded to
+// `decimals` places (halves away from zero), right-aligned in `width`
+// characters, or `width` asterisks when it does not fit.
+std::string number_text(double value, int width, int decimals = 0);
 
 }  // namespace korvide::output

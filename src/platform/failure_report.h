@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/run_end.h"
 
 namespace korvide::platform {
 
@@ -60,6 +61,9 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
+  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error,
+                         std::source_location where);
+
   Platform& platform_;
   CallTrace trace_;
 };
@@ -70,15 +74,21 @@ class TraceFrame {
  public:
   TraceFrame(FailureReport& report, const char* procedure,
              std::source_location where = std::source_location::current())
-      : trace_(report.trace()) {
+      : trace_(report.trace()), index_(report.trace().frames().size()) {
     trace_.push(procedure, where.line());
   }
   ~TraceFrame() { trace_.pop(); }
+  // Records the line at which the procedure now stands (call it before
+  // calling a procedure that may raise a failure).
+  void mark(std::source_location where = std::source_location::current()) {
+    trace_.frames()[index_].line = where.line();
+  }
   TraceFrame(const TraceFrame&) = delete;
   TraceFrame& operator=(const TraceFrame&) = delete;
 
  private:
   CallTrace& trace_;
+  std::size_t index_;
 };
 
 }  // namespace korvide::platform

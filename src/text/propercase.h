@@ -1,4 +1,6 @@
-// Turns a stored key expression into readable mixed case.
+// Turns a stored key expression into readable mixed case: a capital at the
+// start of each word and after "_", "(", ")" and ",", small letters elsewhere,
+// and four function names with their inner capital. Only ASCII letters change.
 #pragma once
 
 #include <string>

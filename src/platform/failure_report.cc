@@ -1,0 +1,78 @@
+#include "platform/failure_report.h"
+
+#include <cctype>
+
+namespace korvide::platform {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+std::string question(const Failure& failure) {
+  std::string text = "Quit";
+  if (failure.can_retry) text += ", Retry";
+  if (failure.can_default) text += ", Default";
+  return text + "? ";
+}
+
+// The first letter of an answer, in upper case; leading blanks are skipped
+// so that " r" at a prompt still means Retry.
+char first_letter(const std::string& answer) {
+  for (char c : answer) {
+    if (c == ' ' || c == '\t') continue;
+    return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string FailureReport::message(const Failure& failure) {
+  std::string text = "Error " + failure.subsystem + "/" + std::to_string(failure.subcode) +
+                     "  " + failure.description;
+  if (failure.name) text += ": " + *failure.name;
+  return text;
+}
+
+Choice FailureReport::raise(const Failure& failure, std::source_location where) {
+  const std::string text = message(failure);
+  Console& console = platform_.console;
+  console.write(kLineEnd);
+  console.write(text);
+  if (failure.dos_error) {
+    console.write(kLineEnd);
+    console.write("(DOS Error " + std::to_string(*failure.dos_error) + ")");
+  }
+  const std::string ask = question(failure);
+  for (;;) {
+    console.write(kLineEnd);
+    console.write(ask);
+    const std::optional<std::string> answer = platform_.input.read_answer();
+    if (!answer) break;  // end of input: nobody is there to answer
+    const char letter = first_letter(*answer);
+    if (letter == 'Q') break;
+    if (letter == 'R' && failure.can_retry) return Choice::Retry;
+    if (letter == 'D' && failure.can_default) return Choice::Default;
+  }
+  quit(text, failure.dos_error, where);
+}
+
+void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
+                         std::source_location where) {
+  std::string out(kLineEnd);
+  out += text;
+  if (dos_error) out += " (DOS Error " + std::to_string(*dos_error) + ") ";
+  const std::vector<CallTrace::Frame>& frames = trace_.frames();
+  for (std::size_t i = frames.size(); i-- > 0;) {
+    // The innermost procedure stands where it raised the failure; the outer
+    // ones where their frames were last marked.
+    const unsigned line = i + 1 == frames.size() ? where.line() : frames[i].line;
+    out += kLineEnd;
+    out += "Called from ";
+    out += frames[i].procedure;
+    out += "(" + std::to_string(line) + ")";
+  }
+  platform_.console.write(out);
+  throw RunEnded{1};
+}
+
+}  // namespace korvide::platform

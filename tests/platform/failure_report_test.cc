@@ -1,0 +1,215 @@
+#include "platform/failure_report.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace korvide::platform {
+namespace {
+
+// A console and an answer script in memory; the report touches nothing else.
+struct MemoryPlatform {
+  struct : Console {
+    using Console::write;
+    WriteResult write(std::span<const std::uint8_t> b) override {
+      bytes.append(b.begin(), b.end());
+      return {b.size(), 0};
+    }
+    bool is_terminal() override { return false; }
+    std::string bytes;
+  } console;
+  struct : Input {
+    std::optional<std::string> read_answer() override {
+      ++asked;
+      if (answers.empty()) return std::nullopt;
+      std::string a = answers.front();
+      answers.pop_front();
+      return a;
+    }
+    std::deque<std::string> answers;
+    int asked = 0;
+  } input;
+  struct : FileSystem {
+    OpenResult open_shared(const std::string&) override { return {nullptr, 2}; }
+    OpenResult create(const std::string&) override { return {nullptr, 5}; }
+    int erase(const std::string&) override { return 2; }
+    int rename(const std::string&, const std::string&) override { return 2; }
+    std::vector<DirEntry> find(const std::string&) override { return {}; }
+  } files;
+  struct : ByteSink {
+    using ByteSink::write;
+    WriteResult write(std::span<const std::uint8_t> b) override { return {b.size(), 0}; }
+  } printer;
+  Platform p{files, console, input, printer};
+  Platform& platform() { return p; }
+};
+
+Failure create_error() {
+  Failure f;
+  f.subsystem = "TERM";
+  f.subcode = 2014;
+  f.description = "Create error";
+  f.name = "CUST.STR";
+  f.dos_error = 5;
+  f.can_retry = true;
+  f.can_default = true;
+  return f;
+}
+
+TEST(FailureMessage, JoinsSubsystemSubcodeDescriptionAndName) {
+  struct Case {
+    std::string subsystem;
+    int subcode;
+    std::string description;
+    std::optional<std::string> name;
+    std::string expected;
+  } cases[] = {
+      {"TERM", 2014, "Create error", "CUST.STR", "Error TERM/2014  Create error: CUST.STR"},
+      {"TERM", 0, "Print error", std::nullopt, "Error TERM/0  Print error"},
+      {"DBCMD", 1010, "Illegal characters in alias", "2024", "Error DBCMD/1010  Illegal characters in alias: 2024"},
+      {"DBFCDX", 1012, "Corruption detected", "", "Error DBFCDX/1012  Corruption detected: "},
+  };
+  for (const Case& c : cases) {
+    Failure f;
+    f.subsystem = c.subsystem;
+    f.subcode = c.subcode;
+    f.description = c.description;
+    f.name = c.name;
+    EXPECT_EQ(FailureReport::message(f), c.expected);
+  }
+}
+
+TEST(FailureReport, PutsMessageCodeAndEveryChoiceOffered) {
+  MemoryPlatform m;
+  m.input.answers = {"r"};
+  FailureReport report(m.platform());
+  EXPECT_EQ(report.raise(create_error()), Choice::Retry);
+  EXPECT_EQ(m.console.bytes,
+            "\r\nError TERM/2014  Create error: CUST.STR"
+            "\r\n(DOS Error 5)"
+            "\r\nQuit, Retry, Default? ");
+}
+
+TEST(FailureReport, OffersOnlyTheChoicesOfTheFailureAndHasNoCodeLineWithoutACode) {
+  MemoryPlatform m;
+  m.input.answers = {"R"};
+  Failure f;
+  f.subsystem = "TERM";
+  f.description = "Print error";
+  f.can_retry = true;
+  FailureReport report(m.platform());
+  EXPECT_EQ(report.raise(f), Choice::Retry);
+  EXPECT_EQ(m.console.bytes, "\r\nError TERM/0  Print error\r\nQuit, Retry? ");
+
+  MemoryPlatform m2;
+  m2.input.answers = {"D"};
+  f.can_retry = false;
+  f.can_default = true;
+  FailureReport report2(m2.platform());
+  EXPECT_EQ(report2.raise(f), Choice::Default);
+  EXPECT_EQ(m2.console.bytes, "\r\nError TERM/0  Print error\r\nQuit, Default? ");
+}
+
+TEST(FailureReport, AsksAgainUntilAChoiceOfferedIsTaken) {
+  MemoryPlatform m;
+  // Retry is not offered here, so "retry" is no answer; neither are the rest.
+  m.input.answers = {"retry", "x", "", "  ", "default"};
+  Failure f = create_error();
+  f.can_retry = false;
+  FailureReport report(m.platform());
+  EXPECT_EQ(report.raise(f), Choice::Default);
+  EXPECT_EQ(m.input.asked, 5);
+  std::string expected = "\r\nError TERM/2014  Create error: CUST.STR\r\n(DOS Error 5)";
+  for (int i = 0; i < 5; ++i) expected += "\r\nQuit, Default? ";
+  EXPECT_EQ(m.console.bytes, expected);
+}
+
+TEST(FailureReport, TakesTheFirstLetterInEitherCase) {
+  struct Case {
+    std::string answer;
+    std::optional<Choice> choice;  // no value: Quit
+  } cases[] = {
+      {"r", Choice::Retry},  {"R", Choice::Retry},     {"Retry please", Choice::Retry},
+      {" d", Choice::Default}, {"Default", Choice::Default}, {"q", std::nullopt},
+      {"QUIT", std::nullopt}, {"quit\r", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    MemoryPlatform m;
+    m.input.answers = {c.answer};
+    FailureReport report(m.platform());
+    if (c.choice) {
+      EXPECT_EQ(report.raise(create_error()), *c.choice);
+    } else {
+      EXPECT_THROW(report.raise(create_error()), RunEnded);
+    }
+    EXPECT_EQ(m.input.asked, 1);
+  }
+}
+
+// The line numbers of the trace come from the places below.
+void raise_in_openfile(FailureReport& report, const Failure& f, unsigned& raise_line) {
+  TraceFrame frame(report, "OPENFILE");
+  raise_line = __LINE__ + 1;
+  report.raise(f);
+}
+
+TEST(FailureReport, QuitWritesMessageCodeAndTraceInnermostFirstAndEndsWithOne) {
+  MemoryPlatform m;
+  m.input.answers = {"q"};
+  FailureReport report(m.platform());
+  TraceFrame main_frame(report, "MAIN");
+  const unsigned main_line = __LINE__ - 1;
+  unsigned raise_line = 0;
+  int exit_code = -1;
+  try {
+    raise_in_openfile(report, create_error(), raise_line);
+  } catch (const RunEnded& end) {
+    exit_code = end.exit_code;
+  }
+  EXPECT_EQ(exit_code, 1);
+  const std::string asked =
+      "\r\nError TERM/2014  Create error: CUST.STR\r\n(DOS Error 5)\r\nQuit, Retry, Default? ";
+  EXPECT_EQ(m.console.bytes, asked + "\r\nError TERM/2014  Create error: CUST.STR (DOS Error 5) " +
+                                 "\r\nCalled from OPENFILE(" + std::to_string(raise_line) + ")" +
+                                 "\r\nCalled from MAIN(" + std::to_string(main_line) + ")");
+  // The frame of the procedure that was left is gone again.
+  ASSERT_EQ(report.trace().frames().size(), 1u);
+}
+
+TEST(FailureReport, EndOfInputIsQuit) {
+  MemoryPlatform m;  // no answers at all
+  Failure f = create_error();
+  f.dos_error.reset();
+  FailureReport report(m.platform());
+  TraceFrame frame(report, "LIST_DBF");
+  const unsigned line = __LINE__ + 2;
+  try {
+    report.raise(f);
+    FAIL() << "the run went on";
+  } catch (const RunEnded& end) {
+    EXPECT_EQ(end.exit_code, 1);
+  }
+  EXPECT_EQ(m.input.asked, 1);
+  EXPECT_EQ(m.console.bytes,
+            "\r\nError TERM/2014  Create error: CUST.STR\r\nQuit, Retry, Default? "
+            "\r\nError TERM/2014  Create error: CUST.STR"
+            "\r\nCalled from LIST_DBF(" + std::to_string(line) + ")");
+}
+
+TEST(FailureReport, MarkMovesAnOuterFrameToTheLineOfItsCall) {
+  MemoryPlatform m;
+  FailureReport report(m.platform());
+  TraceFrame outer(report, "MAIN");
+  unsigned raise_line = 0;
+  outer.mark();
+  const unsigned marked = __LINE__ - 1;
+  EXPECT_THROW(raise_in_openfile(report, create_error(), raise_line), RunEnded);
+  const std::string tail = "\r\nCalled from OPENFILE(" + std::to_string(raise_line) +
+                           ")\r\nCalled from MAIN(" + std::to_string(marked) + ")";
+  ASSERT_GE(m.console.bytes.size(), tail.size());
+  EXPECT_EQ(m.console.bytes.substr(m.console.bytes.size() - tail.size()), tail);
+}
+
+}  // namespace
+}  // namespace korvide::platform
