@@ -53,6 +53,7 @@ struct SlotCase {
   int header_length;
   std::size_t fields_built;
   std::size_t expected;
+  friend void PrintTo(const SlotCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class DescriptorCount : public ::testing::TestWithParam<SlotCase> {};
@@ -107,6 +108,7 @@ struct FieldCase {
   std::uint8_t byte16;
   std::uint8_t byte17;
   FieldRow expected;
+  friend void PrintTo(const FieldCase& c, std::ostream* os) { *os << c.stored_name; }
 };
 
 class FieldRows : public ::testing::TestWithParam<FieldCase> {};
@@ -146,6 +148,7 @@ struct DriverCase {
   const char* driver;
   std::uint8_t version;
   std::optional<bool> memo;  // no value: refused
+  friend void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.driver << " " << int(c.version); }
 };
 
 class DriverVersions : public ::testing::TestWithParam<DriverCase> {};

@@ -15,6 +15,7 @@ std::vector<std::string> names(const std::vector<platform::DirEntry>& entries) {
 struct ListCase {
   std::string spec;
   std::vector<std::string> names;
+  friend void PrintTo(const ListCase& c, std::ostream* os) { *os << c.spec; }
 };
 
 class DirList : public ::testing::TestWithParam<ListCase> {};

@@ -8,6 +8,7 @@ namespace {
 struct KeyCase {
   const char* stored;
   const char* reported;
+  friend void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.stored; }
 };
 
 class CompactKey : public ::testing::TestWithParam<KeyCase> {};

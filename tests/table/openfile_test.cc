@@ -83,6 +83,7 @@ struct OpenCase {
   std::optional<std::string> spec;
   std::string completed;
   std::vector<std::string> orders;
+  friend void PrintTo(const OpenCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class OpenFile : public ::testing::TestWithParam<OpenCase> {};

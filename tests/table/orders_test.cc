@@ -134,6 +134,7 @@ struct AddCase {
   const char* name;                                         // given to ORDER_ADD
   std::vector<Listed> orders;
   const char* opened;  // the name of the open that worked
+  friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class CompactAdd : public ::testing::TestWithParam<AddCase> {};
@@ -338,6 +339,7 @@ TEST(OrderAddFailure, HeldFallbackIsNeverReported) {
 struct Unreadable {
   const char* what;
   std::string bytes;
+  friend void PrintTo(const Unreadable& c, std::ostream* os) { *os << c.what; }
 };
 
 class UnreadableCompact : public ::testing::TestWithParam<Unreadable> {};
@@ -379,6 +381,7 @@ struct NtxCase {
   const char* given;   // the name given to ORDER_ADD
   std::string bytes;
   Listed order;
+  friend void PrintTo(const NtxCase& c, std::ostream* os) { *os << c.path; }
 };
 
 class NtxOrders : public ::testing::TestWithParam<NtxCase> {};

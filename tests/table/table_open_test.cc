@@ -75,6 +75,7 @@ struct VersionCase {
   std::uint8_t version;
   bool memo_file;           // whether a memo file lies beside the table
   const char* report;       // empty: opens without a report
+  friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.driver << " " << int(c.version); }
 };
 
 class Versions : public ::testing::TestWithParam<VersionCase> {};
@@ -135,6 +136,7 @@ struct CountCase {
   const char* what;
   std::function<std::string()> file;
   std::uint32_t count;
+  friend void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class RecordCount : public ::testing::TestWithParam<CountCase> {};
@@ -205,6 +207,7 @@ TEST(TableOpen, RecordCountFollowsTheGrowingFile) {
 struct AliasCase {
   const char* table;
   const char* alias;  // empty: refused
+  friend void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.table; }
 };
 
 class Aliases : public ::testing::TestWithParam<AliasCase> {};
@@ -348,6 +351,7 @@ TEST(TableOpenFailure, HeldMemoIsNeverReported) {
 struct DamageCase {
   const char* what;
   std::function<void(std::string&)> damage;
+  friend void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 };
 
 class Damaged : public ::testing::TestWithParam<DamageCase> {};
