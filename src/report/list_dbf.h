@@ -3,6 +3,7 @@
 #pragma once
 
 #include "output/print_device.h"
+#include "platform/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -15,6 +16,9 @@ struct Report {
   table::WorkArea& table;
   output::PrintDevice& out;
   platform::FileSystem& files;
+  // When given, the report's procedures appear in the call trace of a
+  // failure raised while they draw (a failed write to the list file).
+  platform::FailureReport* failures = nullptr;
 };
 
 void LIST_DBF(Report& r);

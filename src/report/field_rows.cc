@@ -1,0 +1,63 @@
+#include "report/field_rows.h"
+
+#include <vector>
+
+#include "report/frame.h"
+#include "report/page_frame.h"
+#include "report/trace.h"
+
+namespace korvide::report {
+
+namespace {
+
+// The cells of one field, `offset` columns right of the left column's.
+void field_cells(Report& r, const table::FieldRow& field, long number, int offset) {
+  const std::uint16_t row = current_row(r);
+  auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
+  r.out.SAY_PICT(row, column(2), number, "999");
+  // The table layer hands out at most 10 characters; the cut keeps a longer
+  // name from running into the type cell all the same.
+  r.out.SAY_AT(row, column(7), field.name.substr(0, 10));
+  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type)));
+  r.out.SAY_PICT(row, column(28), field.width, "9,999");
+  if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999");
+}
+
+}  // namespace
+
+void PRINT_FIEL(Report& r) {
+  Active active(r, "PRINT_FIEL");
+  static const std::vector<table::FieldRow> kNone;
+  const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
+  const long count = static_cast<long>(fields.size());
+  const long rows = r.state.NROWS;
+  for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
+    const std::uint16_t row = current_row(r);
+    r.out.SAY_AT(row, 0, frame::kSideText);
+    if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0);
+    if (r.state.LTWO_COLS) {
+      r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
+      if (X + rows <= count) field_cells(r, fields[X + rows - 1], X + rows, 40);
+    }
+    r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+    ++r.state.NLINE;
+  }
+}
+
+std::optional<std::string> FIELD_TYPE(std::string_view CCHAR) {
+  std::optional<std::string> CFIELD_TYP;
+  if (CCHAR == "C") {
+    CFIELD_TYP = "Character";
+  } else if (CCHAR == "D") {
+    CFIELD_TYP = "Date";
+  } else if (CCHAR == "L") {
+    CFIELD_TYP = "Logical";
+  } else if (CCHAR == "N") {
+    CFIELD_TYP = "Number";
+  } else if (CCHAR == "M") {
+    CFIELD_TYP = "Memo";
+  }
+  return CFIELD_TYP;
+}
+
+}  // namespace korvide::report

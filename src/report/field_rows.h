@@ -1,0 +1,21 @@
+// The field rows of one page: number, name, type name, width and, for
+// numeric fields, decimals; one field per row, or two with the divider.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "report/list_dbf.h"
+
+namespace korvide::report {
+
+// NROWS rows from NLINE on, for the fields from NSTART on; the right column
+// (two-column pages) continues with field X + NROWS while there is one.
+void PRINT_FIEL(Report& r);
+
+// The type name of a type letter; no value for a letter it does not know,
+// which the print device writes as "NIL".
+std::optional<std::string> FIELD_TYPE(std::string_view CCHAR);
+
+}  // namespace korvide::report

@@ -1,0 +1,65 @@
+#include "report/index_section.h"
+
+#include <string>
+
+#include "output/value_format.h"
+#include "report/frame.h"
+#include "report/page_frame.h"
+#include "report/trace.h"
+#include "text/propercase.h"
+
+namespace korvide::report {
+
+using output::REPEAT_CHAR;
+
+bool is_empty_key(const std::string& key) {
+  return key.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+long INDEX_COUN(Report& r) {
+  Active active(r, "INDEX_COUN");
+  long NINDEXES = 0;
+  long NORDER = 1;
+  while (!is_empty_key(r.table.ORDER_KEY(NORDER))) {
+    ++NINDEXES;
+    ++NORDER;
+  }
+  return NINDEXES;
+}
+
+void PRINT_INDE(Report& r) {
+  Active active(r, "PRINT_INDE");
+  const std::string lead = std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) +
+                           " INDEXES ";
+  // The two-column form's joint closes the divider of the field rows above.
+  const std::string separator =
+      r.state.LTWO_COLS ? lead + REPEAT_CHAR(frame::kSingle, 27) +
+                              std::string(1, frame::kDividerClose) +
+                              REPEAT_CHAR(frame::kSingle, 39)
+                        : lead + REPEAT_CHAR(frame::kSingle, 67);
+  r.out.SAY_AT(current_row(r), 0, separator + std::string(1, frame::kTeeRight));
+  ++r.state.NLINE;
+
+  auto framed_row = [&r](const std::string& tag, const std::string& key) {
+    const std::uint16_t row = current_row(r);
+    r.out.SAY_AT(row, 0, frame::kSideText);
+    r.out.SAY_AT(row, 4, tag);
+    r.out.SAY_AT(row, 18, key);
+    r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+    ++r.state.NLINE;
+  };
+  framed_row("Tag Name", "Index Key");
+  framed_row(REPEAT_CHAR(frame::kSingle, 8), REPEAT_CHAR(frame::kSingle, 9));
+
+  for (long X = 1; X <= r.state.NORDERS; ++X) {
+    r.table.ORDER_SELECT(X);
+    // 58 characters end the key in column 75, clear of the frame.
+    framed_row(r.table.ORDER_NAME(), text::PROPERCASE(r.table.ORDER_KEY()).substr(0, 58));
+  }
+
+  r.state.LTWO_COLS = false;
+  r.state.NORDERS = 0;
+  BLANK_LINE(r);
+}
+
+}  // namespace korvide::report

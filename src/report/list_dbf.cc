@@ -1,0 +1,107 @@
+#include "report/list_dbf.h"
+
+#include <string>
+
+#include "output/value_format.h"
+#include "report/field_rows.h"
+#include "report/frame.h"
+#include "report/index_section.h"
+#include "report/page_frame.h"
+#include "report/pagination.h"
+#include "report/trace.h"
+
+namespace korvide::report {
+
+namespace {
+
+// Bottom border of the page that ends the listing (and of an index page).
+constexpr long kBottomRow = 58;
+
+void summary_line(Report& r, const std::string& CTEXT) {
+  const std::uint16_t row = current_row(r);
+  r.out.SAY_AT(row, 0, std::string(frame::kSideText) + " # of Records");
+  r.out.SAY_PICT(row, 15, r.table.RECORD_COUNT(), "@B 9,999,999");
+  r.out.SAY_AT(row, 32, "Header Size");
+  r.out.SAY_PICT(row, 44, r.table.HEADER_SIZE(), "@B 99,999");
+  // Right-aligned so that the record size ends in column 77.
+  r.out.SAY_AT(row, static_cast<std::uint16_t>(78 - static_cast<long>(CTEXT.size())), CTEXT);
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+}
+
+void more_row(Report& r) {
+  const std::uint16_t row = current_row(r);
+  r.out.SAY_AT(row, 0, frame::kSideText);
+  if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
+  r.out.SAY_AT(row, 68, "More...");
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+}
+
+void decide_layout(Report& r, long still_to_list) {
+  const Layout layout = layout_for(still_to_list);
+  r.state.LTWO_COLS = layout.two_cols;
+  r.state.NROWS = layout.rows;
+}
+
+}  // namespace
+
+void LIST_DBF(Report& r) {
+  Active active(r, "LIST_DBF");
+  table::RunState& s = r.state;
+
+  const std::string CTEXT =
+      output::TRIM_RIGHT("Record Size " + output::FMT_PICT(r.table.RECORD_SIZE(), "@B 9,999"));
+  s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
+  s.ASTRUCTURE = r.table.FIELD_LIST();
+  s.NORDERS = INDEX_COUN(r);
+  const long fields = static_cast<long>(s.ASTRUCTURE->size());
+  s.NROWS = fields;
+  s.NPAGE = 1;
+  s.NSTART = 1;
+  s.NLINE = 0;
+  decide_layout(r, fields);
+
+  TOP_PAGE(r);
+  summary_line(r, CTEXT);
+  FIELD_HEAD(r);
+
+  long NPOINTER = 0;
+  for (;;) {
+    PRINT_FIEL(r);
+    NPOINTER = s.NSTART + 2 * s.NROWS - 1;
+    if (NPOINTER >= fields) break;
+    BLANK_LINE(r);
+    more_row(r);
+    BOTTOM_PAG(r);
+    s.NLINE = 0;
+    s.NSTART = NPOINTER + 1;
+    ++s.NPAGE;
+    decide_layout(r, fields - NPOINTER);
+    TOP_PAGE(r);
+    FIELD_HEAD(r);
+  }
+
+  // From here NPOINTER is the height of the index section when it goes on
+  // this page, 0 when it does not.
+  NPOINTER = (s.NORDERS != 0 && s.NLINE + s.NORDERS + 3 < kBottomRow) ? s.NORDERS + 4 : 0;
+  while (s.NLINE < kBottomRow - NPOINTER) BLANK_LINE(r);
+  if (NPOINTER != 0) PRINT_INDE(r);
+  BOTTOM_PAG(r);
+
+  if (s.NORDERS != 0) {
+    s.NLINE = 0;
+    ++s.NPAGE;
+    s.LTWO_COLS = false;
+    TOP_PAGE(r);
+    PRINT_INDE(r);
+    while (s.NLINE < kBottomRow) BLANK_LINE(r);
+    BOTTOM_PAG(r);
+  }
+
+  // The only form feed of the listing; every earlier page was ended by the
+  // print device when the next page's first write went back to row 0.
+  r.out.SAY_AT(current_row(r), 50, "\x0C");
+}
+
+}  // namespace korvide::report

@@ -1,0 +1,136 @@
+#include "report/page_frame.h"
+
+#include <string>
+
+#include "output/value_format.h"
+#include "report/frame.h"
+#include "report/trace.h"
+#include "text/clock_time.h"
+
+namespace korvide::report {
+
+using output::CENTER_PAD;
+using output::NUM_TEXT;
+using output::REPEAT_CHAR;
+using output::TRIM_LEFT;
+
+std::uint16_t current_row(const Report& r) {
+  return static_cast<std::uint16_t>(r.state.NLINE);
+}
+
+namespace {
+
+// The table file's entry. The search for it runs after the table has been
+// opened, so it finds the file unless the file went away in between; the
+// date line then leaves its date and time empty rather than fail.
+const platform::DirEntry* table_file_entry(const Report& r) {
+  if (r.state.ADBFINFO && !r.state.ADBFINFO->empty()) return &r.state.ADBFINFO->front();
+  return nullptr;
+}
+
+std::string date_text(const platform::Date& date) {
+  return output::DAY_NAME(date) + ", " + output::MONTH_NAME(date) + " " +
+         TRIM_LEFT(NUM_TEXT(date.day)) + ", " + NUM_TEXT(date.year, 4);
+}
+
+// "╟", 38 × fill, the divider joint, 39 × fill, "╢" on a two-column page;
+// the joint replaced by fill on a one-column page.
+std::string rule(char left, char fill, char joint, char right, bool two_cols) {
+  std::string line(1, left);
+  if (two_cols) {
+    line += REPEAT_CHAR(fill, 38) + std::string(1, joint) + REPEAT_CHAR(fill, 39);
+  } else {
+    line += REPEAT_CHAR(fill, 78);
+  }
+  return line + std::string(1, right);
+}
+
+// The texts of one heading row; the field number's text is right-aligned
+// over a three-place cell, so its column differs between the two rows.
+struct HeadingCells {
+  int number_column;
+  std::string number, name, type, width, dec;
+};
+
+void heading_cells(Report& r, const HeadingCells& cells, int offset) {
+  const std::uint16_t row = current_row(r);
+  auto at = [&](int column, const std::string& text) {
+    r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text);
+  };
+  at(cells.number_column, cells.number);
+  at(7, cells.name);
+  at(18, cells.type);
+  at(28, cells.width);
+  at(34, cells.dec);
+}
+
+// One heading row: the cells of the left column, and on a two-column page
+// the divider and the right column's cells 40 columns further on.
+void heading_row(Report& r, const HeadingCells& cells) {
+  const std::uint16_t row = current_row(r);
+  r.out.SAY_AT(row, 0, frame::kSideText);
+  heading_cells(r, cells, 0);
+  if (r.state.LTWO_COLS) {
+    r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
+    heading_cells(r, cells, 40);
+  }
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+}
+
+}  // namespace
+
+void TOP_PAGE(Report& r) {
+  Active active(r, "TOP_PAGE");
+  const std::string title = " " + r.table.TABLE_ALIAS() + ".DBF ";
+  r.out.SAY_AT(current_row(r), 0,
+               std::string(1, frame::kTopLeft) + CENTER_PAD(title, 78, frame::kDouble) +
+                   std::string(1, frame::kTopRight));
+  ++r.state.NLINE;
+
+  const platform::DirEntry* entry = table_file_entry(r);
+  const std::uint16_t row = current_row(r);
+  r.out.SAY_AT(row, 0, frame::kSideText);
+  if (entry != nullptr) r.out.SAY_AT(row, 2, date_text(entry->date));
+  if (r.state.NPAGE > 1) r.out.SAY_AT(row, 34, "(Continued)");
+  if (entry != nullptr) r.out.SAY_AT(row, 70, text::TIMEASAMPM(entry->time.substr(0, 5)));
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+
+  // The page top's own empty line never carries the divider.
+  r.out.SAY_AT(current_row(r), 0, frame::kSideText);
+  r.out.SAY_AT(current_row(r), frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+}
+
+void BLANK_LINE(Report& r) {
+  Active active(r, "BLANK_LINE");
+  const std::uint16_t row = current_row(r);
+  r.out.SAY_AT(row, 0, frame::kSideText);
+  if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  ++r.state.NLINE;
+}
+
+void BOTTOM_PAG(Report& r) {
+  Active active(r, "BOTTOM_PAG");
+  r.out.SAY_AT(current_row(r), 0,
+               rule(frame::kBottomLeft, frame::kDouble, frame::kDividerFoot, frame::kBottomRight,
+                    r.state.LTWO_COLS));
+  ++r.state.NLINE;
+  // The page-number row keeps NLINE, so the final form feed lands on it.
+  r.out.SAY_AT(current_row(r), 37, "Page " + TRIM_LEFT(NUM_TEXT(r.state.NPAGE)));
+}
+
+void FIELD_HEAD(Report& r) {
+  Active active(r, "FIELD_HEAD");
+  r.out.SAY_AT(current_row(r), 0,
+               rule(frame::kTeeLeft, frame::kSingle, frame::kDividerHead, frame::kTeeRight,
+                    r.state.LTWO_COLS));
+  ++r.state.NLINE;
+  heading_row(r, {4, "#", "Name", "Type", "Width", "Dec"});
+  const auto underline = [](int count) { return REPEAT_CHAR(frame::kSingle, count); };
+  heading_row(r, {2, underline(3), underline(4), underline(4), underline(5), underline(3)});
+}
+
+}  // namespace korvide::report

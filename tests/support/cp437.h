@@ -1,0 +1,20 @@
+// Expected listings are written in the test source as UTF-8 box-drawing
+// text; these turn them into the code page 437 bytes the program writes,
+// and the program's bytes back into UTF-8 for readable failure messages.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvide::testing {
+
+// ASCII stays as it is; the 13 frame characters become their single bytes.
+// Any other non-ASCII character throws std::invalid_argument, so a typo in
+// an expected page cannot pass unnoticed.
+std::string to_cp437(std::string_view utf8);
+
+// The reverse for the 13 frame bytes; other bytes from 0x80 up and control
+// bytes other than CR and LF are shown as <XX>.
+std::string from_cp437(std::string_view bytes);
+
+}  // namespace korvide::testing
