@@ -258,7 +258,8 @@ class CompactReader {
 
   bool read_leaf(const std::vector<std::uint8_t>& raw, std::size_t count, std::uint16_t key_length,
                  std::vector<DirectoryEntry>& entries) {
-    ByteCursor node(raw, 14);
+    ByteCursor node(raw, 12);
+    const std::uint16_t free_bytes = *node.u16le();
     const std::uint32_t record_mask = *node.u32le();
     const std::uint8_t dup_mask = *node.u8();
     const std::uint8_t trail_mask = *node.u8();
@@ -297,6 +298,9 @@ class CompactReader {
       entries.push_back({std::move(name), record});
       previous = std::move(key);
     }
+    // The free-space count is what the entries and their text leave over;
+    // a key count that lost or gained entries shows here.
+    if (free_bytes != text_start - entries_end) return damage("tag directory leaf free-space count does not match its keys");
     return true;
   }
 
