@@ -78,6 +78,9 @@ std::uint64_t low_mask(unsigned bits) {
   return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
 }
 
+// Every value is decoded from a buffer of a fixed size read in one piece,
+// at a position checked against that size first; so the cursor reads below
+// cannot come back empty and are taken without a test.
 class CompactReader {
  public:
   explicit CompactReader(platform::File& file) : bytes_(file) {}
