@@ -43,5 +43,22 @@ TEST(ListDbf, WorkedExampleEndsWithItsOnlyFormFeed) {
   EXPECT_EQ(actual.find('\f'), actual.size() - 1);
 }
 
+// A write the list file does not take is put to the user; Quit names the
+// report procedures that were drawing, innermost first, and keeps what was
+// written before the failure.
+TEST(ListDbf, FailedWriteNamesTheReportProceduresInTheTrace) {
+  ReportRun run(cases::customer());
+  run.platform().files.faults("CUSTOMER.STR").write_limit = 700;  // inside the field rows
+  EXPECT_THROW(run.list(), platform::RunEnded);
+  const std::string& err = run.platform().console.bytes;
+  EXPECT_NE(err.find("Error TERM/0  Print error"), std::string::npos) << err;
+  const std::size_t inner = err.find("Called from PRINT_FIEL(");
+  const std::size_t outer = err.find("Called from LIST_DBF(");
+  EXPECT_NE(inner, std::string::npos) << err;
+  EXPECT_NE(outer, std::string::npos) << err;
+  EXPECT_LT(inner, outer) << err;
+  EXPECT_EQ(run.platform().files.contents("CUSTOMER.STR").value_or("").size(), 700u);
+}
+
 }  // namespace
 }  // namespace korvide::testing
