@@ -1,10 +1,12 @@
 // The print device: positioned writes (row, column) become the bytes of the
-// list file or of the standard printer device, unbuffered.
+// list file or of the standard printer device, unbuffered, so that a run
+// ended by a failure leaves everything written up to that point.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <string>
 
 #include "platform/failure_report.h"
@@ -13,26 +15,40 @@
 namespace korvide::output {
 
 // The file name LIST_FILE_OPEN creates for a list-file name ("REPORT" gives
-// "REPORT.PRN"). CHECK_LIST backs up this same name.
+// "REPORT.PRN"); empty when the name opens no file. CHECK_LIST backs up this
+// same name.
 std::string resolve_list_file_name(const std::string& name);
 
 // True when a resolved list-file name goes to a device rather than a file:
 // its base name is PRN, LPT1, LPT2, COM1 or COM2 in any letter case.
 bool is_device_name(const std::string& resolved);
 
+// A failure report raised inside these operations names the caller's line
+// (`where`) in the call trace, since the caller is the procedure that stands
+// there.
 class PrintDevice {
  public:
   PrintDevice(platform::Platform& platform, platform::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
-  void LIST_FILE_OPEN(const std::string& name);
-  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value);
+  void LIST_FILE_OPEN(const std::string& name,
+                      std::source_location where = std::source_location::current());
+  // With the screen selected nothing is written and the position stays:
+  // the console carries messages only.
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
+              std::source_location where = std::source_location::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                const std::string& picture);
+                const std::string& picture,
+                std::source_location where = std::source_location::current());
 
   std::uint16_t print_row() const;
   std::uint16_t print_column() const;
+  // The last list-file name given, or the resolved name once it is open.
+  const std::string& list_file_setting() const;
+  // True while printer output goes to a created file (not the standard
+  // printer device).
+  bool list_file_open() const;
 
  private:
   struct State;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct FileEvent {
   std::string name;       // the name as the program gave it
   std::string new_name;   // Rename only
   std::size_t bytes = 0;  // Write only: bytes taken
+  int dos_error = 0;      // the outcome: 0 when the request was done
 };
 
 struct FileFaults {
@@ -37,21 +39,38 @@ class MemoryFileSystem : public platform::FileSystem {
  public:
   MemoryFileSystem();
   ~MemoryFileSystem() override;
+  MemoryFileSystem(const MemoryFileSystem&) = delete;
+  MemoryFileSystem& operator=(const MemoryFileSystem&) = delete;
 
   // Puts a file (directories are implied by its path). Names are paths with
   // "/" or "\"; letter case is kept as given and matched without regard to it.
+  // Putting an existing file rewrites it in place, as another program would:
+  // files open on it see the new bytes. The time shows in directory entries
+  // with its seconds rounded down to even.
   void put(const std::string& path, std::string bytes,
            platform::Date date = {1996, 3, 15}, std::string time = "14:05:32",
            bool read_only = false);
   void put_directory(const std::string& path);
+  // The last-write stamp that create and write give a file.
+  void set_clock(platform::Date date, std::string time);
   std::optional<std::string> contents(const std::string& path) const;
   bool exists(const std::string& path) const;
-  // Faults for one path (matched without regard to case).
+  // Faults for one path (matched without regard to case). They belong to the
+  // name, not to a file: a fault set before the file exists applies to it.
   FileFaults& faults(const std::string& path);
-  // Lifts the write limit of a path, as when disk space is freed.
+  // Lifts every fault of a path (the write limit as when disk space is freed)
+  // and starts its count of written bytes afresh.
   void clear_faults(const std::string& path);
+  // Every request made through the FileSystem interface, failed ones
+  // included, in the order made.
   const std::vector<FileEvent>& events() const;
-  // Changes the length of a file that is open elsewhere (appends or cuts).
+  void clear_events();
+  // The paths of all files in name order, letter case as put or created,
+  // components joined by "/".
+  std::vector<std::string> paths() const;
+  // Changes the length of a file that is open elsewhere (appends or cuts);
+  // open files see it at once. Throws std::invalid_argument when there is no
+  // such file.
   void resize(const std::string& path, std::size_t size, char fill = ' ');
 
   platform::OpenResult open_shared(const std::string& name) override;
@@ -63,7 +82,8 @@ class MemoryFileSystem : public platform::FileSystem {
   struct Impl;
 
  private:
-  Impl* impl_;
+  // Shared with the open files, which may outlive the file system.
+  std::shared_ptr<Impl> impl_;
 };
 
 class MemoryConsole : public platform::Console {

@@ -1,0 +1,72 @@
+#include "output/list_file_name.h"
+
+#include "output/print_device.h"
+
+namespace korvide::output {
+namespace {
+
+constexpr std::size_t kMaxName = 63;
+constexpr std::size_t kMaxFileName = 16;
+constexpr std::size_t kMaxExtension = 3;
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string upper(std::string text) {
+  for (char& c : text) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
+}  // namespace
+
+ListFileParts split_list_file_name(const std::string& name) {
+  ListFileParts parts;
+  std::size_t start = name.size() >= 2 && is_letter(name[0]) && name[1] == ':' ? 2 : 0;
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string::npos && separator >= start) start = separator + 1;
+  parts.prefix = name.substr(0, start);
+  const std::size_t period = name.find('.', start);
+  parts.base = name.substr(start, period == std::string::npos ? std::string::npos : period - start);
+  if (period != std::string::npos) parts.extension = name.substr(period);
+  return parts;
+}
+
+std::string resolve_list_file_name(const std::string& name) {
+  std::string given = name.substr(0, name.find(' '));
+  if (given.empty()) return given;
+  if (given.size() > kMaxName) given.resize(kMaxName);
+
+  ListFileParts parts = split_list_file_name(given);
+  const bool has_period = !parts.extension.empty();
+  if (parts.extension.size() > 1 + kMaxExtension) parts.extension.resize(1 + kMaxExtension);
+  std::string file_name = parts.base + parts.extension;
+  if (file_name.size() > kMaxFileName) file_name.resize(kMaxFileName);
+
+  if (!has_period) {
+    file_name += ".PRN";
+  } else if (file_name.size() >= 2 && file_name.find('.') == file_name.size() - 1) {
+    // A final period means "no extension"; on a system where "REPORT." and
+    // "REPORT" are different files the period must go.
+    file_name.pop_back();
+  }
+  return parts.prefix + file_name;
+}
+
+ListDestination destination_of(const std::string& resolved) {
+  const std::string base = upper(split_list_file_name(resolved).base);
+  if (base == "PRN" || base == "LPT1" || base == "LPT2") return ListDestination::Printer;
+  if (base == "COM1") return ListDestination::Serial1;
+  if (base == "COM2") return ListDestination::Serial2;
+  return ListDestination::File;
+}
+
+bool is_device_name(const std::string& resolved) {
+  return destination_of(resolved) != ListDestination::File;
+}
+
+const char* serial_device_path(ListDestination destination) {
+  return destination == ListDestination::Serial2 ? "/dev/ttyS1" : "/dev/ttyS0";
+}
+
+}  // namespace korvide::output

@@ -1,0 +1,31 @@
+// How a list-file name becomes the name of the file that is written, and
+// where a resolved name's bytes really go (a file, the standard printer
+// device or a serial port). The print device and the backup of an earlier
+// listing both work from these, so they always mean the same file.
+#pragma once
+
+#include <string>
+
+namespace korvide::output {
+
+// A resolved list-file name taken apart: `prefix` is the drive and the
+// directory (up to and including the last "\" or "/"), `base` runs to the
+// first period after that, `extension` is the rest, its period included.
+struct ListFileParts {
+  std::string prefix;
+  std::string base;
+  std::string extension;
+};
+
+ListFileParts split_list_file_name(const std::string& name);
+
+enum class ListDestination { File, Printer, Serial1, Serial2 };
+
+// PRN, LPT1 and LPT2 go to the standard printer device, COM1 and COM2 to the
+// serial ports, whatever the letter case, extension or directory.
+ListDestination destination_of(const std::string& resolved);
+
+// The host file behind a serial port destination.
+const char* serial_device_path(ListDestination destination);
+
+}  // namespace korvide::output

@@ -1,0 +1,37 @@
+// Name rules shared by every file system implementation: ASCII letter case,
+// both separators, and the wildcard match of directory searches.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvide::platform {
+
+// a to z become A to Z; every other byte is kept.
+std::string upper_ascii(std::string_view text);
+bool equal_ignoring_case(std::string_view a, std::string_view b);
+
+inline bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// "DATA\SUB/CUST.*" -> directory "DATA\SUB/" (separator kept), file "CUST.*".
+struct SplitName {
+  std::string directory;
+  std::string file;
+};
+SplitName split_name(std::string_view name);
+
+// The non-empty components between separators, in order.
+std::vector<std::string> path_components(std::string_view name);
+// True when the name starts at the root ("/" or "\").
+inline bool is_absolute(std::string_view name) { return !name.empty() && is_separator(name[0]); }
+
+// "*" any run (periods included), "?" one character, case ignored; a pattern
+// ending in ".*" also takes a name that has no period at all.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+// "hh:mm:ss" with the seconds rounded down to an even number, as directory
+// entries keep them.
+std::string entry_time(int hour, int minute, int second);
+
+}  // namespace korvide::platform

@@ -1,0 +1,37 @@
+#include "run/console_line.h"
+
+#include "platform/run_end.h"
+
+namespace korvide::run {
+namespace {
+// Bold (high intensity) white on a black background; then back to the
+// terminal's own attributes.
+constexpr std::string_view kBrightWhiteOnBlack = "\x1b[1;37;40m";
+constexpr std::string_view kTerminalColours = "\x1b[0m";
+}  // namespace
+
+void SAY_LINE(platform::Console& console, std::optional<std::string_view> text) {
+  std::string bytes = "\r\n";
+  if (text) bytes += *text;
+  console.write(bytes);
+}
+
+bool CONSOLE_COLOR(platform::Console& console) {
+  if (!console.is_terminal()) return false;
+  console.write(kBrightWhiteOnBlack);
+  return true;
+}
+
+void restore_console_color(platform::Console& console) { console.write(kTerminalColours); }
+
+void END_RUN(int exit_code) { throw platform::RunEnded{exit_code}; }
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+}  // namespace korvide::run

@@ -1,0 +1,29 @@
+// The console writer: every console text of the program is a new line (CR LF)
+// followed by the text, never by its own line end. Also the console colour
+// and the end of the run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+
+namespace korvide::run {
+
+// Starts a new console line, then writes the text, if any.
+void SAY_LINE(platform::Console& console, std::optional<std::string_view> text = std::nullopt);
+
+// Sets bright white on black for all later console output. Only a terminal
+// gets the colour; returns whether it was sent, so that the end of the run
+// knows to restore the terminal's own colours.
+bool CONSOLE_COLOR(platform::Console& console);
+void restore_console_color(platform::Console& console);
+
+// Ends the run at once with the given exit code; only run_program stops it.
+[[noreturn]] void END_RUN(int exit_code);
+
+// a to z become A to Z; every other byte stays as it is.
+std::string upper_ascii(std::string_view text);
+
+}  // namespace korvide::run

@@ -1,0 +1,61 @@
+#include "run/main_run.h"
+
+#include "run/console_line.h"
+#include "run/exit_code.h"
+#include "run/parse_parm.h"
+
+namespace korvide::run {
+namespace {
+
+// An empty line, the message, an empty line; then the end of the run.
+[[noreturn]] void table_error(Run& run, const std::string& text, int exit_code) {
+  SAY_LINE(run.platform.console);
+  SAY_LINE(run.platform.console, text + upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console);
+  END_RUN(exit_code);
+}
+
+}  // namespace
+
+std::string cut_table_name(const std::string& name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t period = name.rfind('.');
+  if (period == std::string::npos || period < start) return name;
+  return name.substr(0, period);
+}
+
+void MAIN(Run& run, const std::optional<std::string>& CPARM1,
+          const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3) {
+  platform::TraceFrame frame(run.report, "MAIN");
+  table::RunState& state = run.state;
+  platform::Console& console = run.platform.console;
+
+  // 1. Tables are always opened shared: the table layer has no other mode.
+  // 2.
+  run.colour_set = CONSOLE_COLOR(console);
+  // 3.
+  PARSE_PARM(state, console, CPARM1);
+  PARSE_PARM(state, console, CPARM2);
+  PARSE_PARM(state, console, CPARM3);
+  // 4.
+  if (!state.CDBFFILE) SHOW_SYNTA(console, exit_code::kDone);
+  // 5.
+  state.CDBFFILE = cut_table_name(*state.CDBFFILE);
+  // 6. An empty name given with /o is kept.
+  if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
+  // 7. CHECK_LIST: the backup of an old list file comes here, before the
+  //    table is looked for.
+  // 8.
+  frame.mark();
+  if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
+    table_error(run, "ERROR: Unable to locate file ", exit_code::kTableNotFound);
+  }
+  // 9. OPENFILE comes here; when it answers false:
+  //      table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
+  // 10.-12. DEVICE_SELECT("PRINT"), LIST_FILE_OPEN(CLISTFILE), LIST_DBF,
+  //      DEVICE_SELECT("SCREEN") come here.
+  // 13. Returning ends the run with exit code 0.
+}
+
+}  // namespace korvide::run

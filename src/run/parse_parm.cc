@@ -1,0 +1,59 @@
+#include "run/parse_parm.h"
+
+#include "run/console_line.h"
+#include "run/exit_code.h"
+
+namespace korvide::run {
+
+void PARSE_PARM(table::RunState& state, platform::Console& console,
+                const std::optional<std::string>& CPARM) {
+  if (!CPARM) return;
+  const std::string& word = *CPARM;
+  std::string CCHAR = word.substr(0, 1);
+  if (CCHAR == "-" || CCHAR == "/") {
+    CCHAR = upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
+    if (CCHAR == "O") {
+      state.CLISTFILE = word.substr(2);
+    } else if (CCHAR == "N") {
+      state.CINDXSPEC = word.substr(2);
+    } else {
+      SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
+      SAY_LINE(console);
+      SHOW_SYNTA(console, exit_code::kArguments);
+    }
+    return;
+  }
+  if (!state.CDBFFILE) {
+    state.CDBFFILE = word;
+    return;
+  }
+  SAY_LINE(console, "ERROR: Too many databases specified - \"" + upper_ascii(*state.CDBFFILE) +
+                        "\" & \"" + upper_ascii(word) + "\"");
+  SAY_LINE(console);
+  SHOW_SYNTA(console, exit_code::kArguments);
+}
+
+void SHOW_SYNTA(platform::Console& console, int exit_code) {
+  static constexpr const char* kLines[] = {
+      "KORVIDE v1.1 - Database Structure Listing Utility",
+      "Copyright (c) 2026 The KORVIDE authors",
+      "",
+      "  Syntax: KORVIDE <DBFname>[.DBF] [Options]",
+      "   Where: <DBFname> = The name of the database to process",
+      " Options: /o# = Name of file to write the database files",
+      "                structure to. If not specified, the output",
+      "                will be to \"<DBFname>.STR\". NOTE: any existing",
+      "                file of the same name will be backed up",
+      "                with a BAK extension. Output can also be",
+      "                sent directly to a printer (i.e. /oPRN ).",
+      "          /n# = Specification to use for searching for any",
+      "                indexes to associate with the database file.",
+      "                Defaults to <DBFname>.* and will search for",
+      "                \"CDX\", \"IDX\", \"NTX\" indexes in that order.",
+      "",
+  };
+  for (const char* line : kLines) SAY_LINE(console, line);
+  END_RUN(exit_code);
+}
+
+}  // namespace korvide::run

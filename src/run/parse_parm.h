@@ -1,0 +1,23 @@
+// The command line: one argument word at a time becomes the table name, the
+// list file (/o) or the index search specification (/n); anything else shows
+// the usage screen and ends the run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/console.h"
+#include "table/run_state.h"
+
+namespace korvide::run {
+
+// Interprets one word (no value: nothing to do). An unknown option or a
+// second table name writes its message and the usage screen and ends the run
+// with exit code 2.
+void PARSE_PARM(table::RunState& state, platform::Console& console,
+                const std::optional<std::string>& CPARM);
+
+// Writes the usage screen, then ends the run with the given exit code.
+[[noreturn]] void SHOW_SYNTA(platform::Console& console, int exit_code);
+
+}  // namespace korvide::run

@@ -1,0 +1,313 @@
+// Reads the order list of a compact index: a compound CDX (a tag directory
+// plus one header per tag) or a compact single index. Only the header at 0,
+// the directory nodes and the tag headers are read, never a tag's key pages.
+//
+// Layout read here (all offsets are byte offsets from the start of the file):
+//   header (1024 bytes, at 0 and at every tag-header offset)
+//     0  u32 LE  root node          12  u16 LE  key length
+//     14 u8      options: 0x20 compact, 0x40 compound (tag directory)
+//     512..1023  expression pool: key expression, NUL, FOR expression, NUL
+//   node (512 bytes): 0 u16 LE attributes (1 root, 2 leaf), 2 u16 LE key count,
+//     4 u32 LE left sibling, 8 u32 LE right sibling (0xFFFFFFFF = none)
+//   interior node: from 12, entries of key[key length], record u32 BE, child u32 BE
+//   leaf node: 14 u32 LE record mask, 18 u8 duplicate mask, 19 u8 trailing mask,
+//     20/21/22 u8 bit widths of record / duplicate / trailing count,
+//     23 u8 bytes per entry; packed entries from 24; key text stored backwards
+//     from the node's end, each key repeating `duplicate` leading bytes of the
+//     key before it and dropping `trailing` padding bytes.
+// In the directory the keys are tag names and the records are the offsets of
+// the tags' headers.
+#include <algorithm>
+#include <set>
+
+#include "table/byte_cursor.h"
+#include "table/index_name.h"
+#include "table/index_reader.h"
+
+namespace korvide::table {
+namespace {
+
+constexpr std::uint64_t kHeaderSize = 1024;
+constexpr std::uint64_t kNodeSize = 512;
+constexpr std::size_t kHeaderFieldsSize = 16;
+constexpr std::size_t kPoolOffset = 512;
+constexpr std::size_t kPoolSize = 512;
+constexpr std::uint8_t kCompact = 0x20;
+constexpr std::uint8_t kCompound = 0x40;
+constexpr std::uint16_t kRootNode = 0x01;
+constexpr std::uint16_t kLeafNode = 0x02;
+constexpr std::uint32_t kNoSibling = 0xFFFFFFFF;
+constexpr std::size_t kInteriorStart = 12;
+constexpr std::size_t kInteriorEntryExtra = 8;  // record + child
+constexpr std::size_t kLeafStart = 24;
+constexpr char kKeyPad = ' ';
+
+struct HeaderFields {
+  std::uint32_t root = 0;
+  std::uint16_t key_length = 0;
+  std::uint8_t options = 0;
+};
+
+struct DirectoryEntry {
+  std::string name;
+  std::uint32_t header = 0;
+};
+
+// A key must fit at least one interior entry into a node.
+bool key_length_fits(std::uint16_t key_length) {
+  return key_length >= 1 && kInteriorStart + key_length + kInteriorEntryExtra <= kNodeSize;
+}
+
+std::string tag_name_of(const std::string& key) {
+  std::string name = cut_order_name(key);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+  return ascii_upper(name);
+}
+
+std::string hex(std::uint64_t value, int min_digits = 1) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), kDigits[value & 0x0F]);
+    value >>= 4;
+  } while (value != 0 || static_cast<int>(digits.size()) < min_digits);
+  return "0x" + digits;
+}
+
+std::uint64_t low_mask(unsigned bits) {
+  return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+}
+
+class CompactReader {
+ public:
+  explicit CompactReader(platform::File& file) : bytes_(file) {}
+
+  IndexReadResult read(std::string_view base_name) {
+    IndexReadResult result;
+    if (!bytes_.fits(0, kHeaderSize)) return fail("file shorter than its header");
+    auto header = read_header(0, "index header");
+    if (!header) return fail(problem_);
+    if (header->options & kCompound) {
+      result.compound = true;
+      if (!read_compound(*header, result.orders)) return fail(problem_);
+    } else if (header->options & kCompact) {
+      auto key = read_key(0, "index header");
+      if (!key) return fail(problem_);
+      result.orders.push_back({order_name_from_base(base_name), *key});
+    } else {
+      return fail("not a compact index (options byte " + hex(header->options, 2) + ")");
+    }
+    result.readable = true;
+    return result;
+  }
+
+ private:
+  IndexReadResult fail(std::string problem) {
+    IndexReadResult result;
+    result.problem = std::move(problem);
+    return result;
+  }
+  bool damage(std::string problem) {
+    problem_ = std::move(problem);
+    return false;
+  }
+
+  // Nodes and headers sit on 512-byte boundaries after the header at 0.
+  bool node_offset_ok(std::uint64_t offset, std::uint64_t length) const {
+    return offset >= kHeaderSize && offset % kNodeSize == 0 && bytes_.fits(offset, length);
+  }
+
+  std::optional<HeaderFields> read_header(std::uint32_t offset, const std::string& what) {
+    auto raw = bytes_.read(offset, kHeaderFieldsSize);
+    if (!raw) {
+      damage("read error at " + hex(offset));
+      return std::nullopt;
+    }
+    ByteCursor cursor(*raw);
+    HeaderFields fields;
+    fields.root = *cursor.u32le();
+    cursor.seek(12);
+    fields.key_length = *cursor.u16le();
+    fields.options = *cursor.u8();
+    if ((fields.options & (kCompact | kCompound)) && !key_length_fits(fields.key_length)) {
+      damage(what + ": key length " + std::to_string(fields.key_length) + " does not fit a node");
+      return std::nullopt;
+    }
+    if ((fields.options & (kCompact | kCompound)) && !node_offset_ok(fields.root, kNodeSize)) {
+      damage(what + ": root " + hex(fields.root) + " is not a node of the file");
+      return std::nullopt;
+    }
+    return fields;
+  }
+
+  // The key expression: the first text of the expression pool.
+  std::optional<std::string> read_key(std::uint32_t header, const std::string& what) {
+    const std::uint64_t at = std::uint64_t{header} + kPoolOffset;
+    auto pool = bytes_.read(at, kPoolSize);
+    if (!pool) {
+      damage("read error at " + hex(at));
+      return std::nullopt;
+    }
+    ByteCursor cursor(*pool);
+    auto key = cursor.c_string(kPoolSize);
+    if (!key) {
+      damage(what + ": key expression not ended by a NUL");
+      return std::nullopt;
+    }
+    if (key->empty()) {
+      damage(what + ": empty key expression");
+      return std::nullopt;
+    }
+    return key;
+  }
+
+  bool read_compound(const HeaderFields& header, std::vector<IndexOrder>& orders) {
+    std::vector<DirectoryEntry> entries;
+    if (!walk_directory(header, entries)) return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.header < b.header; });
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+      if (entries[i].header == entries[i - 1].header) {
+        return damage("tags " + entries[i - 1].name + " and " + entries[i].name + " share one header");
+      }
+    }
+    for (const DirectoryEntry& entry : entries) {
+      const std::string what = "tag " + entry.name;
+      if (!node_offset_ok(entry.header, kHeaderSize)) {
+        return damage(what + ": header " + hex(entry.header) + " is not a header of the file");
+      }
+      auto tag = read_header(entry.header, what);
+      if (!tag) return false;
+      if (!(tag->options & kCompact)) return damage(what + ": not a compact tag header");
+      auto key = read_key(entry.header, what);
+      if (!key) return false;
+      orders.push_back({entry.name, *key});
+    }
+    return true;
+  }
+
+  struct PendingNode {
+    std::uint32_t offset;
+    std::size_t depth;
+  };
+  struct Placed {
+    std::uint32_t offset;
+    std::uint32_t right;
+  };
+
+  // Visits every node of the directory tree once, depth first, left to
+  // right. Each node can be reached only once (a node met again is a cycle
+  // or a shared child), which also bounds the walk by the file's node count.
+  // Afterwards the right-sibling chain of every level must run through that
+  // level's nodes in the order of the walk.
+  bool walk_directory(const HeaderFields& header, std::vector<DirectoryEntry>& entries) {
+    std::set<std::uint32_t> seen{header.root};
+    std::vector<PendingNode> pending{{header.root, 0}};
+    std::vector<std::vector<Placed>> levels;
+    std::optional<std::size_t> leaf_depth;
+    while (!pending.empty()) {
+      const PendingNode at = pending.back();
+      pending.pop_back();
+      auto raw = bytes_.read(at.offset, kNodeSize);
+      if (!raw) return damage("read error at " + hex(at.offset));
+      ByteCursor node(*raw);
+      const std::uint16_t attributes = *node.u16le();
+      const std::uint16_t count = *node.u16le();
+      node.skip(4);  // left sibling: the right-sibling chain says the same
+      const std::uint32_t right = *node.u32le();
+      const bool is_root = at.depth == 0;
+      if (((attributes & kRootNode) != 0) != is_root) {
+        return damage(is_root ? "tag directory root not marked as root"
+                              : "tag directory node marked as root below the root");
+      }
+      if (levels.size() <= at.depth) levels.resize(at.depth + 1);
+      levels[at.depth].push_back({at.offset, right});
+      if (attributes & kLeafNode) {
+        if (leaf_depth && *leaf_depth != at.depth) return damage("tag directory leaves at different depths");
+        leaf_depth = at.depth;
+        if (count == 0 && !is_root) return damage("empty tag directory leaf");
+        if (!read_leaf(*raw, count, header.key_length, entries)) return false;
+      } else {
+        if (leaf_depth && at.depth >= *leaf_depth) return damage("tag directory leaves at different depths");
+        if (count == 0) return damage("empty tag directory interior node");
+        const std::size_t width = header.key_length + kInteriorEntryExtra;
+        if (count > (kNodeSize - kInteriorStart) / width) {
+          return damage("tag directory interior node claims more keys than it can hold");
+        }
+        std::vector<std::uint32_t> children;
+        for (std::size_t i = 0; i < count; ++i) {
+          node.seek(kInteriorStart + i * width + header.key_length + 4);
+          const std::uint32_t child = *node.u32be();
+          if (!node_offset_ok(child, kNodeSize)) {
+            return damage("tag directory child " + hex(child) + " is not a node of the file");
+          }
+          if (!seen.insert(child).second) return damage("tag directory node " + hex(child) + " reached twice");
+          children.push_back(child);
+        }
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, at.depth + 1});
+      }
+    }
+    for (const auto& level : levels) {
+      for (std::size_t i = 0; i < level.size(); ++i) {
+        const std::uint32_t expected = i + 1 < level.size() ? level[i + 1].offset : kNoSibling;
+        if (level[i].right != expected) return damage("tag directory sibling chain broken");
+      }
+    }
+    return true;
+  }
+
+  bool read_leaf(const std::vector<std::uint8_t>& raw, std::size_t count, std::uint16_t key_length,
+                 std::vector<DirectoryEntry>& entries) {
+    ByteCursor node(raw, 14);
+    const std::uint32_t record_mask = *node.u32le();
+    const std::uint8_t dup_mask = *node.u8();
+    const std::uint8_t trail_mask = *node.u8();
+    const unsigned record_bits = *node.u8();
+    const unsigned dup_bits = *node.u8();
+    const unsigned trail_bits = *node.u8();
+    const std::size_t entry_bytes = *node.u8();
+    if (entry_bytes < 1 || entry_bytes > 8 || record_bits > 32 || dup_bits > 8 || trail_bits > 8 ||
+        record_bits + dup_bits + trail_bits > entry_bytes * 8 || record_mask != low_mask(record_bits) ||
+        dup_mask != low_mask(dup_bits) || trail_mask != low_mask(trail_bits)) {
+      return damage("tag directory leaf with an impossible entry packing");
+    }
+    if (count > (kNodeSize - kLeafStart) / entry_bytes) {
+      return damage("tag directory leaf claims more keys than it can hold");
+    }
+    const std::size_t entries_end = kLeafStart + count * entry_bytes;
+    std::size_t text_start = kNodeSize;
+    std::string previous;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t packed = *node.uint_le(entry_bytes);
+      const auto record = static_cast<std::uint32_t>(packed & record_mask);
+      const std::size_t dup = (packed >> record_bits) & dup_mask;
+      const std::size_t trail = (packed >> (record_bits + dup_bits)) & trail_mask;
+      if (dup > previous.size() || dup + trail > key_length) {
+        return damage("tag directory leaf entry with impossible key counts");
+      }
+      const std::size_t stored = key_length - dup - trail;
+      if (stored > text_start - entries_end) return damage("tag directory key text overruns the entries");
+      text_start -= stored;
+      std::string key = previous.substr(0, dup);
+      key.append(raw.begin() + static_cast<std::ptrdiff_t>(text_start),
+                 raw.begin() + static_cast<std::ptrdiff_t>(text_start + stored));
+      key.append(trail, kKeyPad);
+      std::string name = tag_name_of(key);
+      if (name.empty()) return damage("tag with an empty name");
+      entries.push_back({std::move(name), record});
+      previous = std::move(key);
+    }
+    return true;
+  }
+
+  FileBytes bytes_;
+  std::string problem_;
+};
+
+}  // namespace
+
+IndexReadResult read_compact_index(platform::File& file, std::string_view base_name) {
+  return CompactReader(file).read(base_name);
+}
+
+}  // namespace korvide::table

@@ -1,0 +1,115 @@
+#include "table/dbf_header.h"
+
+#include <algorithm>
+
+namespace korvide::table {
+namespace {
+
+std::uint16_t u16le(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
+
+std::uint32_t u32le(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
+}
+
+char upper(std::uint8_t c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
+}
+
+}  // namespace
+
+std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kDbfHeaderBytes) return std::nullopt;
+  DbfHeader h;
+  h.version = bytes[0];
+  h.stored_count = u32le(bytes, 4);
+  h.header_length = u16le(bytes, 8);
+  h.record_length = u16le(bytes, 10);
+  return h;
+}
+
+std::size_t descriptor_slots(const DbfHeader& header) {
+  if (header.header_length < kDbfHeaderBytes) return 0;
+  return (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
+}
+
+std::optional<bool> DriverRules::memo_for_version(std::uint8_t version) const {
+  if (cdx) {
+    if (version == 0x03 || version == 0x06) return false;
+    if (version == 0xF5 || version == 0xF6) return true;
+  } else {
+    if (version == 0x03) return false;
+    if (version == 0x83) return true;
+  }
+  return std::nullopt;
+}
+
+bool DriverRules::accepts_type(char type) const {
+  switch (type) {
+    case 'C': case 'D': case 'L': case 'M': case 'N':
+      return true;
+    case 'F':
+      return cdx;
+    default:
+      return false;
+  }
+}
+
+std::optional<DriverRules> driver_rules(std::string_view id) {
+  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".FPT", ".CDX", true};
+  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".DBT", ".NTX", false};
+  return std::nullopt;
+}
+
+FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot) {
+  FieldRow row;
+  for (std::size_t i = 0; i < 10; ++i) {
+    std::uint8_t c = slot[i];
+    if (c == 0 || c == ' ') break;
+    row.name.push_back(upper(c));
+  }
+  row.type = static_cast<char>(slot[11]);
+  switch (row.type) {
+    case 'C':
+      row.width = u16le(slot, 16);
+      break;
+    case 'N':
+    case 'F':
+      row.width = slot[16];
+      row.decimals = slot[17];
+      break;
+    case 'D':
+      row.width = 8;
+      break;
+    case 'L':
+      row.width = 1;
+      break;
+    case 'M':
+      row.width = 10;
+      break;
+    default:
+      row.width = slot[16];
+      break;
+  }
+  return row;
+}
+
+DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots) {
+  DescriptorScan scan;
+  for (std::size_t i = 0; i < slots; ++i) {
+    std::size_t at = i * kDescriptorBytes;
+    // A writer may pad after the terminator; what follows it is not a field.
+    if (at < area.size() && area[at] == kDescriptorTerminator) break;
+    if (area.size() - std::min(area.size(), at) < kDescriptorBytes) {
+      scan.truncated = true;
+      break;
+    }
+    scan.fields.push_back(parse_descriptor(area.subspan(at).first<kDescriptorBytes>()));
+  }
+  return scan;
+}
+
+}  // namespace korvide::table

@@ -1,0 +1,35 @@
+// The directory and file operations: thin rules over the platform's search,
+// erase and rename, none of which ever reports a failure.
+#include <string>
+#include <vector>
+
+#include "table/work_area.h"
+
+namespace korvide::table {
+
+namespace {
+constexpr std::size_t kSpecLimit = 64;
+}
+
+std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec) {
+  std::string search = spec.substr(0, kSpecLimit);
+  if (search.empty() || search.back() == ':' || search.back() == '\\' || search.back() == '/')
+    search += "*.*";
+  return files.find(search);
+}
+
+bool FILE_EXISTS(platform::FileSystem& files, const std::string& name) {
+  std::size_t end = name.find_last_not_of(' ');
+  if (end == std::string::npos) return false;
+  return !files.find(name.substr(0, end + 1)).empty();
+}
+
+int FILE_ERASE(platform::FileSystem& files, const std::string& name) {
+  return files.erase(name) == 0 ? 0 : -1;
+}
+
+int FILE_RENAME(platform::FileSystem& files, const std::string& from, const std::string& to) {
+  return files.rename(from, to) == 0 ? 0 : -1;
+}
+
+}  // namespace korvide::table

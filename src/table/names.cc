@@ -1,0 +1,46 @@
+#include "table/names.h"
+
+namespace korvide::table {
+
+std::string upper_ascii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
+  return out;
+}
+
+std::string_view directory_part(std::string_view name) {
+  std::size_t last = name.find_last_of("\\/:");
+  return last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);
+}
+
+std::string_view file_part(std::string_view name) {
+  return name.substr(directory_part(name).size());
+}
+
+std::string_view extension(std::string_view name) {
+  std::string_view file = file_part(name);
+  std::size_t dot = file.rfind('.');
+  return dot == std::string_view::npos ? std::string_view{} : file.substr(dot);
+}
+
+bool has_extension(std::string_view name) { return !extension(name).empty(); }
+
+std::string_view base_name(std::string_view name) {
+  std::string_view file = file_part(name);
+  return file.substr(0, file.size() - extension(name).size());
+}
+
+std::string with_extension(std::string_view name, std::string_view ext) {
+  std::string out(name.substr(0, name.size() - extension(name).size()));
+  out.append(ext);
+  return out;
+}
+
+std::string default_extension(std::string_view name, std::string_view ext) {
+  std::string out(name);
+  if (!has_extension(name)) out.append(ext);
+  return out;
+}
+
+}  // namespace korvide::table

@@ -1,0 +1,27 @@
+// File-name pieces as the table layer reads them: "\", "/" and ":" end a
+// directory part, and the extension is what follows the last period of the
+// file-name part.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvide::table {
+
+// Only a to z are raised; every other byte stays.
+std::string upper_ascii(std::string_view text);
+// Everything up to and including the last "\", "/" or ":"; empty when none.
+std::string_view directory_part(std::string_view name);
+// What follows the directory part.
+std::string_view file_part(std::string_view name);
+bool has_extension(std::string_view name);
+// The extension with its period (".IDX"), or empty.
+std::string_view extension(std::string_view name);
+// The file-name part without its extension.
+std::string_view base_name(std::string_view name);
+// `name` with its extension (if any) replaced by `ext`, directory kept.
+std::string with_extension(std::string_view name, std::string_view ext);
+// `name` with `ext` appended when it has no extension.
+std::string default_extension(std::string_view name, std::string_view ext);
+
+}  // namespace korvide::table

@@ -1,0 +1,371 @@
+// The one work area: opening the table with its driver's checks, attaching
+// index files through the index readers, and the order catalogue.
+#include "table/work_area.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "platform/dos_error.h"
+#include "table/dbf_header.h"
+#include "table/index_reader.h"
+#include "table/key_normal.h"
+#include "table/names.h"
+
+namespace korvide::table {
+
+using platform::Choice;
+using platform::Failure;
+using platform::TraceFrame;
+
+namespace {
+
+constexpr std::size_t kNtxFileLimit = 16;
+constexpr std::size_t kNameLimit = 10;
+
+struct IndexFile {
+  std::string name;  // no directory part, upper case, with extension
+  bool structural = false;
+  std::unique_ptr<platform::File> file;
+};
+
+struct Order {
+  std::string name;
+  std::string key;
+  std::size_t file = 0;  // position in the attached files
+};
+
+bool valid_alias(std::string_view alias) {
+  std::size_t end = alias.find_last_not_of(' ');
+  if (end == std::string_view::npos) return false;
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!letter(alias[0])) return false;
+  for (std::size_t i = 1; i <= end; ++i)
+    if (!letter(alias[i]) && !(alias[i] >= '0' && alias[i] <= '9')) return false;
+  return true;
+}
+
+enum class Opened { Yes, Held, GivenUp };
+
+}  // namespace
+
+struct WorkArea::State {
+  State(platform::FileSystem& f, platform::FailureReport& r) : files(f), report(r) {}
+
+  platform::FileSystem& files;
+  platform::FailureReport& report;
+  bool sharing_failed = false;
+
+  bool open = false;
+  std::optional<DriverRules> driver;
+  std::unique_ptr<platform::File> table;
+  std::unique_ptr<platform::File> memo;
+  DbfHeader header;
+  std::vector<FieldRow> fields;
+  std::string alias;
+  std::vector<IndexFile> indexes;
+  std::vector<Order> orders;
+  long selected = 0;  // 0: none
+
+  void close() {
+    open = false;
+    driver.reset();
+    table.reset();
+    memo.reset();
+    header = {};
+    fields.clear();
+    alias.clear();
+    indexes.clear();
+    orders.clear();
+    selected = 0;
+  }
+
+  // Opens `name` shared. A sharing violation is never put to the user; any
+  // other refusal is, as `failure`, until the open works or is given up.
+  Opened open_reporting(const std::string& name, Failure failure,
+                        std::unique_ptr<platform::File>& out) {
+    for (;;) {
+      platform::OpenResult r = files.open_shared(name);
+      if (r.file) {
+        out = std::move(r.file);
+        return Opened::Yes;
+      }
+      if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
+      failure.dos_error = r.dos_error;
+      if (report.raise(failure) != Choice::Retry) return Opened::GivenUp;
+    }
+  }
+
+  void corrupt(const std::string& name) {
+    report.raise(Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false});
+  }
+
+  void not_in_use() {
+    report.raise(Failure{"DBCMD", 2001, "Workarea not in use", {}, {}, false, true});
+  }
+
+  // Puts an index file that opened but is not an index to the user; only
+  // Quit and Default are offered, and Default leaves the file out.
+  void unreadable_index(const std::string& name) {
+    report.raise(Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true});
+  }
+
+  void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
+              const IndexReadResult& read) {
+    std::size_t position = indexes.size();
+    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), structural, std::move(file)});
+    bool none_before = orders.empty();
+    std::size_t first_new = orders.size();
+    for (const IndexOrder& o : read.orders) {
+      std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
+      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position});
+    }
+    if (orders.size() == first_new) return;
+    if (none_before)
+      selected = 1;
+    else if (selected == 0)
+      selected = static_cast<long>(first_new) + 1;
+  }
+
+  void attach_structural(const std::string& table_name) {
+    std::string name = with_extension(table_name, ".CDX");
+    platform::OpenResult r = files.open_shared(name);
+    // A missing or refused structural index is no failure: the table is
+    // simply listed without it.
+    if (!r.file) return;
+    IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
+    if (!read.readable) {
+      unreadable_index(name);
+      return;
+    }
+    append(std::move(r.file), name, true, read);
+    selected = 0;
+  }
+
+  const IndexFile* attached(std::string_view bare) const {
+    for (const IndexFile& f : indexes) {
+      if (has_extension(bare) ? f.name == bare
+                              : (f.name == std::string(bare) + ".CDX" ||
+                                 f.name == std::string(bare) + ".IDX"))
+        return &f;
+    }
+    return nullptr;
+  }
+
+  bool add_compact(const std::string& name) {
+    std::string bare = upper_ascii(file_part(name));
+    if (const IndexFile* f = attached(bare)) {
+      if (f->structural && selected == 0) {
+        std::size_t position = static_cast<std::size_t>(f - indexes.data());
+        for (std::size_t i = 0; i < orders.size(); ++i) {
+          if (orders[i].file == position) {
+            selected = static_cast<long>(i) + 1;
+            break;
+          }
+        }
+      }
+      return true;
+    }
+    std::string first = default_extension(name, ".IDX");
+    std::unique_ptr<platform::File> file;
+    std::string opened = first;
+    platform::OpenResult r = files.open_shared(first);
+    if (r.file) {
+      file = std::move(r.file);
+    } else {
+      bool first_held = r.dos_error == platform::dos::kSharingViolation;
+      std::string second = upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
+      // The fallback may name a file that is attached already; taking it a
+      // second time would list its orders twice.
+      if (second != first && attached(upper_ascii(file_part(second)))) return true;
+      opened = second;
+      Opened result = open_reporting(
+          second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true}, file);
+      // A held file is never reported, even when only its fallback name is
+      // missing.
+      if (result == Opened::Held || (result != Opened::Yes && first_held)) {
+        sharing_failed = true;
+        return false;
+      }
+      if (result == Opened::GivenUp) return false;
+    }
+    IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
+    if (!read.readable) {
+      unreadable_index(opened);
+      return false;
+    }
+    append(std::move(file), opened, false, read);
+    return true;
+  }
+
+  bool add_ntx(const std::string& name) {
+    std::string file_name = default_extension(name, ".NTX");
+    if (indexes.size() >= kNtxFileLimit) {
+      report.raise(Failure{"DBFNTX", 1027, "Limit exceeded", file_name, {}, false, false});
+      return false;
+    }
+    std::unique_ptr<platform::File> file;
+    Opened result =
+        open_reporting(file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file);
+    if (result == Opened::Held) sharing_failed = true;
+    if (result != Opened::Yes) return false;
+    IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
+    if (!read.readable) {
+      unreadable_index(file_name);
+      return false;
+    }
+    append(std::move(file), file_name, false, read);
+    return true;
+  }
+
+  const Order* selected_order() const {
+    if (selected < 1 || static_cast<std::size_t>(selected) > orders.size()) return nullptr;
+    return &orders[static_cast<std::size_t>(selected) - 1];
+  }
+};
+
+WorkArea::WorkArea(platform::FileSystem& files, platform::FailureReport& report)
+    : state_(std::make_unique<State>(files, report)) {}
+
+WorkArea::~WorkArea() = default;
+
+void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
+  TraceFrame frame(state_->report, "TABLE_OPEN");
+  State& s = *state_;
+  s.close();
+  s.sharing_failed = false;
+  std::optional<DriverRules> rules = driver_rules(driver);
+  if (!rules) throw std::invalid_argument("unknown table driver " + driver);
+  s.driver = rules;
+
+  std::string file_name = default_extension(name, ".DBF");
+  Opened opened = s.open_reporting(
+      file_name, Failure{driver, 1001, "Open error", file_name, {}, true, true}, s.table);
+  if (opened != Opened::Yes) {
+    if (opened == Opened::Held) s.sharing_failed = true;
+    s.close();
+    return;
+  }
+
+  std::array<std::uint8_t, kDbfHeaderBytes> head{};
+  std::size_t got = s.table->read_at(0, head);
+  std::optional<DbfHeader> header = parse_dbf_header(std::span(head).first(got));
+  std::optional<bool> has_memo = header ? rules->memo_for_version(header->version) : std::nullopt;
+  if (!has_memo) {
+    s.corrupt(file_name);
+    s.close();
+    return;
+  }
+
+  if (*has_memo) {
+    std::string memo_name = with_extension(file_name, rules->memo_extension);
+    Opened memo = s.open_reporting(
+        memo_name, Failure{driver, 1002, "Open error", memo_name, {}, true, true}, s.memo);
+    if (memo != Opened::Yes) {
+      bool held = memo == Opened::Held;
+      s.close();
+      s.sharing_failed = held;
+      return;
+    }
+  }
+
+  std::size_t slots = descriptor_slots(*header);
+  std::vector<std::uint8_t> area(slots * kDescriptorBytes);
+  area.resize(s.table->read_at(kDbfHeaderBytes, area));
+  DescriptorScan scan = scan_descriptors(area, slots);
+  bool sound = !scan.truncated;
+  for (const FieldRow& f : scan.fields) sound = sound && rules->accepts_type(f.type);
+  if (!sound) {
+    s.corrupt(file_name);
+    s.close();
+    return;
+  }
+
+  s.open = true;
+  s.header = *header;
+  s.fields = std::move(scan.fields);
+  std::string alias = upper_ascii(base_name(file_name).substr(0, 10));
+  if (valid_alias(alias)) {
+    s.alias = alias.substr(0, alias.find_last_not_of(' ') + 1);
+  } else {
+    // Default keeps the table open with no alias.
+    s.report.raise(Failure{"DBCMD", 1010, "Illegal characters in alias", alias, {}, false, true});
+  }
+  s.selected = 0;
+  if (rules->cdx) s.attach_structural(file_name);
+}
+
+bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
+
+bool WorkArea::ORDER_ADD(const std::string& name) {
+  TraceFrame frame(state_->report, "ORDER_ADD");
+  State& s = *state_;
+  s.sharing_failed = false;
+  if (!s.open) {
+    s.not_in_use();
+    return false;
+  }
+  return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
+}
+
+std::string WorkArea::ORDER_KEY(long order) {
+  TraceFrame frame(state_->report, "ORDER_KEY");
+  State& s = *state_;
+  if (!s.open) {
+    s.not_in_use();
+    return {};
+  }
+  if (order == 0) {
+    const Order* o = s.selected_order();
+    return o ? o->key : std::string();
+  }
+  if (order < 0 || static_cast<std::size_t>(order) > s.orders.size()) return {};
+  return s.orders[static_cast<std::size_t>(order) - 1].key;
+}
+
+std::string WorkArea::ORDER_SELECT(long order) {
+  TraceFrame frame(state_->report, "ORDER_SELECT");
+  State& s = *state_;
+  if (!s.open) {
+    s.not_in_use();
+    return {};
+  }
+  const Order* before = s.selected_order();
+  std::string previous = before ? before->name : std::string();
+  if (order >= 0 && static_cast<std::size_t>(order) <= s.orders.size()) s.selected = order;
+  return previous;
+}
+
+std::string WorkArea::ORDER_NAME() {
+  TraceFrame frame(state_->report, "ORDER_NAME");
+  State& s = *state_;
+  if (!s.open) {
+    s.not_in_use();
+    return {};
+  }
+  const Order* o = s.selected_order();
+  return o ? o->name : std::string();
+}
+
+std::uint32_t WorkArea::RECORD_SIZE() { return state_->open ? state_->header.record_length : 0; }
+
+std::uint32_t WorkArea::HEADER_SIZE() { return state_->open ? state_->header.header_length : 0; }
+
+std::uint32_t WorkArea::RECORD_COUNT() {
+  const State& s = *state_;
+  if (!s.open || s.header.record_length == 0) return 0;
+  // Counted from the length at every call, so that records another program
+  // appends are seen; a file cut short of its header holds none.
+  std::uint64_t length = s.table->size();
+  if (length < s.header.header_length) return 0;
+  std::uint64_t count = (length - s.header.header_length) / s.header.record_length;
+  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::vector<FieldRow> WorkArea::FIELD_LIST() { return state_->open ? state_->fields : std::vector<FieldRow>{}; }
+
+std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std::string(); }
+
+}  // namespace korvide::table

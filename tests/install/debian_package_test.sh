@@ -1,0 +1,92 @@
+#!/bin/bash
+# Builds the Debian package from a release build in a scratch directory,
+# unpacks it with dpkg -x into a scratch root and runs the program from there.
+# usage: debian_package_test.sh SOURCE_DIR SCRATCH_DIR VERSION GENERATOR CXX
+set -u
+source=$1 scratch=$2 version=$3 generator=$4 cxx=$5
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+for tool in dpkg dpkg-deb cpack; do
+  command -v $tool >/dev/null 2>&1 || { echo "FAIL: $tool is not installed" >&2; exit 1; }
+done
+command -v dpkg-shlibdeps >/dev/null 2>&1 ||
+  { echo "FAIL: dpkg-shlibdeps is not installed (Debian package dpkg-dev)" >&2; exit 1; }
+
+build=$scratch/build
+mkdir -p "$build" || exit 1
+log=$scratch/build.log
+# The build directory is kept between runs, so only the package is made anew.
+rm -f "$build"/*.deb
+if ! { cmake -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
+         -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF &&
+       cmake --build "$build" &&
+       (cd "$build" && cpack -G DEB); } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "FAIL: configuring, building or packaging the release build failed" >&2
+  exit 1
+fi
+
+arch=$(dpkg --print-architecture)
+deb=$build/korvide_${version}_${arch}.deb
+if [ ! -f "$deb" ]; then
+  echo "FAIL: no $(basename "$deb"); cpack made: $(cd "$build" && ls ./*.deb 2>/dev/null)" >&2
+  exit 1
+fi
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = korvide ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
+[ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
+[ "$(field Maintainer)" = "The KORVIDE authors" ] || fail "Maintainer is '$(field Maintainer)'"
+[ -n "$(field Description)" ] || fail "the package has no description"
+# A dynamically linked program needs its runtime libraries named, or it
+# installs on a machine that cannot run it.
+if readelf -d "$build/korvide" 2>/dev/null | grep -q NEEDED; then
+  case $(field Depends) in
+    *libc6*) ;;
+    *) fail "Depends ('$(field Depends)') does not name the C library" ;;
+  esac
+fi
+
+root=$scratch/root
+rm -rf "$root" && mkdir -p "$root" && dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x $deb" >&2; exit 1; }
+korvide=$root/usr/bin/korvide
+[ -x "$korvide" ] || fail "the package holds no usr/bin/korvide"
+[ -f "$root/usr/share/man/man1/korvide.1" ] || [ -f "$root/usr/share/man/man1/korvide.1.gz" ] ||
+  fail "the package holds no usr/share/man/man1/korvide.1 (or .1.gz)"
+if command -v man >/dev/null 2>&1; then
+  MANPATH=$root/usr/share/man MANWIDTH=80 man korvide 2>&1 | grep -q '^EXIT STATUS' ||
+    fail "man does not render the packaged manual page"
+fi
+
+if [ -x "$korvide" ]; then
+  . "$source/tests/install/usage_check.sh"
+  check_usage_screen "$korvide" "$scratch/usage"
+
+  # The sample table, listed by the packaged program in a directory of its own.
+  if [ -f "$source/examples/CUSTOMER.DBF" ]; then
+    work=$scratch/sample
+    rm -rf "$work" && mkdir -p "$work" && cp "$source"/examples/CUSTOMER.* "$work"/ || exit 1
+    rm -f "$work/CUSTOMER.STR" "$work/CUSTOMER.Bak"
+    (cd "$work" && "$korvide" CUSTOMER >stdout 2>stderr </dev/null)
+    status=$?
+    [ $status -eq 0 ] || fail "korvide CUSTOMER exits $status; console: $(cat -v "$work/stderr")"
+    [ -s "$work/stderr" ] && fail "korvide CUSTOMER writes to the console: $(cat -v "$work/stderr")"
+    [ -s "$work/stdout" ] && fail "korvide CUSTOMER writes to standard output"
+    if [ -s "$work/CUSTOMER.STR" ]; then
+      last=$(tail -c 1 "$work/CUSTOMER.STR" | od -An -tx1 | tr -d ' ')
+      [ "$last" = 0c ] || fail "CUSTOMER.STR ends in byte 0x$last, not a form feed"
+      head -c 1 "$work/CUSTOMER.STR" | od -An -tx1 | grep -q c9 ||
+        fail "CUSTOMER.STR does not begin with the top-left frame corner (0xC9)"
+    else
+      fail "korvide CUSTOMER wrote no CUSTOMER.STR"
+    fi
+  else
+    echo "note: examples/CUSTOMER.DBF is not there yet; the sample run is not checked"
+  fi
+fi
+
+[ $failed -eq 0 ] && echo "$(basename "$deb") unpacks and runs"
+exit $failed

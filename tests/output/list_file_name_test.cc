@@ -1,0 +1,106 @@
+#include "output/list_file_name.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "output/print_device.h"
+
+namespace korvide::output {
+namespace {
+
+TEST(ResolveListFileName, NamingTable) {
+  const std::string sixty(60, 'D');
+  struct Case { std::string given; std::string resolved; };
+  const Case cases[] = {
+      {"REPORT", "REPORT.PRN"},
+      {"report", "report.PRN"},
+      {"REPORT.TXT", "REPORT.TXT"},
+      {"REPORT.LISTING", "REPORT.LIS"},
+      {"REPORT.", "REPORT"},
+      {"CUST.STR", "CUST.STR"},
+      {"A.B.C", "A.B.C"},              // the three characters after the period
+      {"A.B.CDE", "A.B.C"},
+      {"PRN", "PRN.PRN"},
+      {"DATA.OLD\\CUST", "DATA.OLD\\CUST.PRN"},   // a period in a directory is no extension
+      {"DATA.OLD/CUST.STR", "DATA.OLD/CUST.STR"},
+      {"..\\CUST.STR", "..\\CUST.STR"},
+      {"../out/LIST", "../out/LIST.PRN"},
+      {"A\\B/C.TXT", "A\\B/C.TXT"},
+      {"A/B.D\\C", "A/B.D\\C.PRN"},
+      {"C:\\LISTS\\CUST.STR", "C:\\LISTS\\CUST.STR"},
+      {"C:CUST", "C:CUST.PRN"},
+      {"/tmp/x/REPORT.LISTING", "/tmp/x/REPORT.LIS"},
+      // Base name and extension together are cut to 16 characters, then a
+      // name that had no period gets ".PRN".
+      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP.PRN"},
+      {"ABCDEFGHIJKL.TXT", "ABCDEFGHIJKL.TXT"},
+      {"ABCDEFGHIJKLM.TXT", "ABCDEFGHIJKLM.TX"},
+      {"ABCDEFGHIJKLMNO.TXT", "ABCDEFGHIJKLMNO"},  // cut to a final period
+      {"ABCDEFGHIJKLMNOPQ.TXT", "ABCDEFGHIJKLMNOP"},
+      {"DIR\\ABCDEFGHIJKLMNOPQRST", "DIR\\ABCDEFGHIJKLMNOP.PRN"},
+      // The whole name is taken to 63 characters before it is read.
+      {sixty + "\\AB.TXT", sixty + "\\AB.PRN"},  // the cut took the period
+      {sixty + "XYZ.TXT", sixty.substr(0, 16) + ".PRN"},
+      {sixty + "\\", sixty + "\\.PRN"},
+      // The name stops at its first blank.
+      {"OUT FILE.TXT", "OUT.PRN"},
+      {"", ""},
+      {" OUT", ""},
+      {".", "."},
+      {"..", ".."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(resolve_list_file_name(c.given), c.resolved) << '"' << c.given << '"';
+  }
+}
+
+TEST(ResolveListFileName, SixtyThirdCharacterIsKept) {
+  const std::string name = std::string(61, 'D') + "\\AB.TXT";
+  EXPECT_EQ(resolve_list_file_name(name), std::string(61, 'D') + "\\A.PRN");
+}
+
+TEST(SplitListFileName, PrefixBaseAndExtension) {
+  struct Case { const char* name; const char* prefix; const char* base; const char* extension; };
+  const Case cases[] = {
+      {"CUST.STR", "", "CUST", ".STR"},
+      {"DATA.OLD\\CUST.STR", "DATA.OLD\\", "CUST", ".STR"},
+      {"..\\CUST.STR", "..\\", "CUST", ".STR"},
+      {"C:\\LISTS\\CUST.STR", "C:\\LISTS\\", "CUST", ".STR"},
+      {"C:CUST.STR", "C:", "CUST", ".STR"},
+      {"A.B.C", "", "A", ".B.C"},
+      {"REPORT", "", "REPORT", ""},
+      {"x/y\\", "x/y\\", "", ""},
+  };
+  for (const Case& c : cases) {
+    const ListFileParts parts = split_list_file_name(c.name);
+    EXPECT_EQ(parts.prefix, c.prefix) << c.name;
+    EXPECT_EQ(parts.base, c.base) << c.name;
+    EXPECT_EQ(parts.extension, c.extension) << c.name;
+  }
+}
+
+TEST(ListDestination, DeviceBaseNamesInAnyCaseExtensionOrDirectory) {
+  struct Case { const char* typed; ListDestination destination; };
+  const Case cases[] = {
+      {"PRN", ListDestination::Printer},     {"prn", ListDestination::Printer},
+      {"Lpt1", ListDestination::Printer},    {"LPT2.TXT", ListDestination::Printer},
+      {"out/PRN", ListDestination::Printer}, {"C:\\x.y\\lpt1.", ListDestination::Printer},
+      {"COM1", ListDestination::Serial1},    {"com2.lst", ListDestination::Serial2},
+      {"LPT3", ListDestination::File},       {"CON", ListDestination::File},
+      {"LPT", ListDestination::File},        {"COM", ListDestination::File},
+      {"P", ListDestination::File},          {"1", ListDestination::File},
+      {"PRNX", ListDestination::File},       {"PRN:", ListDestination::File},
+      {"PRN.DIR\\OUT", ListDestination::File},
+  };
+  for (const Case& c : cases) {
+    const std::string resolved = resolve_list_file_name(c.typed);
+    EXPECT_EQ(destination_of(resolved), c.destination) << c.typed;
+    EXPECT_EQ(is_device_name(resolved), c.destination != ListDestination::File) << c.typed;
+  }
+  EXPECT_STREQ(serial_device_path(ListDestination::Serial1), "/dev/ttyS0");
+  EXPECT_STREQ(serial_device_path(ListDestination::Serial2), "/dev/ttyS1");
+}
+
+}  // namespace
+}  // namespace korvide::output

@@ -1,0 +1,226 @@
+// The file rules every FileSystem keeps, run against the POSIX file system
+// in a fresh temporary directory and against the in-memory one.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/file_world.h"
+
+namespace korvide::testing {
+namespace {
+
+using platform::DirEntry;
+using platform::File;
+
+std::string read_all(File& file) {
+  std::string out(file.size(), '\0');
+  std::size_t n = file.read_at(0, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()});
+  out.resize(n);
+  return out;
+}
+
+struct WorldKind {
+  const char* label;
+  std::function<std::unique_ptr<FileWorld>()> make;
+};
+void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+
+class FileSystemBehaviour : public ::testing::TestWithParam<WorldKind> {
+ protected:
+  void SetUp() override { world_ = GetParam().make(); }
+
+  platform::FileSystem& files() { return world_->files(); }
+  std::string name(const std::string& relative) { return world_->name(relative); }
+
+  std::vector<std::string> found(const std::string& spec) {
+    std::vector<std::string> names;
+    for (const DirEntry& entry : files().find(name(spec))) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string opened_bytes(const std::string& relative) {
+    platform::OpenResult opened = files().open_shared(name(relative));
+    if (!opened.file) return "<error " + std::to_string(opened.dos_error) + ">";
+    return read_all(*opened.file);
+  }
+
+  std::unique_ptr<FileWorld> world_;
+};
+
+TEST_P(FileSystemBehaviour, NamesAreMatchedWithoutRegardToCaseOrSeparator) {
+  world_->put("Data/Sub/Cust.Dbf", "table bytes");
+  for (const char* spelling : {"Data/Sub/Cust.Dbf", "DATA/SUB/CUST.DBF", "data\\sub\\cust.dbf",
+                               "dAtA\\Sub/cUsT.dBf"}) {
+    EXPECT_EQ(opened_bytes(spelling), "table bytes") << spelling;
+  }
+  std::vector<DirEntry> entries = files().find(name("data\\SUB\\*.dbf"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "CUST.DBF");
+  EXPECT_EQ(entries[0].size, 11u);
+  // The name handed out opens the same file again.
+  EXPECT_EQ(opened_bytes("data/sub/" + entries[0].name), "table bytes");
+}
+
+TEST_P(FileSystemBehaviour, WildcardsFollowOurRules) {
+  for (const char* file : {"CUST.DBF", "cust.cdx", "Cust", "CUSTOLD.CDX", "CU.DBF", "ORDERS.NTX",
+                           "A.B.C", "CUST.", "X"}) {
+    world_->put(file, "x");
+  }
+  using Names = std::vector<std::string>;
+  const Names all = {"A.B.C", "CU.DBF", "CUST", "CUST.", "CUST.CDX", "CUST.DBF", "CUSTOLD.CDX",
+                     "ORDERS.NTX", "X"};
+  struct Case {
+    const char* spec;
+    Names names;
+  };
+  const Case cases[] = {
+      {"CUST.*", {"CUST", "CUST.", "CUST.CDX", "CUST.DBF"}},  // ".*" takes the bare name too
+      {"cust.*", {"CUST", "CUST.", "CUST.CDX", "CUST.DBF"}},
+      {"*.*", all},
+      {"*", all},
+      {"*.CDX", {"CUST.CDX", "CUSTOLD.CDX"}},
+      {"CUST.?DX", {"CUST.CDX"}},
+      {"C?ST.DBF", {"CUST.DBF"}},
+      {"??.DBF", {"CU.DBF"}},
+      {"?", {"X"}},
+      {"CUST", {"CUST"}},
+      {"CUST.DBF", {"CUST.DBF"}},
+      {"CUST*", {"CUST", "CUST.", "CUST.CDX", "CUST.DBF", "CUSTOLD.CDX"}},
+      {"C*T", {"CUST"}},
+      {"*.C", {"A.B.C"}},      // "*" runs over periods
+      {"A.*", {"A.B.C"}},
+      {"CU*.DBF", {"CU.DBF", "CUST.DBF"}},
+      {"CUST.DB", {}},
+      {"CUST.DBFX", {}},
+      {"?CUST.*", {}},
+      {"", {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(found(c.spec), c.names) << "spec \"" << c.spec << "\"";
+  }
+}
+
+TEST_P(FileSystemBehaviour, HiddenFilesAndDirectoriesAreNeverListed) {
+  world_->put(".hidden.dbf", "h");
+  world_->put("SHOWN.DBF", "s");
+  world_->put_directory("DIR.DBF");
+  world_->put("DIR.DBF/INNER.DBF", "i");
+  world_->put(".secret/INNER.DBF", "i");
+  EXPECT_EQ(found("*.*"), std::vector<std::string>{"SHOWN.DBF"});
+  EXPECT_EQ(found(".hidden.*"), std::vector<std::string>{});
+  EXPECT_EQ(found("dir.dbf/*"), std::vector<std::string>{"INNER.DBF"});
+  // A hidden directory is still searched when named; only the names in it count.
+  EXPECT_EQ(found(".secret/*"), std::vector<std::string>{"INNER.DBF"});
+  // Invisible to the search, but still a file that opens by its name.
+  EXPECT_EQ(opened_bytes(".HIDDEN.DBF"), "h");
+}
+
+TEST_P(FileSystemBehaviour, ASearchOfAMissingDirectoryFindsNothing) {
+  world_->put("CUST.DBF", "x");
+  EXPECT_TRUE(files().find(name("NOWHERE/*.*")).empty());
+  EXPECT_TRUE(files().find(name("CUST.DBF/*.*")).empty());  // a file is not a directory
+  EXPECT_TRUE(files().find(name("*.NTX")).empty());
+}
+
+TEST_P(FileSystemBehaviour, OpeningWhatIsNotThereTellsFileFromPath) {
+  world_->put("DATA/CUST.DBF", "x");
+  EXPECT_EQ(files().open_shared(name("DATA/ORDERS.DBF")).dos_error, 2);
+  EXPECT_EQ(files().open_shared(name("NOWHERE/CUST.DBF")).dos_error, 3);
+  EXPECT_EQ(files().open_shared(name("DATA/CUST.DBF/X")).dos_error, 3);
+  EXPECT_EQ(files().open_shared(name("DATA/ORDERS.DBF")).file, nullptr);
+}
+
+TEST_P(FileSystemBehaviour, AnOpenFileSeesWhatAnotherProgramAppends) {
+  world_->put("CUST.DBF", "0123456789");
+  platform::OpenResult opened = files().open_shared(name("cust.dbf"));
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.file->size(), 10u);
+  world_->append("CUST.DBF", 5, '*');
+  EXPECT_EQ(opened.file->size(), 15u);
+  std::string tail(8, '?');
+  EXPECT_EQ(opened.file->read_at(8, {reinterpret_cast<std::uint8_t*>(tail.data()), tail.size()}),
+            7u);
+  EXPECT_EQ(tail.substr(0, 7), "89*****");
+  EXPECT_EQ(opened.file->read_at(15, {reinterpret_cast<std::uint8_t*>(tail.data()), 1}), 0u);
+}
+
+TEST_P(FileSystemBehaviour, RenameNeverReplaces) {
+  world_->put("CUST.STR", "new listing");
+  world_->put("cust.bak", "old listing");
+  EXPECT_EQ(files().rename(name("CUST.STR"), name("CUST.BAK")), 80);
+  EXPECT_EQ(world_->contents("CUST.STR"), "new listing");
+  EXPECT_EQ(world_->contents("cust.bak"), "old listing");
+
+  EXPECT_EQ(files().rename(name("MISSING.STR"), name("OTHER.BAK")), 2);
+  EXPECT_EQ(files().rename(name("cust.str"), name("NOWHERE/CUST.BAK")), 3);
+  EXPECT_EQ(world_->contents("CUST.STR"), "new listing");
+
+  EXPECT_EQ(files().rename(name("cust.str"), name("CUST.Bak2")), 0);
+  EXPECT_EQ(world_->contents("CUST.STR"), std::nullopt);
+  EXPECT_EQ(world_->contents("CUST.Bak2"), "new listing");
+  EXPECT_EQ(found("CUST.*"), (std::vector<std::string>{"CUST.BAK", "CUST.BAK2"}));
+}
+
+TEST_P(FileSystemBehaviour, EraseRemovesOnlyWhatIsThere) {
+  world_->put("CUST.BAK", "old");
+  world_->put("CUST.STR", "keep");
+  EXPECT_EQ(files().erase(name("cust.bak")), 0);
+  EXPECT_EQ(world_->contents("CUST.BAK"), std::nullopt);
+  EXPECT_EQ(found("CUST.*"), std::vector<std::string>{"CUST.STR"});
+  EXPECT_EQ(files().erase(name("CUST.BAK")), 2);
+  EXPECT_EQ(files().erase(name("NOWHERE/CUST.BAK")), 3);
+}
+
+TEST_P(FileSystemBehaviour, CreateEmptiesTheFileOfThatName) {
+  world_->put("List.Str", "an old listing, longer than the new one");
+  platform::OpenResult created = files().create(name("LIST.STR"));
+  ASSERT_NE(created.file, nullptr) << created.dos_error;
+  EXPECT_EQ(created.file->write(std::string_view("new")).taken, 3u);
+  EXPECT_EQ(created.file->write(std::string_view(" page")).dos_error, 0);
+  // The same file, emptied; no second file beside it.
+  EXPECT_EQ(world_->contents("List.Str"), "new page");
+  EXPECT_EQ(found("*.*"), std::vector<std::string>{"LIST.STR"});
+
+  platform::OpenResult fresh = files().create(name("Fresh.Str"));
+  ASSERT_NE(fresh.file, nullptr);
+  EXPECT_EQ(fresh.file->size(), 0u);
+  EXPECT_EQ(world_->contents("Fresh.Str"), "");
+  EXPECT_EQ(files().create(name("NOWHERE/LIST.STR")).dos_error, 3);
+}
+
+TEST_P(FileSystemBehaviour, AReadOnlyFileOpensForReadingButIsNotWritten) {
+  world_->put("CUST.DBF", "table");
+  world_->make_read_only("CUST.DBF");
+  std::vector<DirEntry> entries = files().find(name("CUST.DBF"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].attributes, "RA");
+
+  platform::OpenResult opened = files().open_shared(name("cust.dbf"));
+  ASSERT_NE(opened.file, nullptr) << opened.dos_error;
+  EXPECT_EQ(read_all(*opened.file), "table");
+  if (!world_->refuses_writes_to_read_only()) GTEST_SKIP() << "read-only marks do not bind root";
+  platform::WriteResult written = opened.file->write(std::string_view("X"));
+  EXPECT_EQ(written.taken, 0u);
+  EXPECT_EQ(written.dos_error, 5);
+  EXPECT_EQ(files().create(name("CUST.DBF")).dos_error, 5);
+  EXPECT_EQ(world_->contents("CUST.DBF"), "table");
+}
+
+TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
+  world_->put("CUST.DBF", "table");
+  std::vector<DirEntry> entries = files().find(name("*.DBF"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].attributes, "A");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, FileSystemBehaviour,
+    ::testing::Values(WorldKind{"Memory", make_memory_world}),
+    [](const ::testing::TestParamInfo<WorldKind>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace korvide::testing

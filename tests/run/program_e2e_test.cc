@@ -1,0 +1,96 @@
+// The built program, run as a script would run it: no terminal, the console
+// on standard error. Console bytes and exit codes are compared exactly.
+#include <gtest/gtest.h>
+
+#include "run/usage_screen.h"
+#include "support/run_binary.h"
+
+namespace korvide::testing {
+namespace {
+
+std::string locate_error(const std::string& name) {
+  return "\r\n\r\nERROR: Unable to locate file " + name + "\r\n";
+}
+
+TEST(ProgramRun, ShowsTheUsageScreenWhenNoTableIsNamed) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"/oOUT.TXT"}, {"/nX", "-o"}, {"//CUST"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    ScratchDir dir;
+    const BinaryRun run = run_korvide(args, dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, kUsageScreen);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(dir.names().empty());  // the option was taken, but nothing written
+  }
+}
+
+TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"/x"}, "ERROR: Unknown option /x"},
+      {{"CUST", "-Xyz"}, "ERROR: Unknown option -X"},
+      {{"-"}, "ERROR: Unknown option -"},
+      {{"cust.dbf", "orders"}, "ERROR: Too many databases specified - \"CUST.DBF\" & \"ORDERS\""},
+      {{"CUST", "/oA", "C"}, "ERROR: Too many databases specified - \"CUST\" & \"C\""},
+      {{"cust", ""}, "ERROR: Too many databases specified - \"CUST\" & \"\""},
+      // The word after the one in error is not looked at.
+      {{"/q", "/z"}, "ERROR: Unknown option /q"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchDir dir;
+    const BinaryRun run = run_korvide(c.args, dir.path());
+    EXPECT_EQ(run.exit_code, 2);
+    EXPECT_EQ(run.err, "\r\n" + c.message + "\r\n" + kUsageScreen);
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(ProgramRun, DropsDoubleSlashWordsAndEveryWordAfterTheThird) {
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;
+  } cases[] = {
+      // "//X" would be an unknown option "//" if the program saw it.
+      {{"//X", "CUST"}, 3, locate_error("CUST.DBF")},
+      {{"CUST", "//X", "/q"}, 2, "\r\nERROR: Unknown option /q\r\n" + kUsageScreen},
+      // A fourth word is dropped without a message, even a bad option...
+      {{"CUST", "/oA", "/nB", "/q"}, 3, locate_error("CUST.DBF")},
+      {{"CUST", "/oA", "/nB", "C"}, 3, locate_error("CUST.DBF")},
+      // ...but "//" words do not count among the three.
+      {{"CUST", "//Y", "/oA", "//Z", "/q"}, 2, "\r\nERROR: Unknown option /q\r\n" + kUsageScreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ScratchDir dir;
+    const BinaryRun run = run_korvide(c.args, dir.path());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+TEST(ProgramRun, NamesAMissingTableInUpperCaseWithDbfAndEndsWithThree) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"cust.dbf", "CUST.DBF"},
+      {"CUST", "CUST.DBF"},
+      {"", ".DBF"},  // an empty quoted word is a table name, not a missing one
+      {"../data/cust.dbf", "../DATA/CUST.DBF"},
+      {"data.old\\cust", "DATA.OLD\\CUST.DBF"},
+      {"caf\x82", "CAF\x82.DBF"},  // only a to z are raised
+  };
+  for (const auto& [word, shown] : cases) {
+    SCOPED_TRACE(word);
+    ScratchDir dir;
+    const BinaryRun run = run_korvide({word, "/nNONE"}, dir.path());
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err, locate_error(shown));
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace korvide::testing

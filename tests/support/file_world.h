@@ -1,0 +1,52 @@
+// A fresh place to keep files in, behind one face, so that the same
+// behaviour tests run on the POSIX file system (a new temporary directory)
+// and on the in-memory one. Paths given here are relative to that place and
+// are stored with their letter case exactly as given.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace korvide::testing {
+
+// A new directory under the system's temporary directory, removed with
+// everything in it (read-only files included) when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+ private:
+  std::string path_;
+};
+
+class FileWorld {
+ public:
+  virtual ~FileWorld() = default;
+  virtual platform::FileSystem& files() = 0;
+  // The name by which the program reaches `relative`.
+  virtual std::string name(const std::string& relative) const = 0;
+  virtual void put(const std::string& relative, const std::string& bytes) = 0;
+  virtual void put_directory(const std::string& relative) = 0;
+  virtual void make_read_only(const std::string& relative) = 0;
+  // The bytes of the file stored under exactly this name.
+  virtual std::optional<std::string> contents(const std::string& relative) const = 0;
+  // Another program lengthens the file.
+  virtual void append(const std::string& relative, std::size_t count, char fill) = 0;
+  // False where a read-only mark does not stop writes (root on POSIX).
+  virtual bool refuses_writes_to_read_only() const = 0;
+};
+
+std::unique_ptr<FileWorld> make_memory_world();
+std::unique_ptr<FileWorld> make_posix_world();
+
+}  // namespace korvide::testing

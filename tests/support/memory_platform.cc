@@ -1,0 +1,360 @@
+#include "support/memory_platform.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/dos_error.h"
+#include "platform/name_match.h"
+
+namespace korvide::testing {
+
+namespace dos = platform::dos;
+using platform::DirEntry;
+using platform::OpenResult;
+using platform::WriteResult;
+
+namespace {
+
+// One file's bytes and stamp, shared by its directory entry and the files
+// open on it, so that a change by "another program" shows everywhere.
+struct Node {
+  std::string bytes;
+  platform::Date date;
+  std::string time;
+  bool read_only = false;
+};
+
+// A path reduced to what our rules compare: upper-case components, "." gone
+// and ".." taken back, the root kept apart from the current directory.
+struct Path {
+  bool absolute = false;
+  std::vector<std::string> parts;  // letter case as given
+
+  static Path of(const std::string& name) {
+    Path path;
+    path.absolute = platform::is_absolute(name);
+    for (std::string& part : platform::path_components(name)) {
+      if (part == ".") continue;
+      if (part == ".." && !path.parts.empty() && path.parts.back() != "..") {
+        path.parts.pop_back();
+        continue;
+      }
+      if (part == ".." && path.absolute) continue;  // the root is its own parent
+      path.parts.push_back(std::move(part));
+    }
+    return path;
+  }
+
+  std::string joined(std::size_t count) const {
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) out += '/';
+      out += parts[i];
+    }
+    return out;
+  }
+  std::string display() const { return joined(parts.size()); }
+  std::string key() const { return platform::upper_ascii(display()); }
+  std::string parent_key() const {
+    return platform::upper_ascii(joined(parts.empty() ? 0 : parts.size() - 1));
+  }
+  std::string leaf() const { return parts.empty() ? std::string() : parts.back(); }
+};
+
+struct Entry {
+  std::string display;     // the path as put or created
+  std::string parent_key;  // the directory that lists it
+  std::string leaf;        // the name in its directory, case as given
+  std::shared_ptr<Node> node;
+};
+
+}  // namespace
+
+struct MemoryFileSystem::Impl {
+  std::map<std::string, Entry> files;        // by key
+  std::set<std::string> directories;         // keys; "" and "/" always exist
+  std::map<std::string, FileFaults> faults;  // by key
+  std::map<std::string, std::size_t> written;  // bytes written per key, for write_limit
+  std::vector<FileEvent> events;
+  platform::Date clock_date{1996, 3, 15};
+  std::string clock_time = "14:05:32";
+
+  bool directory_exists(const std::string& key) const {
+    return key.empty() || key == "/" || directories.count(key) > 0;
+  }
+
+  void add_directories(const Path& path, std::size_t count) {
+    for (std::size_t i = 1; i <= count; ++i) {
+      directories.insert(platform::upper_ascii(path.joined(i)));
+    }
+  }
+
+  // 0 when the file's directory is there, else "path not found".
+  int check_directory(const Path& path) const {
+    return directory_exists(path.parent_key()) ? 0 : dos::kPathNotFound;
+  }
+
+  // Error for a name that is not a file: its directory is missing (3), it
+  // names a directory (31, as opening one on POSIX gives) or nothing (2).
+  int missing_error(const Path& path) const {
+    if (int error = check_directory(path)) return error;
+    if (path.parts.empty() || directories.count(path.key()) > 0) return dos::kGeneralFailure;
+    return dos::kFileNotFound;
+  }
+
+  const Entry* find_entry(const Path& path) const {
+    auto it = files.find(path.key());
+    return it == files.end() ? nullptr : &it->second;
+  }
+
+  const FileFaults* faults_of(const std::string& key) const {
+    auto it = faults.find(key);
+    return it == faults.end() ? nullptr : &it->second;
+  }
+
+  void record(FileEvent::Kind kind, const std::string& name, int error,
+              std::string new_name = {}, std::size_t bytes = 0) {
+    events.push_back(FileEvent{kind, name, std::move(new_name), bytes, error});
+  }
+};
+
+namespace {
+
+using Impl = MemoryFileSystem::Impl;
+
+class MemoryFile : public platform::File {
+ public:
+  MemoryFile(std::shared_ptr<Impl> impl, std::shared_ptr<Node> node, std::string name,
+             std::string key, bool writable)
+      : impl_(std::move(impl)), node_(std::move(node)), name_(std::move(name)),
+        key_(std::move(key)), writable_(writable) {}
+
+  std::uint64_t size() override { return node_->bytes.size(); }
+
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    const std::string& bytes = node_->bytes;
+    if (offset >= bytes.size()) return 0;
+    std::size_t n = std::min<std::uint64_t>(out.size(), bytes.size() - offset);
+    std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
+    return n;
+  }
+
+  using platform::File::write;
+  WriteResult write(std::span<const std::uint8_t> bytes) override {
+    WriteResult result{bytes.size(), 0};
+    if (!writable_) {
+      result = {0, dos::kAccessDenied};
+    } else if (const FileFaults* faults = impl_->faults_of(key_); faults && faults->write_limit) {
+      std::size_t& written = impl_->written[key_];
+      std::size_t room = *faults->write_limit > written ? *faults->write_limit - written : 0;
+      if (bytes.size() > room) result = {room, faults->write_error};
+    }
+    std::string& data = node_->bytes;
+    if (data.size() < position_ + result.taken) data.resize(position_ + result.taken);
+    std::copy_n(bytes.begin(), result.taken, data.begin() + static_cast<std::ptrdiff_t>(position_));
+    position_ += result.taken;
+    if (result.taken > 0) {
+      impl_->written[key_] += result.taken;
+      node_->date = impl_->clock_date;
+      node_->time = impl_->clock_time;
+    }
+    impl_->record(FileEvent::Kind::Write, name_, result.dos_error, {}, result.taken);
+    return result;
+  }
+
+ private:
+  std::shared_ptr<Impl> impl_;
+  std::shared_ptr<Node> node_;
+  std::string name_;
+  std::string key_;
+  bool writable_;
+  std::size_t position_ = 0;
+};
+
+// "14:05:33" -> "14:05:32"; a text of another form is handed out as it is.
+std::string even_seconds(const std::string& time) {
+  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return time;
+  for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
+    if (time[i] < '0' || time[i] > '9') return time;
+  }
+  return platform::entry_time((time[0] - '0') * 10 + (time[1] - '0'),
+                              (time[3] - '0') * 10 + (time[4] - '0'),
+                              (time[6] - '0') * 10 + (time[7] - '0'));
+}
+
+}  // namespace
+
+MemoryFileSystem::MemoryFileSystem() : impl_(std::make_shared<Impl>()) {}
+MemoryFileSystem::~MemoryFileSystem() = default;
+
+void MemoryFileSystem::put(const std::string& path, std::string bytes, platform::Date date,
+                           std::string time, bool read_only) {
+  Path p = Path::of(path);
+  if (p.parts.empty()) throw std::invalid_argument("put: no file name in '" + path + "'");
+  impl_->add_directories(p, p.parts.size() - 1);
+  auto [it, fresh] = impl_->files.try_emplace(p.key());
+  Entry& entry = it->second;
+  if (fresh) {
+    entry = Entry{p.display(), p.parent_key(), p.leaf(), std::make_shared<Node>()};
+  }
+  *entry.node = Node{std::move(bytes), date, std::move(time), read_only};
+}
+
+void MemoryFileSystem::put_directory(const std::string& path) {
+  Path p = Path::of(path);
+  impl_->add_directories(p, p.parts.size());
+}
+
+void MemoryFileSystem::set_clock(platform::Date date, std::string time) {
+  impl_->clock_date = date;
+  impl_->clock_time = std::move(time);
+}
+
+std::optional<std::string> MemoryFileSystem::contents(const std::string& path) const {
+  const Entry* entry = impl_->find_entry(Path::of(path));
+  if (!entry) return std::nullopt;
+  return entry->node->bytes;
+}
+
+bool MemoryFileSystem::exists(const std::string& path) const {
+  return impl_->find_entry(Path::of(path)) != nullptr;
+}
+
+FileFaults& MemoryFileSystem::faults(const std::string& path) {
+  return impl_->faults[Path::of(path).key()];
+}
+
+void MemoryFileSystem::clear_faults(const std::string& path) {
+  std::string key = Path::of(path).key();
+  impl_->faults.erase(key);
+  impl_->written.erase(key);
+}
+
+const std::vector<FileEvent>& MemoryFileSystem::events() const { return impl_->events; }
+void MemoryFileSystem::clear_events() { impl_->events.clear(); }
+
+std::vector<std::string> MemoryFileSystem::paths() const {
+  std::vector<std::string> out;
+  for (const auto& [key, entry] : impl_->files) out.push_back(entry.display);
+  return out;
+}
+
+void MemoryFileSystem::resize(const std::string& path, std::size_t size, char fill) {
+  const Entry* entry = impl_->find_entry(Path::of(path));
+  if (!entry) throw std::invalid_argument("resize: no file '" + path + "'");
+  entry->node->bytes.resize(size, fill);
+}
+
+OpenResult MemoryFileSystem::open_shared(const std::string& name) {
+  Path path = Path::of(name);
+  int error = 0;
+  const Entry* entry = nullptr;
+  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->open_error) {
+    error = faults->open_error;
+  } else if (!(entry = impl_->find_entry(path))) {
+    error = impl_->missing_error(path);
+  }
+  impl_->record(FileEvent::Kind::OpenShared, name, error);
+  if (error) return {nullptr, error};
+  // A read-only file opens for reading only, as the POSIX open falls back.
+  return {std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(),
+                                       !entry->node->read_only),
+          0};
+}
+
+OpenResult MemoryFileSystem::create(const std::string& name) {
+  Path path = Path::of(name);
+  int error = 0;
+  auto it = impl_->files.find(path.key());
+  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->create_error) {
+    error = faults->create_error;
+  } else if (path.parts.empty() || impl_->directories.count(path.key()) > 0) {
+    error = dos::kGeneralFailure;  // a directory of that name
+  } else if (int missing = impl_->check_directory(path)) {
+    error = missing;
+  } else if (it != impl_->files.end() && it->second.node->read_only) {
+    error = dos::kAccessDenied;
+  }
+  impl_->record(FileEvent::Kind::Create, name, error);
+  if (error) return {nullptr, error};
+  if (it == impl_->files.end()) {
+    it = impl_->files.emplace(path.key(), Entry{path.display(), path.parent_key(), path.leaf(),
+                                                std::make_shared<Node>()}).first;
+  }
+  Node& node = *it->second.node;
+  node.bytes.clear();
+  node.date = impl_->clock_date;
+  node.time = impl_->clock_time;
+  return {std::make_unique<MemoryFile>(impl_, it->second.node, name, path.key(), true), 0};
+}
+
+int MemoryFileSystem::erase(const std::string& name) {
+  Path path = Path::of(name);
+  int error = impl_->find_entry(path) ? 0 : impl_->missing_error(path);
+  if (!error) impl_->files.erase(path.key());
+  impl_->record(FileEvent::Kind::Erase, name, error);
+  return error;
+}
+
+int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  Path source = Path::of(from);
+  Path target = Path::of(to);
+  int error = 0;
+  if (!impl_->find_entry(source)) {
+    error = impl_->missing_error(source);
+  } else if (target.parts.empty()) {
+    error = dos::kFileNotFound;
+  } else if (int missing = impl_->check_directory(target)) {
+    error = missing;
+  } else if (impl_->files.count(target.key()) > 0 || impl_->directories.count(target.key()) > 0) {
+    error = dos::kFileExists;
+  }
+  impl_->record(FileEvent::Kind::Rename, from, error, to);
+  if (error) return error;
+  auto node = impl_->files.extract(source.key());
+  node.key() = target.key();
+  node.mapped().display = target.display();
+  node.mapped().parent_key = target.parent_key();
+  node.mapped().leaf = target.leaf();
+  impl_->files.insert(std::move(node));
+  return 0;
+}
+
+std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
+  platform::SplitName split = platform::split_name(spec);
+  Path directory = Path::of(split.directory);
+  std::string directory_key = directory.key();
+  std::vector<DirEntry> found;
+  if (!impl_->directory_exists(directory_key)) return found;
+  for (const auto& [key, entry] : impl_->files) {
+    if (entry.parent_key != directory_key || entry.leaf.empty() || entry.leaf[0] == '.') continue;
+    if (!platform::wildcard_match(split.file, entry.leaf)) continue;
+    const Node& node = *entry.node;
+    found.push_back(DirEntry{platform::upper_ascii(entry.leaf),
+                             static_cast<std::uint32_t>(node.bytes.size()), node.date,
+                             even_seconds(node.time), node.read_only ? "RA" : "A"});
+  }
+  return found;
+}
+
+WriteResult MemoryConsole::write(std::span<const std::uint8_t> data) {
+  bytes.append(data.begin(), data.end());
+  return {data.size(), 0};
+}
+
+std::optional<std::string> ScriptedInput::read_answer() {
+  ++asked;
+  if (answers.empty()) return std::nullopt;
+  std::string answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+WriteResult MemorySink::write(std::span<const std::uint8_t> data) {
+  bytes.append(data.begin(), data.end());
+  return {data.size(), 0};
+}
+
+}  // namespace korvide::testing

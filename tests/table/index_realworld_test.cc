@@ -1,0 +1,143 @@
+// Real index files written by other software: names, creation order and
+// stored key texts as found in their bytes (and, for the tag lists, as an
+// independent reader of the format lists them, in name order).
+#include <gtest/gtest.h>
+
+#include "support/bytes_file.h"
+#include "support/paths.h"
+#include "table/index_reader.h"
+
+namespace korvide::table {
+namespace {
+
+using testing::BytesFile;
+using testing::read_host_file;
+using testing::realworld;
+
+struct RealCdx {
+  const char* path;
+  std::vector<IndexOrder> orders;  // creation order, keys as stored
+};
+
+const std::vector<RealCdx>& real_cdx_files() {
+  static const std::vector<RealCdx> files = {
+    {"codebase/CodeBaseServer2020/development/CBLatest/server/PRIV4.cdx",
+     {{"ACCOUNT", "UPPER(ACCOUNTID)"}, {"ACCTQPTH", R"(UPPER(TRIM(ACCOUNTID)+','+SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,219)))"}, {"PATH_TBL", R"(UPPER(SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,220)))"}, {"PDELETED", "RECNO()"}, {"PRIVILEG", "UPPER(ACCOUNTID) + UPPER( SUBSTR((TRIM(PATH)+'|'+TRIM(TABLE)),1,220))"}, {"TABLE", "UPPER(TABLE)"}}},
+    {"codebase/CodeBaseServer2020/development/SpeedDemo/CHARTAGS.CDX",
+     {{"LOCTAG", "LOCATION"}, {"COLTAG", "COLOUR"}}},
+    {"codebase/CodeBaseServer2020/development/SpeedDemo/NUMTAGS.CDX",
+     {{"LENTAG", "LENGTH"}, {"WIDTAG", "WIDTH"}, {"HEITAG", "HEIGHT"}, {"WEITAG", "WEIGHT"}, {"QUATAG", "QUANTITY"}}},
+    {"codebase/CodeBaseServer2020/development/SpeedDemo/VER1/CB6DEMO.CDX",
+     {{"LOCTAG", "LOCATION"}, {"LENTAG", "LENGTH"}, {"WIDTAG", "WIDTH"}, {"HEITAG", "HEIGHT"}, {"WEITAG", "WEIGHT"}, {"QUATAG", "QUANTITY"}, {"COLTAG", "COLOUR"}}},
+    {"codebase/CodeBaseServer2020/development/cblinux/table1.CDX",
+     {{"BIN1A", "bin1"}, {"BIN1B", "bin1"}, {"BIN2A", "bin2"}, {"BIN2B", "bin2"}, {"CHAR1A", "char1"}, {"CHAR1B", "char1"}, {"CHAR2A", "char2"}, {"CHAR2B", "char2"}, {"BIN1C", "Table1.bin1"}, {"BIN1D", "Table1.bin1"}, {"BIN2C", "Table1.bin2"}, {"BIN2D", "Table1.bin2"}, {"CHAR1C", "Table1.char1"}, {"CHAR1D", "Table1.char1"}, {"CHAR2C", "Table1.char2"}, {"CHAR2D", "Table1.char2"}}},
+    {"codebase/examples/DATA/CLASSES.CDX",
+     {{"CODE_TAG", std::string("CODE") + std::string(56, ' ')}}},
+    {"codebase/examples/DATA/DATA1.CDX",
+     {{"ADDR_TAG", "ADDRESS"}, {"AGE_TAG", "AGE"}, {"AMNT_TAG", "AMOUNT"}, {"DATE_TAG", "BIRTH_DATE"}, {"NAME_TAG", "F_NAME + L_NAME"}}},
+    {"codebase/examples/DATA/DBF.CDX",
+     {{"DBF_NAME", "name"}}},
+    {"codebase/examples/DATA/EXAMPLE.CDX",
+     {{"CLASS_LIST", "grade"}, {"ID", "student_id"}, {"NAME", "l_name+f_name"}, {"NOTDELETED", "l_name+f_name"}}},
+    {"codebase/examples/DATA/MAILING.CDX",
+     {{"LASTNAME", std::string("LASTNAME") + std::string(52, ' ')}}},
+    {"codebase/examples/DATA/NAME.CDX",
+     {{"T_NAME", "FIELD_NAME"}, {"NAME_TWO", "VALUE"}}},
+    {"codebase/examples/DATA/PEOPLE.CDX",
+     {{"PPL_AGE", "age"}, {"PPL_BRTH", "birth_date"}, {"PPL_NAME", "l_name+f_name"}, {"PPL_AMNT", "amount"}, {"PPL_ADDR", "address"}}},
+    {"codebase/examples/DATA/PERSON2.CDX",
+     {{"NAME_TAG", "l_name+f_name"}, {"AGE_TAG", "age"}, {"DATE_TAG", "startdate"}}},
+    {"codebase/examples/DATA/STUDENT.CDX",
+     {{"STU_AGE", "age"}, {"STU_ID", "id"}, {"STU_NAME", "l_name+f_name"}}},
+    {"codebase/examples/DATA/TEST.CDX",
+     {{"NAME", "L_NAME+F_NAME"}, {"CLASS_LI", "Grade"}}},
+    {"dbd-xbase/t/rooms.cdx",
+     {{"ROOMNAME", "roomname"}, {"FACILITY", "facility"}, {"AUDIO", "roomname"}, {"MAIN", "roomname"}, {"FILM", "roomname"}}},
+    {"infused-dbf/spec/fixtures/v30db/calls.CDX",
+     {{"CALL_ID", "call_id"}, {"CONTACT_ID", "contact_id"}}},
+    {"infused-dbf/spec/fixtures/v30db/contacts.CDX",
+     {{"CONTACT_ID", "contact_id"}, {"TYPE_ID", "contact_type_id"}}},
+    {"infused-dbf/spec/fixtures/v30db/setup.CDX",
+     {{"KEY_NAME", "key_name"}}},
+    {"infused-dbf/spec/fixtures/v30db/types.CDX",
+     {{"TYPE_ID", "contact_type_id"}}},
+    {"php-xbase/tests/Resources/cdx/issue115.cdx",
+     {{"DENUMIRE", "denumire"}, {"COD", "cod"}}},
+  };
+  return files;
+}
+
+TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
+  for (const RealCdx& real : real_cdx_files()) {
+    SCOPED_TRACE(real.path);
+    BytesFile file(read_host_file(realworld(real.path)));
+    IndexReadResult result = read_compact_index(file, "IGNORED");
+    ASSERT_TRUE(result.readable) << result.problem;
+    EXPECT_TRUE(result.compound);
+    EXPECT_EQ(result.orders, real.orders);
+    EXPECT_EQ(file.writes(), 0u);
+  }
+}
+
+// About 900 KB of key pages behind seven tags, of which the reader should
+// see only the directory root and the seven tag headers.
+TEST(RealIndexFiles, LargeCdxIsReadWithoutItsKeyPages) {
+  BytesFile file(read_host_file(realworld("codebase/CodeBaseServer2020/development/SpeedDemo/VER1/CB6DEMO.CDX")));
+  ASSERT_TRUE(read_compact_index(file, "CB6DEMO").readable);
+  EXPECT_LE(file.bytes_read(), 16u + 512u + 7u * (16u + 512u));
+  EXPECT_GT(file.size(), 900000u);
+}
+
+// A single compact index under a .CDX name: one order named after the file.
+TEST(RealIndexFiles, Student2CdxIsASingleCompactIndex) {
+  BytesFile file(read_host_file(realworld("codebase/examples/DATA/STUDENT2.CDX")));
+  IndexReadResult result = read_compact_index(file, "student2");
+  ASSERT_TRUE(result.readable) << result.problem;
+  EXPECT_FALSE(result.compound);
+  EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"STUDENT2", "L_NAME"}}));
+}
+
+TEST(RealIndexFiles, EveryNtxGivesItsStoredKeyAndTheBaseName) {
+  struct RealNtx {
+    const char* path;
+    const char* base;
+    const char* key;
+    const char* name;
+  };
+  const RealNtx files[] = {
+      {"cashflow-app/ABERTAS.NTX", "ABERTAS", "ABT->CODCLI + ABT->NRODOC", "ABERTAS"},
+      {"cashflow-app/ABTDAT.NTX", "ABTDAT", "dtoc(abt->dtaabt)", "ABTDAT"},
+      {"cashflow-app/BANCONT.NTX", "BANCONT", "BAN->BANCO", "BANCONT"},
+      {"cashflow-app/BANNRO.NTX", "BANNRO", "str(BAN->NCONTA,10,0)", "BANNRO"},
+      {"cashflow-app/CLICOD.NTX", "CLICOD", "str(cli->CODIGO,6,0) + cli->tipocf", "CLICOD"},
+      {"cashflow-app/CLINOM.NTX", "CLINOM", "CLI->NOME", "CLINOM"},
+      {"cashflow-app/CODHIS.NTX", "CODHIS", "str(HIS->CODIGO,4,0)", "CODHIS"},
+      {"cashflow-app/DESHIS.NTX", "DESHIS", "HIS->DESCRI", "DESHIS"},
+      {"cashflow-app/IMPCOD.NTX", "IMPCOD", "str(imp->codi_imp,1,0)", "IMPCOD"},
+      {"cashflow-app/IMPNOM.NTX", "IMPNOM", "imp->nome_imp", "IMPNOM"},
+      {"cashflow-app/MOVCOD.NTX", "MOVCOD", "str(mov->CODmov,6,0)", "MOVCOD"},
+      {"cashflow-app/MOVDTA.NTX", "MOVDTA", "dtoc(MOV->dtamov)", "MOVDTA"},
+      {"cashflow-app/PAGAS.NTX", "PAGAS", "str(PAG->NDUPLI,8,0)", "PAGAS"},
+      {"cashflow-app/PGDTA.NTX", "PGDTA", "dtoc(pag->dtapag)", "PGDTA"},
+      {"dbd-xbase/t/ntx-char.ntx", "ntx-char", "ntx_char->v1", "NTX-CHAR"},
+  };
+  for (const RealNtx& real : files) {
+    SCOPED_TRACE(real.path);
+    BytesFile file(read_host_file(realworld(real.path)));
+    IndexReadResult result = read_ntx(file, real.base);
+    ASSERT_TRUE(result.readable) << result.problem;
+    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{real.name, real.key}}));
+  }
+}
+
+// Neither reader takes the other's files.
+TEST(RealIndexFiles, ReadersRefuseEachOthersFiles) {
+  BytesFile ntx(read_host_file(realworld("cashflow-app/ABERTAS.NTX")));
+  EXPECT_FALSE(read_compact_index(ntx, "ABERTAS").readable);
+  BytesFile cdx(read_host_file(realworld("dbd-xbase/t/rooms.cdx")));
+  EXPECT_FALSE(read_ntx(cdx, "ROOMS").readable);
+}
+
+}  // namespace
+}  // namespace korvide::table
