@@ -268,7 +268,7 @@ inline TableFixture cells_table() {
   TableFixture t{"CELLS", {},
                  {{"LONG", "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)+CITY"},
                   {"CITY", "CITY"},
-                  {"BLANK", "   "},
+                  {"BLANK", " \t\r\n"},
                   {"AFTER", "ZIP"}}};
   t.dbf.field("AMOUNT", 'N', 5, 0)
       .field("FLOAT", 'F', 8, 3)
