@@ -65,7 +65,7 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
   // 11.
   frame.mark();
-  report::Report listing{state, run.table, run.device, run.platform.files};
+  report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
   report::LIST_DBF(listing);
   // 12.
   run.device.DEVICE_SELECT("SCREEN");
