@@ -75,19 +75,7 @@ struct PosixWorld {
     state.CINDXSPEC = std::move(spec);
     return OPENFILE(state, area, *files, report);
   }
-  struct Listed {
-    std::string name, key;
-    friend bool operator==(const Listed&, const Listed&) = default;
-    friend std::ostream& operator<<(std::ostream& os, const Listed& l) { return os << l.name << " = " << l.key; }
-  };
-  std::vector<Listed> orders() {
-    std::vector<Listed> out;
-    for (long n = 1; !area.ORDER_KEY(n).empty(); ++n) {
-      area.ORDER_SELECT(n);
-      out.push_back({area.ORDER_NAME(), area.ORDER_KEY()});
-    }
-    return out;
-  }
+  std::vector<Listed> orders() { return listed(area); }
 };
 
 class TempDir {
@@ -141,7 +129,7 @@ TEST(PosixTable, IndexHeldExclusivelyByAnotherProcess) {
   PosixWorld w;
   EXPECT_TRUE(w.open(dir / "CUST", dir / "*.NTX"));
   EXPECT_EQ(w.console.bytes, "");
-  EXPECT_EQ(w.orders(), (std::vector<PosixWorld::Listed>{{"A", "a"}, {"C", "c"}}));
+  EXPECT_EQ(w.orders(), (std::vector<Listed>{{"A", "a"}, {"C", "c"}}));
 }
 
 TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
@@ -165,7 +153,7 @@ TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
 struct RealOpen {
   const char* table;                  // relative to the real-world folder
   std::optional<std::string> spec;    // relative to it too
-  std::vector<PosixWorld::Listed> orders;
+  std::vector<Listed> orders;
   bool bad_alias = false;
   friend void PrintTo(const RealOpen& c, std::ostream* os) { *os << c.table; }
 };
