@@ -150,6 +150,24 @@ TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
   EXPECT_EQ(testing::read_host_file(dir / "CUST.DBF"), bytes + std::string(22, ' '));
 }
 
+TEST(PosixTable, TableInADirectoryDeeperThanSixtyFourCharacters) {
+  TempDir top;
+  std::string dir = top / "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
+  std::filesystem::create_directories(dir);
+  table().write(dir + "/CUST.DBF");
+  write_file(dir + "/BYNAME.NTX", testing::NtxBuilder().key("name").build());
+  write_file(dir + "/CUST.NTX", testing::NtxBuilder().key("upper(name)").build());
+  ASSERT_GT(dir.size(), 64u);
+
+  PosixWorld w;
+  EXPECT_TRUE(w.open(dir + "/CUST", dir + "/*.NTX"));
+  EXPECT_EQ(w.console.bytes, "");
+  EXPECT_EQ(w.orders(), (std::vector<Listed>{{"BYNAME", "name"}, {"CUST", "upper(name)"}}));
+  auto entries = DIR_LIST(*w.files, dir + "/CUST.DBF");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "CUST.DBF");
+}
+
 struct RealOpen {
   const char* table;                  // relative to the real-world folder
   std::optional<std::string> spec;    // relative to it too
