@@ -32,6 +32,13 @@ fi
 
 rm -rf "$work"
 pids=()
+# Each target runs in a process group of its own (fork mode starts workers),
+# so that an interrupted run stops exactly what it started.
+stop() {
+  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done
+  exit 130
+}
+trap stop INT TERM
 for target in "${targets[@]}"; do
   mkdir -p "$build/corpus/$target" "$work/$target/artifacts" "$regressions/$target"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 -max_len=70000
@@ -42,7 +49,7 @@ for target in "${targets[@]}"; do
   fi
   # New inputs go to the first directory only; seeds and regressions are read.
   (cd "$work/$target" &&
-   exec "$build/fuzz/korvide_fuzz_$target" "${options[@]}" \
+   exec setsid "$build/fuzz/korvide_fuzz_$target" "${options[@]}" \
      "$build/corpus/$target" "$build/seeds/$target" "$regressions/$target") >"$work/$target/log" 2>&1 &
   pids+=($!)
 done

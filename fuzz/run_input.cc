@@ -11,10 +11,15 @@ std::string RunInput::index_name() const {
   switch (index_kind) {
     case IndexKind::StructuralCdx: return "T.CDX";
     case IndexKind::OtherCdx: return "A.CDX";
-    case IndexKind::Idx: return "A.IDX";
-    case IndexKind::Ntx: return "A.NTX";
+    case IndexKind::Idx: return "T.IDX";
+    case IndexKind::Ntx: return "T.NTX";
   }
   return "T.CDX";
+}
+
+std::vector<std::string> RunInput::words() const {
+  if (index_kind == IndexKind::OtherCdx) return {"T", "/nA"};
+  return {"T"};
 }
 
 std::string RunInput::encode() const {

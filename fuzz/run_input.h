@@ -2,8 +2,9 @@
 // the index file beside it. Any bytes decode to some scenario (missing bytes
 // count as zero), so the fuzzer may change every part freely.
 //
-//   0     flags: bits 0-1 the index (0 T.CDX, the structural one; 1 A.CDX;
-//         2 A.IDX; 3 A.NTX), bit 2 memo files T.FPT and T.DBT beside the
+//   0     flags: bits 0-1 the index (0 T.CDX, the structural one; 1 A.CDX,
+//         found through the option /nA; 2 T.IDX; 3 T.NTX), bit 2 memo
+//         files T.FPT and T.DBT beside the
 //         table, bit 3 an earlier list file T.STR, bit 4 the list file
 //         takes no more than `write limit` bytes (a full disk)
 //   1     up to four answers to the failure report, two bits each from the
@@ -16,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace korvide::fuzz {
 
@@ -30,7 +32,8 @@ struct RunInput {
   std::string table;
   std::string index;
 
-  std::string index_name() const;  // "T.CDX", "A.CDX", "A.IDX" or "A.NTX"
+  std::string index_name() const;  // "T.CDX", "A.CDX", "T.IDX" or "T.NTX"
+  std::vector<std::string> words() const;  // the command line
   std::string encode() const;
   static RunInput decode(std::span<const std::uint8_t> bytes);
 };

@@ -3,9 +3,11 @@
 // its backup were touched; an earlier listing survives as the backup; and
 // the list file is either a complete listing (every page framed, the form
 // feed last) or the run ended cleanly with a message or a failure report.
-// When the list file was short of space, the bytes written are exactly the
-// start of what an undisturbed run writes, and a Retry after space is freed
-// gives the undisturbed listing itself.
+// A run that quits part way through a listing has written exactly the start
+// of what the run writes when it goes on with Default instead. When the list
+// file was short of space, the bytes written are exactly the start of what
+// an undisturbed run writes, and a Retry after space is freed gives the
+// undisturbed listing itself.
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -50,6 +52,7 @@ class Answers : public platform::Input {
     if (pending_.empty()) return std::nullopt;
     const char answer = pending_.front();
     pending_.pop_front();
+    taken_.push_back(answer);
     if (print) {
       if (answer == 'R') files_.clear_faults(kListFile);
     } else {
@@ -65,6 +68,7 @@ class Answers : public platform::Input {
   }
 
   int print_questions() const { return print_questions_; }
+  const std::string& taken() const { return taken_; }
   // What a run without the print errors would be given: the answers to the
   // other questions, then those never asked for.
   std::deque<char> without_print_answers() const {
@@ -76,6 +80,7 @@ class Answers : public platform::Input {
  private:
   std::deque<char> pending_;
   std::vector<char> other_answers_;
+  std::string taken_;
   int print_questions_ = 0;
   testing::MemoryConsole& console_;
   testing::MemoryFileSystem& files_;
@@ -87,6 +92,7 @@ struct Outcome {
   std::optional<std::string> list;
   std::string console;
   int print_questions = 0;
+  std::string answers_taken;
   std::deque<char> without_print_answers;
 };
 
@@ -108,9 +114,10 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   files.clear_events();
 
   Outcome out;
-  out.code = run::run_program({"T"}, platform);
+  out.code = run::run_program(in.words(), platform);
   out.console = console.bytes;
   out.print_questions = input.print_questions();
+  out.answers_taken = input.taken();
   out.without_print_answers = input.without_print_answers();
 
   require(out.code == 0 || out.code == 1, "exit code other than 0 and 1");
@@ -161,7 +168,7 @@ bool data_moves_head(const RunInput& in) {
     }
   }
   testing::BytesFile index(in.index);
-  const std::string base = in.index_kind == IndexKind::StructuralCdx ? "T" : "A";
+  const std::string base = in.index_kind == IndexKind::OtherCdx ? "A" : "T";
   const table::IndexReadResult read = in.index_kind == IndexKind::Ntx ? table::read_ntx(index, base)
                                                                       : table::read_compact_index(index, base);
   for (const table::IndexOrder& order : read.orders) {
@@ -185,12 +192,22 @@ int fuzz_run(const std::uint8_t* data, std::size_t size) {
 
   RunCounts& counts = run_counts();
   if (run.print_questions == 0) {
-    require(!run.list_created || run.code == 0, "the run quit while listing, with no print error");
-    if (run.list_created) {
+    if (!run.list_created) {
+      ++counts.no_listing;
+    } else if (run.code == 0) {
       check_listing(*run.list, strict);
       ++(strict ? counts.framed_listings : counts.loose_listings);
     } else {
-      ++counts.no_listing;
+      // Quit (or the end of input) during the listing, e.g. when Default
+      // left no table open: go on with Default there and after.
+      std::deque<char> onward(run.answers_taken.begin(), run.answers_taken.end());
+      if (!onward.empty() && onward.back() == 'Q') onward.pop_back();
+      onward.insert(onward.end(), 8, 'D');
+      const Outcome further = run_once(in, onward, false);
+      require(further.list_created && further.list->starts_with(*run.list),
+              "after Quit the list file is not the start of the listing that Default goes on with");
+      if (further.code == 0) check_listing(*further.list, strict);
+      ++counts.quit_while_listing;
     }
     return 0;
   }

@@ -203,6 +203,8 @@ std::vector<Seed> run_seeds() {
       {"ntx", run_seed(IndexKind::Ntx, table, ntx)},
       {"memo_table", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true)},
       {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
+      {"memo_missing_go_on", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
+      {"damaged_table", run_seed(IndexKind::StructuralCdx, DbfBuilder().version(0x02).field("A", 'C', 1).bytes(), cdx)},
       {"damaged_index_default", run_seed(IndexKind::Idx, table, std::string(1024, 'x'), false, false, {}, "D")},
       {"disk_full_quit", run_seed(IndexKind::StructuralCdx, table, cdx, false, false, 1000, "Q")},
       {"disk_full_retry", run_seed(IndexKind::Ntx, tables.back().bytes, ntx, false, true, 3000, "R")},

@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(targets().begi
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole-run seeds reach every check of their target: framed listings,
-// runs that end without one, and both ends of a full disk.
+// runs that end without one, a Quit part way through, and both ends of a
+// full disk.
 TEST(FuzzRunSeeds, ReachEveryCheck) {
   const RunCounts before = run_counts();
   for (const Seed& seed : seeds_for("run")) {
@@ -65,6 +66,7 @@ TEST(FuzzRunSeeds, ReachEveryCheck) {
   const RunCounts& after = run_counts();
   EXPECT_GE(after.framed_listings - before.framed_listings, 10u);
   EXPECT_GE(after.no_listing - before.no_listing, 1u);
+  EXPECT_GE(after.quit_while_listing - before.quit_while_listing, 1u);
   EXPECT_GE(after.full_disk_quit - before.full_disk_quit, 1u);
   EXPECT_GE(after.full_disk_retry - before.full_disk_retry, 1u);
 }
