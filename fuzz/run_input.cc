@@ -25,7 +25,8 @@ std::vector<std::string> RunInput::words() const {
 std::string RunInput::encode() const {
   std::string out(kRunInputHead, '\0');
   out[0] = static_cast<char>(static_cast<unsigned>(index_kind) | (memo ? 0x04 : 0) |
-                             (old_listing ? 0x08 : 0) | (write_limit ? 0x10 : 0));
+                             (old_listing ? 0x08 : 0) | (write_limit ? 0x10 : 0) | (index_held ? 0x20 : 0) |
+                             (table_held ? 0x40 : 0) | (memo_held ? 0x80 : 0));
   unsigned packed = 0xFF;  // every slot "no more answers"
   for (std::size_t i = 0; i < answers.size() && i < 4; ++i) {
     unsigned code = answers[i] == 'R' ? 1 : answers[i] == 'D' ? 2 : 0;
@@ -50,6 +51,9 @@ RunInput RunInput::decode(std::span<const std::uint8_t> bytes) {
   in.memo = head[0] & 0x04;
   in.old_listing = head[0] & 0x08;
   if (head[0] & 0x10) in.write_limit = static_cast<std::uint16_t>(head[2] | (head[3] << 8));
+  in.index_held = head[0] & 0x20;
+  in.table_held = head[0] & 0x40;
+  in.memo_held = head[0] & 0x80;
   for (int i = 0; i < 4; ++i) {
     const unsigned code = (head[1] >> (2 * i)) & 3;
     if (code == 3) break;

@@ -3,10 +3,11 @@
 // count as zero), so the fuzzer may change every part freely.
 //
 //   0     flags: bits 0-1 the index (0 T.CDX, the structural one; 1 A.CDX,
-//         found through the option /nA; 2 T.IDX; 3 T.NTX), bit 2 memo
-//         files T.FPT and T.DBT beside the
-//         table, bit 3 an earlier list file T.STR, bit 4 the list file
-//         takes no more than `write limit` bytes (a full disk)
+//         found through the option /nA; 2 T.IDX; 3 T.NTX); bit 2 memo
+//         files T.FPT and T.DBT beside the table; bit 3 an earlier list
+//         file T.STR; bit 4 the list file takes no more than `write limit`
+//         bytes (a full disk); bits 5, 6, 7 another program holds the
+//         index, the table, the memo files
 //   1     up to four answers to the failure report, two bits each from the
 //         low end: 0 Quit, 1 Retry, 2 Default, 3 no more answers
 //   2-3   write limit (u16 LE)
@@ -28,6 +29,9 @@ struct RunInput {
   bool memo = false;
   bool old_listing = false;
   std::optional<std::uint16_t> write_limit;
+  bool index_held = false;
+  bool table_held = false;
+  bool memo_held = false;
   std::string answers;  // of 'Q', 'R', 'D'; at most four
   std::string table;
   std::string index;

@@ -1,8 +1,10 @@
 // A whole run on the in-memory platform over a fuzzed table and index file.
 // Afterwards: the user's files are as they were and only the list file and
-// its backup were touched; an earlier listing survives as the backup; and
-// the list file is either a complete listing (every page framed, the form
-// feed last) or the run ended cleanly with a message or a failure report.
+// its backup were touched; an earlier listing survives as the backup; a
+// file another program holds is never put to the user, and a held table
+// ends the run with its message; and the list file is either a complete
+// listing (every page framed, the form feed last) or the run ended cleanly
+// with a message or a failure report.
 // A run that quits part way through a listing has written exactly the start
 // of what the run writes when it goes on with Default instead. When the list
 // file was short of space, the bytes written are exactly the start of what
@@ -16,6 +18,7 @@
 #include "fuzz/listing_check.h"
 #include "fuzz/run_input.h"
 #include "fuzz/targets.h"
+#include "platform/dos_error.h"
 #include "run/program.h"
 #include "support/bytes_file.h"
 #include "support/memory_platform.h"
@@ -111,6 +114,11 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
   if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
+  std::vector<std::string> held;
+  if (in.table_held) held.push_back(kTable);
+  if (in.index_held) held.push_back(in.index_name());
+  if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
+  for (const std::string& name : held) files.faults(name).open_error = platform::dos::kSharingViolation;
   files.clear_events();
 
   Outcome out;
@@ -120,7 +128,9 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   out.answers_taken = input.taken();
   out.without_print_answers = input.without_print_answers();
 
-  require(out.code == 0 || out.code == 1, "exit code other than 0 and 1");
+  // 0 a listing, 1 the failure report ended the run, 4 the table could not
+  // be opened; the arguments are sound and the table is there.
+  require(out.code == 0 || out.code == 1 || out.code == 4, "exit code other than 0, 1 and 4");
   require(printer.bytes.empty(), "the printer got bytes while a list file was to be written");
   require(files.contents(kTable) == in.table, "the table file changed");
   require(files.contents(in.index_name()) == in.index, "the index file changed");
@@ -144,12 +154,17 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
                 out.console.back() == ')',
             "exit code 1 without a failure report ending in MAIN's line");
   }
-  if (!out.list_created) {
-    if (out.code == 0) {
-      require(out.console.find("ERROR: Unable to open the file T.DBF") != std::string::npos,
-              "no listing, no failure report and no message");
-    }
+  // A file another program holds is never put to the user.
+  const std::string console_upper = upper(out.console);
+  for (const std::string& name : held) {
+    require(console_upper.find("OPEN ERROR: " + name) == std::string::npos, "a held file was reported");
   }
+  if (in.table_held) require(out.code == 4, "a held table did not end the run with its message");
+  if (out.code == 4) {
+    require(!out.list_created && out.console == "\r\n\r\nERROR: Unable to open the file T.DBF\r\n",
+            "exit code 4 without exactly its message, or with a list file");
+  }
+  require(out.list_created || out.code != 0, "exit code 0 without a listing");
   return out;
 }
 

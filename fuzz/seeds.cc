@@ -177,8 +177,12 @@ std::vector<Seed> real_of(std::string_view target) {
 // --- whole runs ------------------------------------------------------------
 
 std::string run_seed(IndexKind kind, std::string table, std::string index, bool memo = false,
-                     bool old_listing = false, std::optional<std::uint16_t> limit = {}, std::string answers = {}) {
+                     bool old_listing = false, std::optional<std::uint16_t> limit = {}, std::string answers = {},
+                     unsigned held = 0) {
   RunInput in;
+  in.index_held = held & 1;
+  in.table_held = held & 2;
+  in.memo_held = held & 4;
   in.index_kind = kind;
   in.memo = memo;
   in.old_listing = old_listing;
@@ -196,7 +200,19 @@ std::vector<Seed> run_seeds() {
   const std::string idx = IdxBuilder().key("UPPER(NAME)").build();
   const std::string ntx = NtxBuilder().key("CUST->NAME").build();
   const std::vector<Seed> tables = built_tables();
+  DbfBuilder sixty, two_fifty;
+  for (int i = 0; i < 60; ++i) sixty.field("F" + std::to_string(i), 'N', 5, 1);
+  for (int i = 0; i < 250; ++i) two_fifty.field("FIELD" + std::to_string(i), "CNDLM"[i % 5], 8);
+  CdxBuilder twenty;
+  for (int i = 0; i < 20; ++i) twenty.tag("T" + std::to_string(i), "F" + std::to_string(i) + "+F0");
   std::vector<Seed> out = {
+      // Fields over three pages, then the index section below the last.
+      {"continued_pages", run_seed(IndexKind::StructuralCdx, two_fifty.records(1).bytes(), cdx)},
+      // Two columns of 30 rows leave no room for 20 orders: an index page.
+      {"index_page", run_seed(IndexKind::StructuralCdx, sixty.records(2).bytes(), twenty.build())},
+      {"held_index", run_seed(IndexKind::Ntx, table, ntx, false, false, {}, {}, 1)},
+      {"held_table", run_seed(IndexKind::StructuralCdx, table, cdx, false, true, {}, {}, 2)},
+      {"held_memo", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true, false, {}, "D", 4)},
       {"structural_cdx", run_seed(IndexKind::StructuralCdx, table, cdx)},
       {"other_cdx", run_seed(IndexKind::OtherCdx, table, cdx, false, true)},
       {"idx", run_seed(IndexKind::Idx, table, idx)},
