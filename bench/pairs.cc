@@ -4,15 +4,17 @@
 // them alike; a ratio is taken within a round, and the medians of those
 // per-round ratios are what is reported.
 //
-//   korvide_pairs [--rounds N] [--warmup N] SPEC
+//   korvide_pairs [--rounds N] [--warmup N] [--tsv FILE] SPEC
 //
 // SPEC has one line per command, fields separated by tabs:
 //   run   LABEL  DIRECTORY  WORD...   a command, run in DIRECTORY without a shell;
 //                                     the first one is the baseline
+//   runout LABEL DIRECTORY FILE WORD...  the same with standard output to FILE
 //   pair  LABEL_A  LABEL_B            also report the median of A / B per round
-// Lines starting with "#" and empty lines are skipped. Standard output and
-// standard error of the commands go to /dev/null; a command that does not
-// exit with 0 stops the measurement.
+// Lines starting with "#" and empty lines are skipped. Standard error, and
+// unless redirected standard output, of the commands go to /dev/null; a command that does not
+// exit with 0 stops the measurement. --tsv also writes the figures as
+// "run LABEL MEDIAN_US RATIO Q25 Q75" and "pair A B RATIO Q25 Q75" lines.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -37,6 +39,7 @@ struct Command {
   std::string label;
   std::string directory;
   std::vector<std::string> words;
+  std::string out = "/dev/null";  // standard output, relative to the directory
   std::vector<double> micros;  // one per measured round
 };
 
@@ -66,9 +69,9 @@ double run_once(const Command& command) {
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, command.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = now_micros();
   const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -108,19 +111,22 @@ int main(int argc, char** argv) {
   int rounds = 200;
   int warmup = 10;
   std::string spec_path;
+  std::string tsv_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--rounds" && i + 1 < argc) {
       rounds = std::atoi(argv[++i]);
     } else if (arg == "--warmup" && i + 1 < argc) {
       warmup = std::atoi(argv[++i]);
+    } else if (arg == "--tsv" && i + 1 < argc) {
+      tsv_path = argv[++i];
     } else {
       spec_path = arg;
     }
   }
   std::ifstream spec(spec_path);
   if (spec_path.empty() || !spec || rounds < 1) {
-    std::fprintf(stderr, "usage: korvide_pairs [--rounds N] [--warmup N] SPEC\n");
+    std::fprintf(stderr, "usage: korvide_pairs [--rounds N] [--warmup N] [--tsv FILE] SPEC\n");
     return 2;
   }
 
@@ -130,11 +136,13 @@ int main(int argc, char** argv) {
   while (std::getline(spec, line)) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = split(line, '\t');
-    if (fields[0] == "run" && fields.size() == 4) {
+    const bool redirected = fields[0] == "runout" && fields.size() == 5;
+    if ((fields[0] == "run" && fields.size() == 4) || redirected) {
       Command c;
       c.label = fields[1];
       c.directory = fields[2];
-      for (const std::string& word : split(fields[3], ' ')) {
+      if (redirected) c.out = fields[3];
+      for (const std::string& word : split(fields.back(), ' ')) {
         if (!word.empty()) c.words.push_back(word);
       }
       commands.push_back(c);
@@ -172,12 +180,18 @@ int main(int argc, char** argv) {
     }
   }
 
+  std::ofstream tsv;
+  if (!tsv_path.empty()) tsv.open(tsv_path, std::ios::trunc);
   const Command& base = commands.front();
   std::printf("%-28s %10s %10s %18s\n", "command", "median us", "ratio", "ratio q25..q75");
   for (const Command& c : commands) {
     const std::vector<double> r = ratios(c, base);
     std::printf("%-28s %10.0f %10.3f %8.3f..%-8.3f\n", c.label.c_str(), median(c.micros), median(r),
                 quantile(r, 0.25), quantile(r, 0.75));
+    if (tsv.is_open()) {
+      tsv << "run\t" << c.label << "\t" << median(c.micros) << "\t" << median(r) << "\t"
+          << quantile(r, 0.25) << "\t" << quantile(r, 0.75) << "\n";
+    }
   }
   if (!pairs.empty()) std::printf("\n%-44s %10s %18s\n", "paired", "ratio", "ratio q25..q75");
   for (const Pair& p : pairs) {
@@ -185,6 +199,14 @@ int main(int argc, char** argv) {
     const std::string name = p.a + " / " + p.b;
     std::printf("%-44s %10.3f %8.3f..%-8.3f\n", name.c_str(), median(r), quantile(r, 0.25),
                 quantile(r, 0.75));
+    if (tsv.is_open()) {
+      tsv << "pair\t" << p.a << "\t" << p.b << "\t" << median(r) << "\t" << quantile(r, 0.25) << "\t"
+          << quantile(r, 0.75) << "\n";
+    }
+  }
+  if (tsv.is_open() && !tsv) {
+    std::fprintf(stderr, "korvide_pairs: cannot write %s\n", tsv_path.c_str());
+    return 1;
   }
   return 0;
 }
