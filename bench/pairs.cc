@@ -9,7 +9,8 @@
 // SPEC has one line per command, fields separated by tabs:
 //   run   LABEL  DIRECTORY  WORD...   a command, run in DIRECTORY without a shell;
 //                                     the first one is the baseline
-//   runout LABEL DIRECTORY FILE WORD...  the same with standard output to FILE
+//   runout LABEL DIRECTORY FILE WORD...  the same with standard output to FILE,
+//                                     removed before each run and made anew
 //   pair  LABEL_A  LABEL_B            also report the median of A / B per round
 // Lines starting with "#" and empty lines are skipped. Standard error, and
 // unless redirected standard output, of the commands go to /dev/null; a command that does not
@@ -74,6 +75,9 @@ double run_once(const Command& command) {
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = now_micros();
+  // A new output file each time, as a listing's list file is: emptying a
+  // file that holds data would make ext4 flush it when it is closed.
+  if (command.out != "/dev/null") ::unlink((command.directory + "/" + command.out).c_str());
   const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return -1;

@@ -1,5 +1,5 @@
 // korvide_replay_writes: makes the writes a listing made, and nothing else:
-// creates FILE and writes to it, one write per line of SIZES (a byte count
+// creates FILE anew and writes to it, one write per line of SIZES (a byte count
 // each), as the listing did. Timed beside the listing, it shows what the
 // unbuffered output costs on this machine and what the rest of a run costs.
 //
@@ -34,7 +34,11 @@ int main(int argc, char** argv) {
   sizes.push_back('\0');
   static char bytes[65536];
   for (char& c : bytes) c = ' ';
-  const int fd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A new file, as the listing's is (its old one was renamed to the backup):
+  // emptying a file that holds data makes ext4 flush it at close, a cost
+  // the listing does not pay.
+  ::unlink(argv[2]);
+  const int fd = ::open(argv[2], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return 1;
   const char* at = sizes.data();
   char* end = nullptr;

@@ -45,8 +45,7 @@ cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF \
   -DKORVIDE_BENCH=ON >/dev/null
-cmake --build build/bench --target korvide_bench_tables korvide_pairs korvide_strace_sum \
-  korvide_replay_writes korvide_listing_count >/dev/null
+cmake --build build/bench >/dev/null
 KORVIDE=$ROOT/build/release/korvide
 TOOLS=$ROOT/build/bench/bench
 
@@ -138,6 +137,19 @@ SPEC=$DATA/pairs.spec
 } >"$SPEC"
 "$TOOLS/korvide_pairs" --rounds "$ROUNDS" --warmup 10 --tsv "$DATA/pairs.tsv" "$SPEC" >"$DATA/pairs.txt"
 
+if command -v hyperfine >/dev/null; then
+  echo "== hyperfine on the sample, as a second opinion (means, not paired)" >&2
+  (cd "$T/sample" && hyperfine -N --warmup 20 --runs 300 --export-markdown "$DATA/hyperfine.md" \
+    /bin/true "$KORVIDE CUSTOMER" "dbview -i -e -o CUSTOMER.DBF" "dbfinfo CUSTOMER.DBF" >/dev/null 2>&1) ||
+    rm -f "$DATA/hyperfine.md"
+fi
+
+GBENCH=""
+if [ -x "$TOOLS/korvide_listing_benchmark" ]; then
+  echo "== Google Benchmark of the in-memory listing" >&2
+  GBENCH=$("$TOOLS/korvide_listing_benchmark" --benchmark_min_time=0.5 2>/dev/null | grep '^BM_')
+fi
+
 COUNT=""
 if command -v valgrind >/dev/null; then
   echo "== counting the instructions of the in-memory listing" >&2
@@ -216,8 +228,16 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo
   if [ -n "$COUNT" ]; then
     echo "instructions of one sample listing on the in-memory platform (callgrind): $COUNT"
-    echo
   fi
+  if [ -n "$GBENCH" ]; then
+    echo "Google Benchmark, the same listing: $GBENCH" | tr -s ' '
+  fi
+  if [ -f "$DATA/hyperfine.md" ]; then
+    echo
+    echo "hyperfine on the sample (mean of 300 runs each, not paired):"
+    sed "s|$KORVIDE|korvide|" "$DATA/hyperfine.md"
+  fi
+  echo
 
   echo "targets:"
   verdict() { awk -v x="$1" -v lim="$2" 'BEGIN {print (x <= lim) ? "holds" : "misses"}'; }
