@@ -1,7 +1,7 @@
 // korvide_pairs: times whole processes against each other on a noisy
-// machine. Every round runs each command once, in an order that rotates
-// from round to round, so that a slow spell of the machine falls on all of
-// them alike; a ratio is taken within a round, and the medians of those
+// machine. Every round runs each command once, in an order shuffled anew
+// for each round, so that a slow spell of the machine falls on all of them
+// alike; a ratio is taken within a round, and the medians of those
 // per-round ratios are what is reported.
 //
 //   korvide_pairs [--rounds N] [--warmup N] [--tsv FILE] SPEC
@@ -28,6 +28,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -170,11 +171,16 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::size_t n = commands.size();
+  // A fresh order every round: a command that always ran after the same
+  // neighbour (a long perl run, say) would carry that neighbour's traces in
+  // the caches into every one of its timings.
+  std::vector<std::size_t> order(commands.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::mt19937 shuffler(20240601);
   for (int round = -warmup; round < rounds; ++round) {
-    const std::size_t shift = static_cast<std::size_t>(round + warmup) % n;
-    for (std::size_t k = 0; k < n; ++k) {
-      Command& c = commands[(k + shift) % n];
+    std::shuffle(order.begin(), order.end(), shuffler);
+    for (std::size_t k : order) {
+      Command& c = commands[k];
       const double micros = run_once(c);
       if (micros < 0) {
         std::fprintf(stderr, "korvide_pairs: %s failed (in %s)\n", c.label.c_str(), c.directory.c_str());

@@ -187,7 +187,7 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo "machine: $(nproc) cores, $(uname -srm)"
   echo "korvide: $(ldd "$KORVIDE" >/dev/null 2>&1 && echo dynamically || echo statically) linked," \
     "$(stat -c %s "$KORVIDE") bytes"
-  echo "rounds: $ROUNDS (each command once per round, order rotating; ratios per round, then medians)"
+  echo "rounds: $ROUNDS (each command once per round, order shuffled; ratios per round, then medians)"
   echo "/bin/true: $(timing true 3 | cut -d. -f1) us median"
   echo
   printf '%-20s %-12s %9s %8s %8s %8s %8s  %s\n' case command "time us" "x true" "peak KB" syscalls \
