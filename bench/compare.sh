@@ -35,6 +35,11 @@ DATA=$(cd "$DATA" && pwd -P)
 T=$DATA/tables
 [ -f "$T/regions.tsv" ] || "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$T"
 
+# The binaries run from one directory: the same file run from another
+# place can differ by several percent (path lookup, page cache placement).
+mkdir -p "$DATA/bin"
+for b in "${BINARIES[@]}"; do cp "${b#*=}" "$DATA/bin/${b%%=*}"; done
+
 CASES=("sample|sample|CUSTOMER" "tags300|tags|MANY /nTAGS?.CDX" "fields2046+tags300|wide|WIDE /nWTAGS?.CDX")
 SPEC=$DATA/compare.spec
 {
@@ -42,7 +47,7 @@ SPEC=$DATA/compare.spec
   for b in "${BINARIES[@]}"; do
     for c in "${CASES[@]}"; do
       IFS='|' read -r name dir args <<<"$c"
-      printf 'run\t%s:%s\t%s/%s\t%s %s\n' "${b%%=*}" "$name" "$T" "$dir" "$(realpath "${b#*=}")" "$args"
+      printf 'run\t%s:%s\t%s/%s\t%s %s\n' "${b%%=*}" "$name" "$T" "$dir" "$DATA/bin/${b%%=*}" "$args"
     done
   done
   ref=${BINARIES[0]%%=*}
@@ -61,7 +66,7 @@ for b in "${BINARIES[@]}"; do
   for c in "${CASES[@]}"; do
     IFS='|' read -r name dir args <<<"$c"
     list=$(cut -d' ' -f1 <<<"$args").STR
-    bin=$(realpath "${b#*=}")
+    bin=$DATA/bin/${b%%=*}
     (cd "$T/$dir" && $bin $args && $bin $args)  # list file and backup exist, as when timed
     (cd "$T/$dir" && strace -f -qq -y -s 0 -e signal=none -o "$DATA/compare.trace" $bin $args)
     printf '  %-10s %-20s %s\n' "${b%%=*}" "$name" "$("$TOOLS/korvide_strace_sum" --output "$T/$dir/$list" \

@@ -46,13 +46,18 @@ cmake --build --preset release >/dev/null
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF \
   -DKORVIDE_BENCH=ON >/dev/null
 cmake --build build/bench >/dev/null
-KORVIDE=$ROOT/build/release/korvide
 TOOLS=$ROOT/build/bench/bench
 
 echo "== writing the tables to $DATA" >&2
 mkdir -p "$DATA"
 DATA=$(cd "$DATA" && pwd -P)
-rm -rf "$DATA/tables" "$DATA/strace" "$DATA/mem"
+rm -rf "$DATA/tables" "$DATA/strace" "$DATA/mem" "$DATA/bin"
+# The programs run from copies: a binary as the linker left it ran about 7%
+# slower here than a copy of it made with cp (as an installed one would be).
+mkdir -p "$DATA/bin"
+cp build/release/korvide "$TOOLS/korvide_replay_writes" "$DATA/bin/"
+KORVIDE=$DATA/bin/korvide
+REPLAY=$DATA/bin/korvide_replay_writes
 "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$DATA/tables"
 T=$DATA/tables
 mkdir -p "$DATA/strace" "$DATA/mem"
@@ -118,7 +123,7 @@ SPEC=$DATA/pairs.spec
       *:korvide)
         name=${label%:korvide}
         list=$(basename "$out")
-        printf 'run\t%s:writes-only\t%s\t%s %s %s\n' "$name" "$dir" "$TOOLS/korvide_replay_writes" \
+        printf 'run\t%s:writes-only\t%s\t%s %s %s\n' "$name" "$dir" "$REPLAY" \
           "$DATA/strace/${label//[:+]/_}.sizes" "REPLAY.OUT"
         ;;
     esac
