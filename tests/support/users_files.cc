@@ -38,10 +38,14 @@ std::string shown(const std::string& bytes) {
 
 }  // namespace
 
+OwnFiles::OwnFiles(std::initializer_list<std::string> names) {
+  for (const std::string& name : names) names_.push_back(normal(name));
+}
+
 bool OwnFiles::contains(const std::string& name) const {
   const std::string wanted = normal(name);
   for (const std::string& own : names_) {
-    if (normal(own) == wanted) return true;
+    if (own == wanted) return true;
   }
   return false;
 }

@@ -21,12 +21,11 @@ namespace korvide::testing {
 class OwnFiles {
  public:
   OwnFiles() = default;
-  OwnFiles(std::initializer_list<std::string> names) : names_(names) {}
+  OwnFiles(std::initializer_list<std::string> names);
   bool contains(const std::string& name) const;
-  const std::vector<std::string>& names() const { return names_; }
 
  private:
-  std::vector<std::string> names_;
+  std::vector<std::string> names_;  // upper case, "/" between components
 };
 
 // ---- the in-memory file system ----
