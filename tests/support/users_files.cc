@@ -42,6 +42,11 @@ OwnFiles::OwnFiles(std::initializer_list<std::string> names) {
   for (const std::string& name : names) names_.push_back(normal(name));
 }
 
+OwnFiles& OwnFiles::add(const std::string& name) {
+  names_.push_back(normal(name));
+  return *this;
+}
+
 bool OwnFiles::contains(const std::string& name) const {
   const std::string wanted = normal(name);
   for (const std::string& own : names_) {

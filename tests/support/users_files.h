@@ -22,6 +22,7 @@ class OwnFiles {
  public:
   OwnFiles() = default;
   OwnFiles(std::initializer_list<std::string> names);
+  OwnFiles& add(const std::string& name);
   bool contains(const std::string& name) const;
 
  private:
