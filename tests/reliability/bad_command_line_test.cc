@@ -168,6 +168,13 @@ std::vector<BadLine> bad_lines() {
       // and ".PRN" is added, which makes a hidden file in that directory.
       {"list file SUB/", {"CUST", "/oSUB/"}, {}, 0, "", {"SUB/.PRN", "SUB/.Bak"}, Listing::Whole,
        "SUB/.PRN"},
+      // ---- a list-file name that is one of the table's own files: refused
+      // before anything is renamed or emptied ----
+      {"list file is the table's index", {"CUST", "/oCUST.CDX"}, {}, 1, create_failure("CUST.CDX", 5),
+       {}, Listing::None, ""},
+      {"list file is the table, Default", {"CUST", "/ocust.dbf"}, {"D"}, 0,
+       asked("Error TERM/2014  Create error: cust.dbf", 5, "Quit, Retry, Default"), {},
+       Listing::Whole, ""},
       {"table name that is a directory", {"DDD"}, {}, 3, locate("DDD.DBF"), {"DDD.STR"}, Listing::None,
        ""},
   };

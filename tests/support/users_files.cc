@@ -94,6 +94,7 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
   for (const auto& [path, now] : after) {
     if (!own.contains(path) && before.count(path) == 0) faults << "\n" << path << " appeared";
   }
+  std::string last;  // a run of the same request is told once
   for (const FileEvent& e : files.events()) {
     bool allowed = true;
     switch (e.kind) {
@@ -104,8 +105,10 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
       case FileEvent::Kind::Rename: allowed = own.contains(e.name) && own.contains(e.new_name); break;
     }
     if (!allowed) {
-      faults << "\n" << kind_name(e.kind) << " of " << e.name;
-      if (e.kind == FileEvent::Kind::Rename) faults << " to " << e.new_name;
+      std::string line = std::string("\n") + kind_name(e.kind) + " of " + e.name;
+      if (e.kind == FileEvent::Kind::Rename) line += " to " + e.new_name;
+      if (line != last) faults << line;
+      last = line;
     }
   }
   return faults.str();
