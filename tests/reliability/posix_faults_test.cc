@@ -258,5 +258,28 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
 }
 
+// ---- answers that never end ----
+
+// Standard input that never brings a line end (a device of zero bytes) is
+// no answer: it is taken as input that cannot be read, which is Quit,
+// instead of being read for ever.
+TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
+  ScratchDir dir;
+  put_on_host(cdx_world, dir.path());
+  const HostSnapshot before = snapshot_tree(dir.path());
+  BinaryRequest request = korvide_request(dir.path(), {});
+  request.program = "/bin/sh";
+  request.args = {"-c", "exec \"$0\" C\\* < /dev/zero", korvide_binary()};
+  request.timeout_seconds = 20;
+  const BinaryRun run = run_binary(request);
+  ASSERT_FALSE(run.timed_out);
+  const std::string message = "Error DBFCDX/1001  Open error: C*.DBF";
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(without_line_numbers(run.err),
+            asked(message, 2, "Quit, Retry, Default") +
+                quit_trace(message, 2, {"TABLE_OPEN", "OPENFILE", "MAIN"}));
+  EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
+}
+
 }  // namespace
 }  // namespace korvide::testing::reliability
