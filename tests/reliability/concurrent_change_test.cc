@@ -21,12 +21,8 @@ WorldSetup with_records(std::uint32_t records) {
   };
 }
 
-std::size_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<unsigned char>(bytes[offset]) |
-         static_cast<std::size_t>(static_cast<unsigned char>(bytes[offset + 1])) << 8;
-}
-const std::size_t kHeader = u16_at(customers().bytes(), 8);
-const std::size_t kRecord = u16_at(customers().bytes(), 10);
+const std::size_t kHeader = header_length_of(customers());
+const std::size_t kRecord = record_length_of(customers());
 
 TEST(ConcurrentChange, RecordsAppendedOrCutDuringTheRunAreCountedAsTheyAre) {
   struct Case {

@@ -35,6 +35,14 @@ inline DbfBuilder customers(std::uint8_t version = 0x03) {
   return table.records(3);
 }
 
+// The header length and record length stored in a built table.
+inline std::size_t stored_u16(const std::string& table, std::size_t offset) {
+  return static_cast<unsigned char>(table[offset]) |
+         static_cast<std::size_t>(static_cast<unsigned char>(table[offset + 1])) << 8;
+}
+inline std::size_t header_length_of(const DbfBuilder& table) { return stored_u16(table.bytes(), 8); }
+inline std::size_t record_length_of(const DbfBuilder& table) { return stored_u16(table.bytes(), 10); }
+
 inline std::string customer_cdx() {
   return CdxBuilder().tag("NAME", "upper(name)").tag("CITY", "city + name").build();
 }

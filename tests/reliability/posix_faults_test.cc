@@ -8,7 +8,10 @@
 // bytes, mode and modification time.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +259,141 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   ASSERT_GT(whole.size(), 2048u);
   EXPECT_EQ(dir.read("CUST.STR"), whole.substr(0, 2048));
   EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
+}
+
+// The standard printer device refuses the first byte (a full device):
+// Retry meets the same refusal, the end of input is Quit.
+TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  put_on_host(cdx_world, dir.path());
+  const HostSnapshot before = snapshot_tree(dir.path());
+  BinaryRequest request = korvide_request(dir.path(), {}, "r\n");
+  request.program = "/bin/sh";
+  request.args = {"-c", "exec \"$0\" CUST /o > /dev/full", korvide_binary()};
+  const BinaryRun run = run_binary(request);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string message = "Error TERM/0  Print error";
+  const std::string report = asked(message, std::nullopt, "Quit, Retry");
+  EXPECT_EQ(without_line_numbers(run.err),
+            report + report + quit_trace(message, std::nullopt, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
+  EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
+}
+
+// ---- another process changes the table while the run goes on ----
+
+// The list file is a FIFO, so the program's create waits, the table open,
+// until this process reads from it: in that wait the table is changed, and
+// the listing that then comes through the FIFO counts what is there.
+class BlockedRun {
+ public:
+  BlockedRun(const std::string& dir, const std::vector<std::string>& args)
+      : dir_(dir), err_path_(err_dir_.path() + "/err") {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      const int null = ::open("/dev/null", O_RDWR);
+      const int err = ::open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(err, 2);
+      ::setenv("TZ", "UTC0", 1);
+      const std::string program = korvide_binary();
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~BlockedRun() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  // Waits until the program has `name` (in its directory) open.
+  bool wait_until_open(const std::string& name) const {
+    const std::string wanted = std::filesystem::canonical(dir_ + "/" + name).string();
+    for (int i = 0; i < 1000; ++i) {
+      std::error_code error;
+      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored).string() == wanted) return true;
+      }
+      ::usleep(10'000);
+    }
+    return false;
+  }
+
+  // Reads the listing from the FIFO, then waits for the end of the run.
+  std::string read_listing(const std::string& fifo, int& exit_code, std::string& err) {
+    std::string listing;
+    const int fd = ::open((dir_ + "/" + fifo).c_str(), O_RDONLY);
+    char buffer[4096];
+    ssize_t n;
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) listing.append(buffer, static_cast<std::size_t>(n));
+    if (fd >= 0) ::close(fd);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    err = read_host_file(err_path_);
+    return listing;
+  }
+
+ private:
+  ScratchDir err_dir_;  // standard error of the run
+  std::string dir_;
+  std::string err_path_;
+  pid_t pid_ = -1;
+};
+
+WorldSetup customers_with(std::uint32_t records) {
+  return [records](MemoryFileSystem& files) {
+    customers().records(records).put(files, "CUST");
+    files.put("CUST.CDX", customer_cdx());
+  };
+}
+
+TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
+  if (!std::filesystem::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc to see open files in";
+  const std::size_t header = header_length_of(customers());
+  const std::size_t record = record_length_of(customers());
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> change;
+    std::uint32_t counted;
+  } cases[] = {
+      {"two records appended",
+       [&](const std::string& path) {
+         std::ofstream(path, std::ios::binary | std::ios::app) << std::string(2 * record, ' ');
+       },
+       5},
+      {"cut into the header", [&](const std::string& path) { std::filesystem::resize_file(path, header - 1); },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    put_on_host(customers_with(3), dir.path());
+    ASSERT_EQ(::mkfifo((dir.path() + "/LIST.TXT").c_str(), 0600), 0);
+    BlockedRun run(dir.path(), {"CUST", "/oLIST.TXT"});
+    ASSERT_TRUE(run.wait_until_open("CUST.DBF"));
+    const std::string table = dir.path() + "/CUST.DBF";
+    c.change(table);
+    const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, table.c_str(), times, 0), 0);
+    const HostSnapshot before = snapshot_tree(dir.path());
+    int exit_code = -1;
+    std::string err;
+    const std::string listing = run.read_listing("LIST.TXT", exit_code, err);
+    EXPECT_EQ(exit_code, 0);
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(same_listing(undisturbed_listing(customers_with(c.counted)), listing));
+    EXPECT_EQ(host_files_touched(dir.path(), before, {"LIST.TXT"}), "");
+  }
 }
 
 // ---- answers that never end ----
