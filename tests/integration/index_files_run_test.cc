@@ -1,0 +1,99 @@
+// Index files that cannot be attached, in runs of the built program on
+// copies of real tables: one held by another program is left out without a
+// word; a damaged one is put to the user, and Default lists the table
+// without it while Quit ends the run before any list file is made.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "integration/program_world.h"
+#include "support/cp437.h"
+
+namespace korvide::testing::integration {
+namespace {
+
+// The tag-name and key rows of a one-page listing's index section, in UTF-8.
+std::vector<std::string> index_rows(const std::string& list_file) {
+  const std::string utf8 = from_cp437(list_file);
+  std::vector<std::string> rows;
+  std::size_t start = 0;
+  bool inside = false;
+  while (start < utf8.size()) {
+    std::size_t end = utf8.find("\r\n", start);
+    if (end == std::string::npos) end = utf8.size();
+    const std::string row = utf8.substr(start, end - start);
+    if (inside && row == rows::kEmpty) break;
+    if (inside) rows.push_back(row);
+    if (row == rows::kIndexHeadOne[2]) inside = true;
+    start = end + 2;
+  }
+  return rows;
+}
+
+const char* kSpeedDemo = "codebase/CodeBaseServer2020/development/SpeedDemo";
+
+const std::vector<std::string> kCharTags = {
+    "║   LOCTAG        Location                                                     ║",
+    "║   COLTAG        Colour                                                       ║",
+};
+
+TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
+  ScratchDir dir;
+  copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"});
+  const int fd = ::open((dir.path() + "/NUMTAGS.CDX").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"});
+  ::close(fd);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
+  EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);
+}
+
+// NUMTAGS.CDX cut short inside its tag directory.
+void put_damaged_search(const ScratchDir& dir) {
+  copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX"});
+  dir.write("NUMTAGS.CDX", read_host_file(realworld(std::string(kSpeedDemo) + "/NUMTAGS.CDX")).substr(0, 700));
+  dir.write("CB6DEMO.STR", "the old listing");
+}
+
+const std::string kQuestion = "\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nQuit, Default? ";
+
+TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
+  ScratchDir dir;
+  put_damaged_search(dir);
+  const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, "D\n");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, kQuestion);
+  EXPECT_EQ(run.out, "");
+  ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
+  EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);
+  EXPECT_EQ(dir.read("CB6DEMO.Bak"), "the old listing");
+}
+
+TEST(IndexFilesRun, DamagedIndexQuitEndsTheRunBeforeTheListFile) {
+  for (const char* input : {"q\n", ""}) {  // no input counts as Quit
+    SCOPED_TRACE(input);
+    ScratchDir dir;
+    put_damaged_search(dir);
+    const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, input);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_EQ(run.err.rfind(kQuestion, 0), 0u) << run.err;
+    const std::string trace = run.err.substr(kQuestion.size());
+    EXPECT_EQ(trace.rfind("\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nCalled from ORDER_ADD(", 0), 0u)
+        << trace;
+    EXPECT_NE(trace.find("\r\nCalled from OPENFILE("), std::string::npos) << trace;
+    EXPECT_NE(trace.find("\r\nCalled from MAIN("), std::string::npos) << trace;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CB6DEMO.Bak", "CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"}));
+  }
+}
+
+}  // namespace
+}  // namespace korvide::testing::integration
