@@ -12,28 +12,9 @@
 #include <vector>
 
 #include "integration/program_world.h"
-#include "support/cp437.h"
 
 namespace korvide::testing::integration {
 namespace {
-
-// The tag-name and key rows of a one-page listing's index section, in UTF-8.
-std::vector<std::string> index_rows(const std::string& list_file) {
-  const std::string utf8 = from_cp437(list_file);
-  std::vector<std::string> rows;
-  std::size_t start = 0;
-  bool inside = false;
-  while (start < utf8.size()) {
-    std::size_t end = utf8.find("\r\n", start);
-    if (end == std::string::npos) end = utf8.size();
-    const std::string row = utf8.substr(start, end - start);
-    if (inside && row == rows::kEmpty) break;
-    if (inside) rows.push_back(row);
-    if (row == rows::kIndexHeadOne[2]) inside = true;
-    start = end + 2;
-  }
-  return rows;
-}
 
 const char* kSpeedDemo = "codebase/CodeBaseServer2020/development/SpeedDemo";
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "report/expected_listing.h"
+#include "support/cp437.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
 
@@ -71,6 +72,24 @@ inline ExpectedPage one_column_page(const std::string& title, const std::string&
   page.row(kBottomOne).row(page_number(1));
   EXPECT_EQ(page.lines().size(), 60u) << title;
   return page;
+}
+
+// The tag-name and key rows of a one-page listing's index section, in UTF-8.
+inline std::vector<std::string> index_rows(const std::string& list_file) {
+  const std::string utf8 = from_cp437(list_file);
+  std::vector<std::string> found;
+  std::size_t start = 0;
+  bool inside = false;
+  while (start < utf8.size()) {
+    std::size_t end = utf8.find("\r\n", start);
+    if (end == std::string::npos) end = utf8.size();
+    const std::string row = utf8.substr(start, end - start);
+    if (inside && row == rows::kEmpty) break;
+    if (inside) found.push_back(row);
+    if (row == rows::kIndexHeadOne[2]) inside = true;
+    start = end + 2;
+  }
+  return found;
 }
 
 }  // namespace korvide::testing::integration

@@ -243,6 +243,51 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
   }
 }
 
+// A table in another directory whose name has a period, named from a
+// sibling directory: the name is cut at the period of its file-name part
+// only, the structural index and the list file lie beside the table, and
+// /n searches that directory.
+TEST(RealTableListing, TableInADirectoryWithAPeriod) {
+  ScratchDir dir;
+  dir.write("work/.keep", "");
+  for (const char* name : {"PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"})
+    dir.write(std::string("sub.dir/") + name, read_host_file(realworld(std::string("codebase/examples/DATA/") + name)));
+  for (const char* name : {"ABERTAS.DBF", "ABERTAS.NTX", "ABTDAT.NTX"})
+    dir.write(std::string("sub.dir/") + name, read_host_file(realworld(std::string("cashflow-app/") + name)));
+  const std::vector<std::string> people_tags = {
+      "║   PPL_AGE       Age                                                          ║",
+      "║   PPL_BRTH      Birth_Date                                                   ║",
+      "║   PPL_NAME      L_Name+f_Name                                                ║",
+      "║   PPL_AMNT      Amount                                                       ║",
+      "║   PPL_ADDR      Address                                                      ║",
+  };
+  struct Case {
+    std::vector<std::string> args;
+    const char* list_file;  // relative to the scratch directory
+    std::vector<std::string> tags;
+  };
+  const Case cases[] = {
+      {{"../sub.dir/people.dbf"}, "sub.dir/people.STR", people_tags},
+      // The specification's file-name part has no period: ".*" is added,
+      // and every kind found is NTX.
+      {{"../sub.dir/ABERTAS", "/n../sub.dir/a*", "/o../out"}, "out.PRN",
+       {"║   ABERTAS       Abt->codcli + Abt->nrodoc                                    ║",
+        "║   ABTDAT        DtoC(Abt->dtaabt)                                            ║"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list_file);
+    BinaryRequest request;
+    request.args = c.args;
+    request.working_dir = dir.path() + "/work";
+    request.extra_env = {"TZ=UTC0"};
+    const BinaryRun run = run_binary(request);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    ASSERT_TRUE(dir.exists(c.list_file));
+    EXPECT_EQ(index_rows(dir.read(c.list_file)), c.tags);
+  }
+}
+
 // The figures of the listings above as the independent reader gives them,
 // so that the check can be repeated wherever python3-dbfread is installed.
 TEST(RealTableListing, AnIndependentReaderGivesTheSameFigures) {
