@@ -10,19 +10,9 @@
 #include <vector>
 
 #include "integration/program_world.h"
-#include "report/listing_cases.h"
 
 namespace korvide::testing::integration {
 namespace {
-
-void put_customer(const ScratchDir& dir) {
-  const TableFixture fixture = cases::customer();
-  dir.write("CUSTOMER.DBF", fixture.dbf.bytes());
-  CdxBuilder cdx;
-  for (const Tag& tag : fixture.tags) cdx.tag(tag.name, tag.key);
-  dir.write("CUSTOMER.CDX", cdx.build());
-  set_file_time(dir, "CUSTOMER.DBF", 1996, 3, 15, 14, 5);
-}
 
 TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
   const std::string listing = listing_bytes({cases::worked_example_page()});
@@ -49,7 +39,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
     ScratchDir dir;
-    put_customer(dir);
+    put_worked_example_table(dir);
     for (const auto& [name, bytes] : c.before) dir.write(name, *bytes);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", c.option});
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -78,7 +68,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
 
 TEST(ListFileRun, ThirdRunReplacesTheOlderBackup) {
   ScratchDir dir;
-  put_customer(dir);
+  put_worked_example_table(dir);
   std::vector<std::string> listings;
   for (int run = 0; run < 3; ++run) {
     set_file_time(dir, "CUSTOMER.DBF", 1996, 3, 15 + run, 14, 5);

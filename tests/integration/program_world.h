@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "report/expected_listing.h"
+#include "report/listing_cases.h"
+#include "support/cdx_builder.h"
 #include "support/cp437.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
@@ -49,6 +51,17 @@ inline BinaryRun korvide_in(const ScratchDir& dir, const std::vector<std::string
   request.working_dir = dir.path();
   request.extra_env = {"TZ=UTC0"};
   return run_binary(request);
+}
+
+// The table of the worked example (alias CUSTOMER, a structural CDX with
+// CUSTNO and NAME) dated as there, so that its listing is the worked page.
+inline void put_worked_example_table(const ScratchDir& dir) {
+  const TableFixture fixture = cases::customer();
+  dir.write("CUSTOMER.DBF", fixture.dbf.bytes());
+  CdxBuilder cdx;
+  for (const Tag& tag : fixture.tags) cdx.tag(tag.name, tag.key);
+  dir.write("CUSTOMER.CDX", cdx.build());
+  set_file_time(dir, "CUSTOMER.DBF", 1996, 3, 15, 14, 5);
 }
 
 // The date row of a page top: the date at the left, the time at the right.

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "integration/program_world.h"
-#include "report/listing_cases.h"
 #include "support/dbf_builder.h"
 #include "support/ntx_builder.h"
 
@@ -123,16 +122,6 @@ TEST(RunEndings, TableHeldByAnotherProgram) {
   }
 }
 
-// The worked example's table, for the runs that list it elsewhere.
-void put_customer(const ScratchDir& dir) {
-  const TableFixture fixture = cases::customer();
-  dir.write("CUSTOMER.DBF", fixture.dbf.bytes());
-  CdxBuilder cdx;
-  for (const Tag& tag : fixture.tags) cdx.tag(tag.name, tag.key);
-  dir.write("CUSTOMER.CDX", cdx.build());
-  set_file_time(dir, "CUSTOMER.DBF", 1996, 3, 15, 14, 5);
-}
-
 // The directory of the list file is missing: DOS error 3, path not found.
 constexpr const char* kCreateQuestion =
     "\r\nError TERM/2014  Create error: NOSUCH/OUT.TXT\r\n(DOS Error 3)\r\nQuit, Retry, Default? ";
@@ -142,7 +131,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   {
     SCOPED_TRACE("Default: the listing goes to the standard printer device");
     ScratchDir dir;
-    put_customer(dir);
+    put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "d\n");
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.err, kCreateQuestion);
@@ -152,7 +141,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   {
     SCOPED_TRACE("an answer not offered asks again; Retry fails the same way; Quit ends the run");
     ScratchDir dir;
-    put_customer(dir);
+    put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "x\nR\nq\n");
     EXPECT_EQ(run.exit_code, 1);
     const std::string asked_again = "\r\nQuit, Retry, Default? ";
@@ -169,7 +158,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   {
     SCOPED_TRACE("no input at all counts as Quit");
     ScratchDir dir;
-    put_customer(dir);
+    put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err.rfind(kCreateQuestion, 0), 0u) << run.err;
