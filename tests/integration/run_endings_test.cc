@@ -166,6 +166,37 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   }
 }
 
+// A list file that stops taking bytes part way (here the file-size limit
+// of the process): the print error offers Quit and Retry; a Retry that
+// fails again asks again, and Quit keeps every byte already written.
+TEST(RunEndings, ListFileThatStopsTakingBytes) {
+  ScratchDir dir;
+  put_worked_example_table(dir);
+  dir.write("CUSTOMER.STR", "the old listing");
+  BinaryRequest request;
+  request.program = "/bin/sh";
+  // Two blocks of the shell's unit; the signal ignored so that the write
+  // fails with an error instead of ending the process.
+  request.args = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" CUSTOMER", korvide_binary()};
+  request.input = "r\nq\n";
+  request.working_dir = dir.path();
+  request.extra_env = {"TZ=UTC0"};
+  const BinaryRun run = run_binary(request);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string question = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;
+
+  const std::string listing = listing_bytes({cases::worked_example_page()});
+  const std::string kept = dir.read("CUSTOMER.STR");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), listing.size());
+  EXPECT_EQ(kept.size() % 512, 0u);
+  EXPECT_TRUE(kept == listing.substr(0, kept.size())) << first_difference(listing.substr(0, kept.size()), kept);
+  EXPECT_EQ(dir.read("CUSTOMER.Bak"), "the old listing");
+}
+
 // Where the run stops before the listing, a list file given with /o is
 // neither made nor emptied, only kept under its backup name.
 TEST(RunEndings, NoListFileIsMadeWhenTheRunStopsBeforeTheListing) {
