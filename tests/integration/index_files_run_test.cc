@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "integration/program_world.h"
+#include "support/cdx_builder.h"
+#include "support/dbf_builder.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -35,6 +38,37 @@ TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
   EXPECT_EQ(run.err, "");
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
   EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);
+}
+
+// A structural CDX with more tags than the first page can hold, under a
+// tag directory of several levels, created in the reverse of name order:
+// the index page lists them in creation order.
+TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
+  ScratchDir dir;
+  dir.write("WIDE.DBF", DbfBuilder().field("NAME", 'C', 10).records(1).bytes());
+  CdxBuilder cdx;
+  std::vector<std::string> expected;
+  for (int i = 60; i >= 1; --i) {
+    char name[8], key[16];
+    std::snprintf(name, sizeof name, "T%02d", i);
+    std::snprintf(key, sizeof key, "upper(k%02d)", i);
+    cdx.tag(name, key);
+    std::string row = std::string("   ") + name + std::string(14 - 3, ' ') + "Upper(K" + (name + 1) + ")";
+    expected.push_back("║" + row + std::string(78 - row.size(), ' ') + "║");
+  }
+  const CdxFile built = cdx.directory_shape({4, 3}).build_file();
+  ASSERT_GE(built.directory.levels.size(), 3u);
+  dir.write("WIDE.CDX", built.bytes);
+
+  const BinaryRun run = korvide_in(dir, {"WIDE"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::string list = dir.read("WIDE.STR");
+  // Page 1 holds the field and no index section; page 2 the orders.
+  const std::size_t page_two = list.find("\f\r");
+  ASSERT_NE(page_two, std::string::npos);
+  EXPECT_EQ(index_rows(list.substr(0, page_two)), std::vector<std::string>{});
+  EXPECT_EQ(index_rows(list.substr(page_two)), expected);
 }
 
 // NUMTAGS.CDX cut short inside its tag directory.
