@@ -268,7 +268,7 @@ TEST(RealTableListing, TableInADirectoryWithAPeriod) {
   };
   const Case cases[] = {
       {{"../sub.dir/people.dbf"}, "sub.dir/people.STR", people_tags},
-      // The specification's file-name part has no period: ".*" is added,
+      // The /n text's file-name part has no period: ".*" is added,
       // and every kind found is NTX.
       {{"../sub.dir/ABERTAS", "/n../sub.dir/a*", "/o../out"}, "out.PRN",
        {"║   ABERTAS       Abt->codcli + Abt->nrodoc                                    ║",
