@@ -1,5 +1,6 @@
 #include "run/main_run.h"
 
+#include "platform/name_match.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
@@ -10,7 +11,7 @@ namespace {
 // An empty line, the message, an empty line; then the end of the run.
 [[noreturn]] void table_error(Run& run, const std::string& text, int exit_code) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
   END_RUN(exit_code);
 }
