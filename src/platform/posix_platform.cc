@@ -55,7 +55,9 @@ class StdinInput : public Input {
     termios saved{};
     if (::tcgetattr(0, &saved) != 0) return std::nullopt;
     termios raw = saved;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    // ISIG off as well: Ctrl-C must not kill the run while the terminal
+    // is in this mode, so it comes in as a key and counts as Quit.
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     ::tcsetattr(0, TCSANOW, &raw);
@@ -65,7 +67,7 @@ class StdinInput : public Input {
       n = ::read(0, &c, 1);
     } while (n < 0 && errno == EINTR);
     ::tcsetattr(0, TCSANOW, &saved);
-    if (n <= 0 || c == 4) return std::nullopt;  // end of input, or Ctrl-D
+    if (n <= 0 || c == 3 || c == 4) return std::nullopt;  // end of input, Ctrl-C, Ctrl-D
     return std::string(1, c);
   }
 };

@@ -175,21 +175,26 @@ struct WorkArea::State {
     if (r.file) {
       file = std::move(r.file);
     } else {
-      bool first_held = r.dos_error == platform::dos::kSharingViolation;
       std::string second = upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
       // The fallback may name a file that is attached already; taking it a
       // second time would list its orders twice.
       if (second != first && attached(upper_ascii(file_part(second)))) return true;
       opened = second;
-      Opened result = open_reporting(
-          second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true}, file);
-      // A held file is never reported, even when only its fallback name is
-      // missing.
-      if (result == Opened::Held || (result != Opened::Yes && first_held)) {
-        sharing_failed = true;
-        return false;
+      if (r.dos_error == platform::dos::kSharingViolation) {
+        // The file meant is held by another program: that is never put to
+        // the user, even when the fallback name does not exist.
+        r = files.open_shared(second);
+        if (!r.file) {
+          sharing_failed = true;
+          return false;
+        }
+        file = std::move(r.file);
+      } else {
+        Opened result = open_reporting(
+            second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true}, file);
+        if (result == Opened::Held) sharing_failed = true;
+        if (result != Opened::Yes) return false;
       }
-      if (result == Opened::GivenUp) return false;
     }
     IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
     if (!read.readable) {

@@ -219,7 +219,7 @@ TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Both, FileSystemBehaviour,
-    ::testing::Values(WorldKind{"Memory", make_memory_world}),
+    ::testing::Values(WorldKind{"Memory", make_memory_world}, WorldKind{"Posix", make_posix_world}),
     [](const ::testing::TestParamInfo<WorldKind>& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -100,6 +100,7 @@ struct MemoryFileSystem::Impl {
   // names a directory (31, as opening one on POSIX gives) or nothing (2).
   int missing_error(const Path& path) const {
     if (int error = check_directory(path)) return error;
+    if (path.parts.empty() && !path.absolute) return dos::kFileNotFound;  // ""
     if (path.parts.empty() || directories.count(path.key()) > 0) return dos::kGeneralFailure;
     return dos::kFileNotFound;
   }

@@ -1,0 +1,30 @@
+// The POSIX file services behind FileSystem, and the two pieces of them that
+// tests reach directly: how a name of ours becomes a host path, and the
+// rename that never replaces on file systems whose rename cannot refuse.
+#pragma once
+
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace korvide::platform::posix {
+
+struct HostPath {
+  std::string path;   // what to hand to the system calls
+  int dos_error = 0;  // 3 when a directory on the way is missing
+};
+
+// Each component is matched without regard to ASCII case against the names
+// of its directory, the first in byte order winning where several differ
+// only in case; a last component without a match is kept as given (a file
+// about to be created). "." and ".." pass as they are; a directory that
+// cannot be read is taken at its word. Names starting with "/" or "\" are
+// absolute, others relative to the current directory.
+HostPath resolve(const std::string& name);
+// The same for a directory part ("DATA\" or ""): every component must exist.
+HostPath resolve_directory(const std::string& directory);
+
+// link(from, to) then unlink(from): refuses an existing target with 80.
+int rename_by_link(const std::string& from, const std::string& to);
+
+}  // namespace korvide::platform::posix

@@ -1,0 +1,362 @@
+// What only the POSIX file system can show: locks held by a real second
+// process, permissions, the host's clock and time zone, names that differ
+// only in case side by side, links, and relative names.
+#include "platform/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+
+#include "platform/posix_platform.h"
+#include "support/file_world.h"
+#include "support/paths.h"
+
+namespace korvide::platform {
+namespace {
+
+using testing::TempDir;
+
+void write_host_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string read_all(File& file) {
+  std::string out(file.size(), '\0');
+  out.resize(file.read_at(0, {reinterpret_cast<std::uint8_t*>(out.data()), out.size()}));
+  return out;
+}
+
+// A second process that holds an exclusive lock on a file until released.
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const std::string& path) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      int fd = ::open(path.c_str(), O_RDONLY);
+      char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? '1' : '0';
+      (void)!::write(ready[1], &ok, 1);
+      char ignored;
+      (void)!::read(release[0], &ignored, 1);  // wait until let go, or the parent ends
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char ok = '0';
+    if (pid_ > 0 && ::read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
+    ::close(ready[0]);
+  }
+  ~ExclusiveHolder() { let_go(); }
+  bool holding() const { return holding_; }
+  void let_go() {
+    if (release_ >= 0) ::close(release_);  // the child's read returns
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool holding_ = false;
+};
+
+// Whether another process could take an exclusive lock on the file now.
+bool exclusive_lock_free(const std::string& path) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int fd = ::open(path.c_str(), O_RDONLY);
+    ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(PosixFileSystem, AFileHeldExclusivelyByAnotherProcessIsASharingViolation) {
+  TempDir dir;
+  write_host_file(dir / "CUST.DBF", "table");
+  auto files = make_posix_file_system();
+  {
+    ExclusiveHolder holder(dir / "CUST.DBF");
+    ASSERT_TRUE(holder.holding());
+    OpenResult held = files->open_shared(dir / "cust.dbf");
+    EXPECT_EQ(held.file, nullptr);
+    EXPECT_EQ(held.dos_error, 32);
+  }
+  OpenResult opened = files->open_shared(dir / "cust.dbf");
+  ASSERT_NE(opened.file, nullptr) << opened.dos_error;
+  // Our shared lock stands while the file is open, and only so long.
+  EXPECT_FALSE(exclusive_lock_free(dir / "CUST.DBF"));
+  OpenResult second = files->open_shared(dir / "CUST.DBF");  // shared locks do not collide
+  EXPECT_NE(second.file, nullptr);
+  opened.file.reset();
+  second.file.reset();
+  EXPECT_TRUE(exclusive_lock_free(dir / "CUST.DBF"));
+}
+
+// What `check` gives when run in a child process, which `prepare` sets up
+// first (a lower limit, another user) without touching this one. No value
+// when `prepare` fails; "<killed>" when the child does not end by itself
+// within five seconds.
+std::optional<std::string> in_child(const std::function<bool()>& prepare,
+                                    const std::function<std::string()>& check) {
+  int out[2];
+  if (::pipe(out) != 0) return std::nullopt;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(out[0]);
+    if (!prepare()) ::_exit(2);
+    ::alarm(5);
+    std::string result = check();
+    (void)!::write(out[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string result;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.append(buffer, n);
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<killed>";
+  return result;
+}
+
+// Root writes whatever the mode says; an ordinary user is bound by it.
+bool become_ordinary_user() {
+  if (::geteuid() != 0) return true;
+  return ::setgid(65534) == 0 && ::setuid(65534) == 0;
+}
+
+TEST(PosixFileSystem, AReadOnlyFileOpensForReadingOnly) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);  // reachable by the ordinary user below
+  write_host_file(dir / "CUST.DBF", "table");
+  ASSERT_EQ(::chmod((dir / "CUST.DBF").c_str(), 0444), 0);
+  std::optional<std::string> seen = in_child(become_ordinary_user, [&] {
+    auto files = make_posix_file_system();
+    OpenResult opened = files->open_shared(dir / "cust.dbf");
+    if (!opened.file) return "open error " + std::to_string(opened.dos_error);
+    WriteResult written = opened.file->write(std::string_view("X"));
+    return read_all(*opened.file) + " write " + std::to_string(written.taken) + "/" +
+           std::to_string(written.dos_error) + " create " +
+           std::to_string(files->create(dir / "CUST.DBF").dos_error);
+  });
+  if (!seen) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(*seen, "table write 0/5 create 5");
+  EXPECT_EQ(testing::read_host_file(dir / "CUST.DBF"), "table");
+}
+
+TEST(PosixFileSystem, AReadOnlyFifoDoesNotStallTheOpen) {
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dir / "PIPE.DBF").c_str(), 0444), 0);
+  std::optional<std::string> seen = in_child(become_ordinary_user, [&] {
+    OpenResult opened = make_posix_file_system()->open_shared(dir / "pipe.dbf");
+    return opened.file ? "[" + read_all(*opened.file) + "]" : std::to_string(opened.dos_error);
+  });
+  if (!seen) GTEST_SKIP() << "cannot run as an ordinary user";
+  EXPECT_EQ(*seen, "[]");
+}
+
+TEST(PosixFileSystem, AWriteCutShortIsDiskFull) {
+  TempDir dir;
+  auto limit_file_size = [] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{10, 10};
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  };
+  std::optional<std::string> seen = in_child(limit_file_size, [&] {
+    OpenResult created = make_posix_file_system()->create(dir / "LIST.STR");
+    if (!created.file) return "create error " + std::to_string(created.dos_error);
+    WriteResult first = created.file->write(std::string_view("0123456789abcdef"));
+    WriteResult second = created.file->write(std::string_view("ghij"));
+    return std::to_string(first.taken) + "/" + std::to_string(first.dos_error) + " " +
+           std::to_string(second.taken) + "/" + std::to_string(second.dos_error);
+  });
+  ASSERT_TRUE(seen.has_value());
+  EXPECT_EQ(*seen, "10/39 0/31");  // the next write meets EFBIG
+  EXPECT_EQ(testing::read_host_file(dir / "LIST.STR"), "0123456789");
+}
+
+// Sets TZ for the life of the object.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+  }
+  ~TimeZone() {
+    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+
+ private:
+  std::optional<std::string> saved_;
+};
+
+TEST(PosixFileSystem, EntryStampsAreTheModificationTimeInLocalTime) {
+  TempDir dir;
+  write_host_file(dir / "CUST.DBF", "12345");
+  std::tm utc{};
+  utc.tm_year = 1996 - 1900;
+  utc.tm_mon = 2;
+  utc.tm_mday = 15;
+  utc.tm_hour = 2;
+  utc.tm_min = 7;
+  utc.tm_sec = 9;
+  timespec times[2] = {{::timegm(&utc), 0}, {::timegm(&utc), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "CUST.DBF").c_str(), times, 0), 0);
+  auto files = make_posix_file_system();
+  struct Case {
+    const char* zone;
+    Date date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {"UTC", {1996, 3, 15}, "02:07:08"},
+      {"EST5", {1996, 3, 14}, "21:07:08"},  // five hours back, over midnight
+      {"JST-9", {1996, 3, 15}, "11:07:08"},
+  };
+  for (const Case& c : cases) {
+    TimeZone zone(c.zone);
+    std::vector<DirEntry> entries = files->find(dir / "*.DBF");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].date, c.date) << c.zone;
+    EXPECT_EQ(entries[0].time, c.time) << c.zone;
+    EXPECT_EQ(entries[0].size, 5u);
+  }
+}
+
+TEST(PosixFileSystem, OfNamesThatDifferOnlyInCaseTheFirstInByteOrderIsUsed) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "data");
+  std::filesystem::create_directories(dir / "DATA");
+  write_host_file(dir / "data/CUST.DBF", "lower directory");
+  // readdir hands these out in no set order; only one of them may be used.
+  write_host_file(dir / "DATA/cust.dbf", "last in byte order");
+  write_host_file(dir / "DATA/Cust.Dbf", "third");
+  write_host_file(dir / "DATA/cUST.DBF", "fourth of five");
+  write_host_file(dir / "DATA/CUST.dbf", "second of five");
+  write_host_file(dir / "DATA/CUST.DBF", "first in byte order");
+  auto files = make_posix_file_system();
+  OpenResult opened = files->open_shared(dir / "Data/Cust.Dbf");
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(read_all(*opened.file), "first in byte order");
+  std::vector<DirEntry> entries = files->find(dir / "data/*.*");
+  ASSERT_EQ(entries.size(), 1u);  // one name, the one that opens
+  EXPECT_EQ(entries[0].name, "CUST.DBF");
+  EXPECT_EQ(entries[0].size, 19u);
+  EXPECT_EQ(posix::resolve(dir / "data/cust.dbf").path, dir / "DATA/CUST.DBF");
+  EXPECT_EQ(files->rename(dir / "DATA/CUST.DBF", dir / "data/Cust.dbf"), 80);
+}
+
+TEST(PosixFileSystem, RelativeNamesStartAtTheCurrentDirectory) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "Sub");
+  write_host_file(dir / "Sub/Cust.Dbf", "table");
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "Sub");
+  auto files = make_posix_file_system();
+  OpenResult opened = files->open_shared("CUST.DBF");
+  std::vector<DirEntry> here = files->find("*.DBF");
+  std::vector<DirEntry> above = files->find("..\\SUB\\cust.*");
+  OpenResult created = files->create(".\\NEW.STR");
+  std::filesystem::current_path(saved);
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(read_all(*opened.file), "table");
+  ASSERT_EQ(here.size(), 1u);
+  EXPECT_EQ(here[0].name, "CUST.DBF");
+  EXPECT_EQ(above.size(), 1u);
+  EXPECT_NE(created.file, nullptr);
+  EXPECT_TRUE(std::filesystem::exists(dir / "Sub/NEW.STR"));
+}
+
+TEST(PosixFileSystem, LinksAreFollowedAndOnlyRegularFilesListed) {
+  TempDir dir;
+  write_host_file(dir / "CUST.DBF", "table");
+  std::filesystem::create_directories(dir / "SUBDIR");
+  std::filesystem::create_symlink(dir / "CUST.DBF", dir / "LINK.DBF");
+  std::filesystem::create_symlink(dir / "GONE.DBF", dir / "DANGLING.DBF");
+  std::filesystem::create_directory_symlink(dir / "SUBDIR", dir / "DIRLINK.DBF");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.DBF").c_str(), 0644), 0);
+  std::vector<std::string> names;
+  for (const DirEntry& entry : make_posix_file_system()->find(dir / "*.DBF")) {
+    names.push_back(entry.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"CUST.DBF", "LINK.DBF"}));
+}
+
+TEST(PosixFileSystem, RenameByLinkNeverReplaces) {
+  TempDir dir;
+  write_host_file(dir / "A.STR", "new");
+  write_host_file(dir / "A.BAK", "old");
+  EXPECT_EQ(posix::rename_by_link(dir / "A.STR", dir / "A.BAK"), 80);
+  EXPECT_EQ(testing::read_host_file(dir / "A.BAK"), "old");
+  EXPECT_EQ(testing::read_host_file(dir / "A.STR"), "new");
+  EXPECT_EQ(posix::rename_by_link(dir / "A.STR", dir / "B.BAK"), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "A.STR"));
+  EXPECT_EQ(testing::read_host_file(dir / "B.BAK"), "new");
+  EXPECT_EQ(posix::rename_by_link(dir / "A.STR", dir / "C.BAK"), 2);
+}
+
+TEST(PosixFileSystem, CreateGivesEveryoneReadAndWriteBeforeTheUmask) {
+  TempDir dir;
+  mode_t saved = ::umask(0);
+  OpenResult created = make_posix_file_system()->create(dir / "LIST.STR");
+  ::umask(saved);
+  ASSERT_NE(created.file, nullptr);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "LIST.STR").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+}
+
+TEST(PosixFileSystem, AWriteToAFullDeviceIsDiskFull) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  OpenResult created = make_posix_file_system()->create("/dev/full");
+  ASSERT_NE(created.file, nullptr) << created.dos_error;
+  WriteResult written = created.file->write(std::string_view("page"));
+  EXPECT_EQ(written.taken, 0u);
+  EXPECT_EQ(written.dos_error, 39);
+}
+
+TEST(PosixFileSystem, EntrySizesAreCutTo32BitsButFileSizesAreNot) {
+  TempDir dir;
+  write_host_file(dir / "BIG.DBF", "");
+  const std::uint64_t size = (std::uint64_t{1} << 32) + 5;
+  ASSERT_EQ(::truncate((dir / "BIG.DBF").c_str(), static_cast<off_t>(size)), 0);
+  auto files = make_posix_file_system();
+  std::vector<DirEntry> entries = files->find(dir / "BIG.DBF");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].size, 5u);
+  OpenResult opened = files->open_shared(dir / "BIG.DBF");
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.file->size(), size);
+}
+
+}  // namespace
+}  // namespace korvide::platform

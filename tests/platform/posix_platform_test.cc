@@ -1,0 +1,138 @@
+// The console, the answers and the printer of the POSIX platform, seen from
+// a child process whose standard streams are pipes or a pseudo-terminal.
+#include "platform/posix_platform.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace korvide::platform {
+namespace {
+
+std::string drain(int fd) {
+  std::string out;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  return out;
+}
+
+// Runs `body` in a child with the given descriptors as its standard input,
+// output and error (-1 keeps the parent's), while `meanwhile` runs here;
+// returns what the child reports.
+std::string in_child(int in, int out, int err, const std::function<std::string()>& body,
+                     const std::function<void()>& meanwhile = [] {}) {
+  int report[2];
+  if (::pipe(report) != 0) return "<no pipe>";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    if (in >= 0) ::dup2(in, 0);
+    if (out >= 0) ::dup2(out, 1);
+    if (err >= 0) ::dup2(err, 2);
+    ::alarm(5);
+    std::string result = body();
+    (void)!::write(report[1], result.data(), result.size());
+    ::_exit(0);
+  }
+  ::close(report[1]);
+  meanwhile();
+  std::string result = drain(report[0]);
+  ::close(report[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<killed>";
+  return result;
+}
+
+std::string shown(const std::optional<std::string>& answer) {
+  return answer ? "[" + *answer + "]" : "<end>";
+}
+
+TEST(PosixPlatform, AnswersAreLinesUntilTheEndOfInput) {
+  int in[2], out[2], err[2];
+  ASSERT_EQ(::pipe(in), 0);
+  ASSERT_EQ(::pipe(out), 0);
+  ASSERT_EQ(::pipe(err), 0);
+  const std::string typed = "retry\n\nq\r\nD";  // the last line has no line end
+  ASSERT_EQ(::write(in[1], typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ::close(in[1]);
+  std::string seen = in_child(in[0], out[1], err[1], [] {
+    PosixPlatform posix;
+    Platform& p = posix.platform();
+    std::string result = p.console.is_terminal() ? "tty " : "pipe ";
+    p.console.write(std::string_view("\r\nError"));
+    p.printer.write(std::string_view("page\f"));
+    for (int i = 0; i < 5; ++i) result += shown(p.input.read_answer());
+    return result;
+  });
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  EXPECT_EQ(seen, "pipe [retry][][q\r][D]<end>");
+  EXPECT_EQ(drain(err[0]), "\r\nError");
+  EXPECT_EQ(drain(out[0]), "page\f");
+  ::close(out[0]);
+  ::close(err[0]);
+}
+
+// Waits until the terminal's line discipline has been taken out of
+// canonical mode, i.e. until the child is waiting for a single key.
+bool wait_for_key_mode(int terminal) {
+  for (int i = 0; i < 5000; ++i) {
+    termios now{};
+    if (::tcgetattr(terminal, &now) == 0 && !(now.c_lflag & ICANON)) return true;
+    ::usleep(1000);
+  }
+  return false;
+}
+
+TEST(PosixPlatform, AtATerminalOneKeyIsAnAnswerAndCtrlCEndsTheQuestions) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminals here";
+  }
+  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  int between[2];
+  ASSERT_EQ(::pipe(between), 0);
+  bool typed = true;
+  std::string seen = in_child(
+      slave, -1, slave,
+      [&] {
+        PosixPlatform posix;
+        Platform& p = posix.platform();
+        std::string result = p.console.is_terminal() ? "tty " : "pipe ";
+        result += shown(p.input.read_answer());
+        (void)!::write(between[1], "1", 1);
+        result += shown(p.input.read_answer());
+        termios after{};
+        ::tcgetattr(0, &after);
+        bool cooked = (after.c_lflag & ECHO) && (after.c_lflag & ICANON) && (after.c_lflag & ISIG);
+        return result + (cooked ? " restored" : " left raw");
+      },
+      // Each key is typed while a question waits for it, as at a keyboard;
+      // the child says when it has taken the first.
+      [&] {
+        char ignored;
+        typed = wait_for_key_mode(slave) && ::write(master, "r", 1) == 1 &&
+                ::read(between[0], &ignored, 1) == 1 && wait_for_key_mode(slave) &&
+                ::write(master, "\x03", 1) == 1;
+      });
+  ::close(between[0]);
+  ::close(between[1]);
+  ::close(slave);
+  ::close(master);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(seen, "tty [r]<end> restored");
+}
+
+}  // namespace
+}  // namespace korvide::platform

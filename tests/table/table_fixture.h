@@ -1,0 +1,87 @@
+// A work area over the in-memory platform, with answers scripted for the
+// failure report and the report's text as the user would see it.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "platform/failure_report.h"
+#include "platform/run_end.h"
+#include "support/memory_platform.h"
+#include "table/work_area.h"
+
+namespace korvide::table {
+
+// Answers the failure report's questions in turn; before giving an answer
+// it may change the world, as a user would who frees a file and retries.
+class AnswerScript : public platform::Input {
+ public:
+  struct Step {
+    std::string answer;
+    std::function<void()> before;
+  };
+  std::optional<std::string> read_answer() override {
+    if (steps.empty()) return std::nullopt;
+    Step step = std::move(steps.front());
+    steps.pop_front();
+    ++asked;
+    if (step.before) step.before();
+    return step.answer;
+  }
+  std::deque<Step> steps;
+  int asked = 0;
+};
+
+struct TableWorld {
+  testing::MemoryPlatform mp;
+  AnswerScript input;
+  platform::Platform platform{mp.files, mp.console, input, mp.printer};
+  platform::FailureReport report{platform};
+  WorkArea area{mp.files, report};
+
+  testing::MemoryFileSystem& files() { return mp.files; }
+  const std::string& console() const { return mp.console.bytes; }
+
+  void answer(std::initializer_list<const char*> answers) {
+    for (const char* a : answers) input.steps.push_back({a, {}});
+  }
+  void answer_after(const char* a, std::function<void()> before) {
+    input.steps.push_back({a, std::move(before)});
+  }
+
+  // Runs `step`; the exit code when the failure report ended the run.
+  std::optional<int> run(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const platform::RunEnded& end) {
+      return end.exit_code;
+    }
+    return std::nullopt;
+  }
+
+  int opens_of(const std::string& name) const {
+    int n = 0;
+    for (const auto& e : mp.files.events())
+      if (e.kind == testing::FileEvent::Kind::OpenShared && e.name == name) ++n;
+    return n;
+  }
+  int writes() const {
+    int n = 0;
+    for (const auto& e : mp.files.events())
+      if (e.kind != testing::FileEvent::Kind::OpenShared) ++n;
+    return n;
+  }
+};
+
+// One failure report as the console shows it before the first answer.
+inline std::string report_text(const std::string& message, std::optional<int> dos_error,
+                               const std::string& choices) {
+  std::string text = "\r\n" + message;
+  if (dos_error) text += "\r\n(DOS Error " + std::to_string(*dos_error) + ")";
+  return text + "\r\n" + choices + "? ";
+}
+
+}  // namespace korvide::table
