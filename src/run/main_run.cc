@@ -45,17 +45,24 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   state.CDBFFILE = cut_table_name(*state.CDBFFILE);
   // 6. An empty name given with /o is kept.
   if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
-  // 7. CHECK_LIST: the backup of an old list file comes here, before the
-  //    table is looked for.
+  // 7. Seam for CHECK_LIST (src/run/check_list.h): the backup of an old
+  //    list file comes here, before the table is looked for.
   // 8.
   frame.mark();
   if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
     table_error(run, "ERROR: Unable to locate file ", exit_code::kTableNotFound);
   }
-  // 9. OPENFILE comes here; when it answers false:
-  //      table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
-  // 10.-12. DEVICE_SELECT("PRINT"), LIST_FILE_OPEN(CLISTFILE), LIST_DBF,
-  //      DEVICE_SELECT("SCREEN") come here.
+  // 9. Seam for OPENFILE:
+  //      frame.mark();
+  //      if (!table::OPENFILE(state, run.table, run.platform.files, run.report))
+  //        table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
+  // 10.-12. Seam for the listing:
+  //      run.device.DEVICE_SELECT("PRINT");
+  //      run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+  //      report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
+  //      frame.mark();
+  //      report::LIST_DBF(listing);
+  //      run.device.DEVICE_SELECT("SCREEN");
   // 13. Returning ends the run with exit code 0.
 }
 
