@@ -56,7 +56,7 @@ struct PrintDevice::State {
 
   // One piece, one write; what the destination did not take is offered
   // again, so nothing is lost or written twice.
-  void put(std::string_view piece, std::source_location where) {
+  void put(std::string_view piece, platform::SourceLine where) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
     std::size_t done = 0;
     while (done < piece.size()) {
@@ -73,7 +73,7 @@ struct PrintDevice::State {
     }
   }
 
-  void move_to(std::uint16_t to_row, std::uint16_t to_column, std::source_location where) {
+  void move_to(std::uint16_t to_row, std::uint16_t to_column, platform::SourceLine where) {
     if (to_row < row) {
       put("\f\r", where);
       row = 0;
@@ -95,7 +95,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, std::source_location where) {
+  void write_text(std::string_view text, platform::SourceLine where) {
     put(text, where);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -113,7 +113,7 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, std::source_location where) {
+void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
   State& s = *state_;
   s.list_file.reset();
   s.list_setting = up_to_blank(name);
@@ -142,14 +142,14 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, std::source_location w
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
-                         const std::optional<std::string>& value, std::source_location where) {
+                         const std::optional<std::string>& value, platform::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(value ? std::string_view(*value) : std::string_view("NIL"), where);
 }
 
 void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                           const std::string& picture, std::source_location where) {
+                           const std::string& picture, platform::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(FMT_PICT(number, picture), where);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <source_location>
+#include "platform/source_line.h"
 #include <string>
 
 #include "platform/failure_report.h"
@@ -33,14 +33,14 @@ class PrintDevice {
 
   void DEVICE_SELECT(const std::string& name);
   void LIST_FILE_OPEN(const std::string& name,
-                      std::source_location where = std::source_location::current());
+                      platform::SourceLine where = platform::SourceLine::current());
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
-              std::source_location where = std::source_location::current());
+              platform::SourceLine where = platform::SourceLine::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                 const std::string& picture,
-                std::source_location where = std::source_location::current());
+                platform::SourceLine where = platform::SourceLine::current());
 
   std::uint16_t print_row() const;
   std::uint16_t print_column() const;

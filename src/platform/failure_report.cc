@@ -47,7 +47,7 @@ std::string FailureReport::message(const Failure& failure) {
   return text;
 }
 
-Choice FailureReport::raise(const Failure& failure, std::source_location where) {
+Choice FailureReport::raise(const Failure& failure, SourceLine where) {
   const std::string text = message(failure);
   Console& console = platform_.console;
   console.write(kLineEnd);
@@ -71,7 +71,7 @@ Choice FailureReport::raise(const Failure& failure, std::source_location where) 
 }
 
 void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
-                         std::source_location where) {
+                         SourceLine where) {
   std::string out(kLineEnd);
   out += text;
   if (dos_error) {

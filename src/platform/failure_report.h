@@ -5,7 +5,7 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
+#include "platform/source_line.h"
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,7 +53,7 @@ class FailureReport {
   // `where` is the line of the innermost procedure at which the report is
   // raised.
   Choice raise(const Failure& failure,
-               std::source_location where = std::source_location::current());
+               SourceLine where = SourceLine::current());
 
   CallTrace& trace() { return trace_; }
 
@@ -62,7 +62,7 @@ class FailureReport {
 
  private:
   [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error,
-                         std::source_location where);
+                         SourceLine where);
 
   Platform& platform_;
   CallTrace trace_;
@@ -73,11 +73,13 @@ class FailureReport {
 class TraceFrame {
  public:
   TraceFrame(FailureReport& report, const char* procedure,
-             std::source_location where = std::source_location::current())
+             SourceLine where = SourceLine::current())
       : TraceFrame(&report, procedure, where) {}
-  // No report (a unit tested on its own): the frame records nothing.
+  // No report (a unit run on its own): the frame records nothing. Holding a
+  // frame this way, rather than in a std::optional, keeps gcc's optimiser
+  // from warning that it may be used uninitialized.
   TraceFrame(FailureReport* report, const char* procedure,
-             std::source_location where = std::source_location::current())
+             SourceLine where = SourceLine::current())
       : trace_(report != nullptr ? &report->trace() : nullptr),
         index_(trace_ != nullptr ? trace_->frames().size() : 0) {
     if (trace_ != nullptr) trace_->push(procedure, where.line());
@@ -87,7 +89,7 @@ class TraceFrame {
   }
   // Records the line at which the procedure now stands (call it before
   // calling a procedure that may raise a failure).
-  void mark(std::source_location where = std::source_location::current()) {
+  void mark(SourceLine where = SourceLine::current()) {
     if (trace_ != nullptr) trace_->frames()[index_].line = where.line();
   }
   TraceFrame(const TraceFrame&) = delete;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
+#include "platform/source_line.h"
 
 #include "platform/failure_report.h"
 #include "report/list_dbf.h"
@@ -12,7 +12,7 @@ namespace korvide::report {
 class Active {
  public:
   Active(Report& r, const char* procedure,
-         std::source_location where = std::source_location::current()) {
+         platform::SourceLine where = platform::SourceLine::current()) {
     if (r.failures != nullptr) frame_.emplace(*r.failures, procedure, where);
   }
 

@@ -1,6 +1,8 @@
 #include "run/main_run.h"
 
 #include "platform/name_match.h"
+#include "report/list_dbf.h"
+#include "run/check_list.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
@@ -45,24 +47,30 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   state.CDBFFILE = cut_table_name(*state.CDBFFILE);
   // 6. An empty name given with /o is kept.
   if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
-  // 7. Seam for CHECK_LIST (src/run/check_list.h): the backup of an old
-  //    list file comes here, before the table is looked for.
+  // 7. An old list file is kept before the table is even looked for.
+  frame.mark();
+  CHECK_LIST(state, run.platform.files);
   // 8.
   frame.mark();
   if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
     table_error(run, "ERROR: Unable to locate file ", exit_code::kTableNotFound);
   }
-  // 9. Seam for OPENFILE:
-  //      frame.mark();
-  //      if (!table::OPENFILE(state, run.table, run.platform.files, run.report))
-  //        table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
-  // 10.-12. Seam for the listing:
-  //      run.device.DEVICE_SELECT("PRINT");
-  //      run.device.LIST_FILE_OPEN(*state.CLISTFILE);
-  //      report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
-  //      frame.mark();
-  //      report::LIST_DBF(listing);
-  //      run.device.DEVICE_SELECT("SCREEN");
+  // 9.
+  frame.mark();
+  if (!table::OPENFILE(state, run.table, run.platform.files, run.report)) {
+    table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
+  }
+  // 10.
+  frame.mark();
+  run.device.DEVICE_SELECT("PRINT");
+  run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+  // 11.
+  frame.mark();
+  // The report's procedures join the call trace of a failed write.
+  report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
+  report::LIST_DBF(listing);
+  // 12.
+  run.device.DEVICE_SELECT("SCREEN");
   // 13. Returning ends the run with exit code 0.
 }
 

@@ -78,6 +78,9 @@ std::uint64_t low_mask(unsigned bits) {
   return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
 }
 
+// Every value is decoded from a buffer of a fixed size read in one piece,
+// at a position checked against that size first; so the cursor reads below
+// cannot come back empty and are taken without a test.
 class CompactReader {
  public:
   explicit CompactReader(platform::File& file) : bytes_(file) {}
@@ -258,7 +261,8 @@ class CompactReader {
 
   bool read_leaf(const std::vector<std::uint8_t>& raw, std::size_t count, std::uint16_t key_length,
                  std::vector<DirectoryEntry>& entries) {
-    ByteCursor node(raw, 14);
+    ByteCursor node(raw, 12);
+    const std::uint16_t free_bytes = *node.u16le();
     const std::uint32_t record_mask = *node.u32le();
     const std::uint8_t dup_mask = *node.u8();
     const std::uint8_t trail_mask = *node.u8();
@@ -297,6 +301,9 @@ class CompactReader {
       entries.push_back({std::move(name), record});
       previous = std::move(key);
     }
+    // The free-space count is what the entries and their text leave over;
+    // a key count that lost or gained entries shows here.
+    if (free_bytes != text_start - entries_end) return damage("tag directory leaf free-space count does not match its keys");
     return true;
   }
 

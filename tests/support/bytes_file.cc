@@ -1,5 +1,7 @@
 #include "support/bytes_file.h"
 
+#include <cstring>
+
 namespace korvide::testing {
 
 std::size_t BytesFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out) {
@@ -7,9 +9,7 @@ std::size_t BytesFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out
   if (offset < bytes_.size()) {
     const std::size_t available = bytes_.size() - static_cast<std::size_t>(offset);
     got = out.size() < available ? out.size() : available;
-    for (std::size_t i = 0; i < got; ++i) {
-      out[i] = static_cast<std::uint8_t>(bytes_[static_cast<std::size_t>(offset) + i]);
-    }
+    std::memcpy(out.data(), bytes_.data() + offset, got);
   }
   reads_.push_back({offset, out.size(), got});
   return got;

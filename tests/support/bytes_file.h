@@ -29,6 +29,9 @@ class BytesFile : public platform::File {
   using platform::File::write;
 
   const std::string& bytes() const { return bytes_; }
+  // For sweeps that damage or cut one file in place between reads.
+  std::string& mutable_bytes() { return bytes_; }
+  void clear_reads() { reads_.clear(); }
   const std::vector<ReadEvent>& reads() const { return reads_; }
   std::size_t bytes_read() const;
   std::size_t writes() const { return writes_; }

@@ -224,6 +224,31 @@ CompactTree append_compact_tree(std::string& file, std::vector<CompactKey> entri
   return tree;
 }
 
+LeafEntry get_leaf_entry(const std::string& file, std::uint32_t leaf, std::size_t index) {
+  const unsigned record_bits = static_cast<std::uint8_t>(file.at(leaf + 20));
+  const unsigned dup_bits = static_cast<std::uint8_t>(file.at(leaf + 21));
+  const unsigned trail_bits = static_cast<std::uint8_t>(file.at(leaf + 22));
+  const std::size_t width = static_cast<std::uint8_t>(file.at(leaf + 23));
+  std::uint64_t packed = 0;
+  for (std::size_t b = width; b-- > 0;) {
+    packed = (packed << 8) | static_cast<std::uint8_t>(file.at(leaf + kLeafStart + index * width + b));
+  }
+  auto field = [](std::uint64_t v, unsigned bits) { return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << bits) - 1)); };
+  return {field(packed, record_bits), field(packed >> record_bits, dup_bits),
+          field(packed >> (record_bits + dup_bits), trail_bits)};
+}
+
+void put_leaf_entry(std::string& file, std::uint32_t leaf, std::size_t index, const LeafEntry& entry) {
+  const unsigned record_bits = static_cast<std::uint8_t>(file.at(leaf + 20));
+  const unsigned dup_bits = static_cast<std::uint8_t>(file.at(leaf + 21));
+  const std::size_t width = static_cast<std::uint8_t>(file.at(leaf + 23));
+  const std::uint64_t packed = entry.record | (std::uint64_t{entry.dup} << record_bits) |
+                               (std::uint64_t{entry.trail} << (record_bits + dup_bits));
+  for (std::size_t b = 0; b < width; ++b) {
+    put_u8(file, leaf + kLeafStart + index * width + b, static_cast<std::uint8_t>(packed >> (8 * b)));
+  }
+}
+
 void put_compact_header(std::string& file, std::size_t offset, const CompactHeader& header) {
   const std::size_t key_pool = header.key.size() + 1;
   const std::size_t for_pool = header.for_expr.size() + 1;

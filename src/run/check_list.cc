@@ -1,0 +1,41 @@
+#include "run/check_list.h"
+
+#include <algorithm>
+
+#include "output/list_file_name.h"
+#include "output/print_device.h"
+#include "table/work_area.h"
+
+namespace korvide::run {
+namespace {
+
+bool same_name(const std::string& a, const std::string& b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+}  // namespace
+
+std::string backup_name(const std::string& resolved) {
+  const output::ListFileParts parts = output::split_list_file_name(resolved);
+  return parts.prefix + parts.base + ".Bak";
+}
+
+void CHECK_LIST(const table::RunState& state, platform::FileSystem& files) {
+  if (!state.CLISTFILE) return;
+  // The name the print device will really create, so that the file backed up
+  // is the one about to be overwritten.
+  const std::string list_file = output::resolve_list_file_name(*state.CLISTFILE);
+  if (list_file.empty() || output::is_device_name(list_file)) return;
+  if (!table::FILE_EXISTS(files, list_file)) return;
+
+  const std::string CBACKUP = backup_name(list_file);
+  // A list file that already carries the backup name cannot be kept under
+  // it; erasing the "older backup" would erase the list file itself.
+  if (same_name(CBACKUP, list_file)) return;
+  if (table::FILE_EXISTS(files, CBACKUP)) table::FILE_ERASE(files, CBACKUP);
+  table::FILE_RENAME(files, list_file, CBACKUP);
+}
+
+}  // namespace korvide::run

@@ -1,0 +1,359 @@
+#include "output/print_device.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/failure_report.h"
+#include "platform/run_end.h"
+#include "support/memory_platform.h"
+
+namespace korvide::output {
+namespace {
+
+using testing::FileEvent;
+using testing::MemoryPlatform;
+
+// A printer that records every write it is handed, so that a test can see
+// how the bytes were split into writes. `limit` says how much of a write it
+// takes (all of it when not set).
+class RecordingPrinter : public platform::ByteSink {
+ public:
+  using platform::ByteSink::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
+    const std::string offered(bytes.begin(), bytes.end());
+    if (writes.size() > 100000) {
+      // A device that offers the same bytes for ever would never end the test.
+      ADD_FAILURE() << "endless writes";
+      return {bytes.size(), 0};
+    }
+    const std::size_t taken = limit ? std::min(limit(offered), offered.size()) : offered.size();
+    writes.push_back(offered);
+    taken_bytes += offered.substr(0, taken);
+    return {taken, taken == offered.size() ? 0 : 39};
+  }
+  std::vector<std::string> writes;
+  std::string taken_bytes;
+  std::function<std::size_t(const std::string&)> limit;
+};
+
+// An answer that first does something (frees disk space, say) and then
+// gives the letter.
+class ActingInput : public platform::Input {
+ public:
+  std::optional<std::string> read_answer() override {
+    ++asked;
+    if (answers.empty()) return std::nullopt;
+    auto [action, answer] = answers.front();
+    answers.erase(answers.begin());
+    if (action) action();
+    return answer;
+  }
+  std::vector<std::pair<std::function<void()>, std::string>> answers;
+  int asked = 0;
+};
+
+struct Rig {
+  MemoryPlatform memory;
+  RecordingPrinter printer;
+  ActingInput input;
+  platform::Platform platform{memory.files, memory.console, input, printer};
+  platform::FailureReport report{platform};
+  PrintDevice device{platform, report};
+
+  Rig() { device.DEVICE_SELECT("PRINT"); }
+  std::string& console() { return memory.console.bytes; }
+  std::size_t creates() const {
+    std::size_t n = 0;
+    for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
+    return n;
+  }
+};
+
+struct Say {
+  std::uint16_t row;
+  std::uint16_t column;
+  std::optional<std::string> text;
+};
+
+TEST(PrintDevice, WorkedExampleStepByStep) {
+  struct Step {
+    Say say;
+    std::string bytes;
+    std::uint16_t row;
+    std::uint16_t column;
+  };
+  const Step steps[] = {
+      {{0, 0, "AB"}, "\x41\x42", 0, 2},
+      {{0, 5, "C"}, "\x20\x20\x20\x43", 0, 6},
+      {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", 0, 4},
+      {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", 2, 2},
+      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", 1, 1},
+  };
+  Rig rig;
+  rig.device.LIST_FILE_OPEN("");
+  std::size_t seen = 0;
+  for (const Step& s : steps) {
+    rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
+    EXPECT_EQ(rig.printer.taken_bytes.substr(seen), s.bytes) << *s.say.text;
+    EXPECT_EQ(rig.device.print_row(), s.row) << *s.say.text;
+    EXPECT_EQ(rig.device.print_column(), s.column) << *s.say.text;
+    seen = rig.printer.taken_bytes.size();
+  }
+  EXPECT_EQ(rig.creates(), 0u);
+  EXPECT_EQ(rig.console(), "");
+}
+
+TEST(PrintDevice, MovementsWriteTheBytesOfEachRule) {
+  struct Case {
+    const char* what;
+    std::vector<Say> says;
+    std::string bytes;
+    std::uint16_t row;
+    std::uint16_t column;
+  };
+  const std::string hundred(100, ' ');
+  const Case cases[] = {
+      {"first write at the start", {{0, 0, "X"}}, "X", 0, 1},
+      {"writes that follow on", {{0, 0, "AB"}, {0, 2, "CD"}}, "ABCD", 0, 4},
+      {"earlier column", {{0, 0, "ABCDEF"}, {0, 2, "x"}}, "ABCDEF\r  x", 0, 3},
+      {"earlier column 0", {{3, 4, "AB"}, {3, 0, "x"}}, "\r\n\r\n\r\n    AB\rx", 3, 1},
+      {"earlier row", {{5, 9, "A"}, {2, 3, "B"}}, "\r\n\r\n\r\n\r\n\r\n         A\f\r\r\n\r\n   B", 2, 4},
+      {"back to the top", {{1, 1, "A"}, {0, 0, "B"}}, "\r\n A\f\rB", 0, 1},
+      {"a hundred columns", {{0, 100, "A"}}, hundred + "A", 0, 101},
+      {"form feed in text", {{0, 0, "A\fB"}, {0, 3, "C"}}, "A\fBC", 0, 4},
+      {"line end in text", {{0, 0, "A\r\n"}, {1, 0, "B"}}, "A\r\n\r\nB", 1, 1},
+      {"no value", {{0, 1, std::nullopt}}, " NIL", 0, 4},
+      {"empty text", {{0, 2, ""}}, "  ", 0, 2},
+      {"same place twice", {{2, 2, ""}, {2, 2, "Q"}}, "\r\n\r\n  Q", 2, 3},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    for (const Say& s : c.says) rig.device.SAY_AT(s.row, s.column, s.text);
+    EXPECT_EQ(rig.printer.taken_bytes, c.bytes) << c.what;
+    EXPECT_EQ(rig.device.print_row(), c.row) << c.what;
+    EXPECT_EQ(rig.device.print_column(), c.column) << c.what;
+  }
+}
+
+TEST(PrintDevice, EveryPieceIsOneWriteAndSpacesComeInBlocksOf64) {
+  Rig rig;
+  rig.device.SAY_AT(2, 140, "X");
+  rig.device.SAY_AT(2, 1, "Y");
+  rig.device.SAY_AT(0, 0, "Z");
+  const std::vector<std::string> expected = {
+      "\r\n", "\r\n", std::string(64, ' '), std::string(64, ' '), std::string(12, ' '), "X",
+      "\r", " ", "Y", "\f\r", "Z"};
+  EXPECT_EQ(rig.printer.writes, expected);
+}
+
+TEST(PrintDevice, RowAndColumnAreUnsigned16Bit) {
+  Rig rig;
+  rig.device.SAY_AT(0, 65534, "ABC");  // the column wraps round to 1
+  EXPECT_EQ(rig.device.print_column(), 1);
+  rig.printer.taken_bytes.clear();
+  rig.device.SAY_AT(0, 3, "D");
+  EXPECT_EQ(rig.printer.taken_bytes, "  D");
+}
+
+TEST(PrintDevice, SayPictWritesTheFormattedNumber) {
+  Rig rig;
+  rig.device.SAY_PICT(0, 2, 1500, "@B 9,999,999");
+  rig.device.SAY_PICT(0, 14, 7, "999");
+  EXPECT_EQ(rig.printer.taken_bytes, "  1,500    " "   " "  7");
+  EXPECT_EQ(rig.device.print_column(), 17);
+}
+
+TEST(PrintDevice, ScreenSelectedWritesNothing) {
+  Rig rig;
+  rig.device.DEVICE_SELECT("SCREEN");
+  rig.device.SAY_AT(3, 3, "X");
+  rig.device.SAY_PICT(3, 3, 5, "999");
+  EXPECT_EQ(rig.printer.taken_bytes, "");
+  EXPECT_EQ(rig.device.print_row(), 0);
+  rig.device.DEVICE_SELECT("print");  // the test is on upper case "PRIN"
+  rig.device.SAY_AT(0, 0, "X");
+  EXPECT_EQ(rig.printer.taken_bytes, "");
+  rig.device.DEVICE_SELECT("PRINTER ON");
+  rig.device.SAY_AT(0, 0, "X");
+  EXPECT_EQ(rig.printer.taken_bytes, "X");
+  EXPECT_EQ(rig.console(), "");
+}
+
+TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
+  Rig rig;
+  rig.memory.files.put("REPORT.PRN", "an older and much longer listing");
+  rig.device.LIST_FILE_OPEN("REPORT");
+  EXPECT_TRUE(rig.device.list_file_open());
+  EXPECT_EQ(rig.device.list_file_setting(), "REPORT.PRN");
+  rig.device.SAY_AT(0, 0, "AB");
+  rig.device.SAY_AT(1, 3, "\f");
+  // Unbuffered: the bytes are in the file before anything is closed.
+  EXPECT_EQ(rig.memory.files.contents("REPORT.PRN"), "AB\r\n   \f");
+  rig.device.DEVICE_SELECT("SCREEN");
+  EXPECT_EQ(rig.memory.files.contents("REPORT.PRN"), "AB\r\n   \f");
+  EXPECT_EQ(rig.printer.taken_bytes, "");
+}
+
+TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
+  Rig rig;
+  rig.device.LIST_FILE_OPEN("A.TXT");
+  rig.device.SAY_AT(0, 0, "one");
+  rig.device.LIST_FILE_OPEN("B.TXT");
+  rig.device.SAY_AT(0, 4, "two");
+  EXPECT_EQ(rig.memory.files.contents("A.TXT"), "one");
+  EXPECT_EQ(rig.memory.files.contents("B.TXT"), " two");
+  rig.device.LIST_FILE_OPEN("");
+  EXPECT_FALSE(rig.device.list_file_open());
+  rig.device.SAY_AT(0, 8, "!");  // the position goes on from where B.TXT ended
+  EXPECT_EQ(rig.printer.taken_bytes, " !");
+}
+
+TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
+  struct Case { const char* name; const char* created; };
+  const Case cases[] = {
+      {"PRN", nullptr}, {"prn", nullptr}, {"LPT1", nullptr}, {"lpt2.lst", nullptr},
+      {"out\\PRN.TXT", nullptr}, {"COM1", "/dev/ttyS0"}, {"com2.txt", "/dev/ttyS1"},
+      {"PRN X", nullptr}, {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.memory.files.put_directory("/dev");
+    rig.device.LIST_FILE_OPEN(c.name);
+    rig.device.SAY_AT(0, 0, "L");
+    if (c.created) {
+      ASSERT_EQ(rig.creates(), 1u) << c.name;
+      EXPECT_EQ(rig.memory.files.events().front().name, c.created) << c.name;
+      EXPECT_EQ(rig.memory.files.contents(c.created), "L") << c.name;
+      EXPECT_EQ(rig.printer.taken_bytes, "") << c.name;
+    } else {
+      EXPECT_EQ(rig.creates(), 0u) << c.name;
+      EXPECT_EQ(rig.printer.taken_bytes, "L") << c.name;
+    }
+  }
+}
+
+constexpr const char* kCreateQuestion =
+    "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN\r\n(DOS Error 5)\r\nQuit, Retry, Default? ";
+
+TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
+  Rig rig;
+  rig.memory.files.put_directory("OUT");
+  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.input.answers = {{nullptr, "r"},
+                       {[&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }, "R"}};
+  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  EXPECT_EQ(rig.creates(), 3u);
+  EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
+  EXPECT_TRUE(rig.device.list_file_open());
+  rig.device.SAY_AT(0, 0, "AB");
+  EXPECT_EQ(rig.memory.files.contents("out/report.prn"), "AB");
+  EXPECT_EQ(rig.printer.taken_bytes, "");
+}
+
+TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
+  Rig rig;
+  // No directory OUT: the create fails by itself with "path not found".
+  rig.input.answers = {{nullptr, "x"}, {nullptr, "D"}};
+  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  EXPECT_EQ(rig.input.asked, 2);
+  EXPECT_EQ(rig.console(),
+            "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN\r\n(DOS Error 3)"
+            "\r\nQuit, Retry, Default? \r\nQuit, Retry, Default? ");
+  EXPECT_FALSE(rig.device.list_file_open());
+  EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT");
+  rig.device.SAY_AT(1, 0, "AB");
+  EXPECT_EQ(rig.printer.taken_bytes, "\r\nAB");
+  EXPECT_EQ(rig.creates(), 1u);
+}
+
+TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
+  Rig rig;
+  rig.memory.files.put_directory("OUT");
+  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.input.answers = {{nullptr, "Q"}};
+  platform::TraceFrame frame(rig.report, "MAIN");
+  unsigned line = 0;
+  try {
+    line = __LINE__ + 1;
+    rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+    FAIL() << "the run went on";
+  } catch (const platform::RunEnded& ended) {
+    EXPECT_EQ(ended.exit_code, 1);
+  }
+  EXPECT_EQ(rig.console(), std::string(kCreateQuestion) +
+                               "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN (DOS Error 5) "
+                               "\r\nCalled from MAIN(" + std::to_string(line) + ")");
+  EXPECT_EQ(rig.creates(), 1u);
+}
+
+constexpr const char* kPrintQuestion = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+
+TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
+  struct Case {
+    const char* what;
+    std::size_t limit;
+    Say say;
+    std::string file;
+    std::uint16_t column;
+  };
+  const Case cases[] = {
+      {"inside a text", 5, {0, 0, "ABCDEFGH"}, "ABCDEFGH", 8},
+      {"inside a line end", 3, {2, 0, "X"}, "\r\n\r\nX", 1},
+      {"inside the spaces", 70, {0, 100, "X"}, std::string(100, ' ') + "X", 101},
+      {"before anything", 0, {0, 0, "Q"}, "Q", 1},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    // Retry while the disk is still full asks again; then space is freed.
+    rig.input.answers = {{nullptr, "R"}, {[&] { rig.memory.files.clear_faults("L.TXT"); }, "r"}};
+    rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
+    EXPECT_EQ(rig.memory.files.contents("L.TXT"), c.file) << c.what;
+    EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
+    EXPECT_EQ(rig.device.print_row(), c.say.row) << c.what;
+    EXPECT_EQ(rig.device.print_column(), c.column) << c.what;
+  }
+}
+
+TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
+  Rig rig;
+  rig.device.LIST_FILE_OPEN("L.TXT");
+  rig.device.SAY_AT(0, 0, "HEAD");
+  rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  // No answer at all (end of input) counts as Quit.
+  EXPECT_THROW(rig.device.SAY_AT(1, 0, "TAIL"), platform::RunEnded);
+  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+  EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + "\r\nError TERM/0  Print error");
+}
+
+TEST(PrintDeviceWrite, EndOfFileMarkIsSkippedNotReported) {
+  Rig rig;
+  // A character device in text mode stops in front of 0x1A.
+  rig.printer.limit = [](const std::string& offered) { return offered.find('\x1A'); };
+  rig.device.SAY_AT(0, 1, std::string("AB\x1A" "CD\x1A\x1A" "E"));
+  EXPECT_EQ(rig.printer.taken_bytes, " ABCDE");
+  const std::vector<std::string> writes = {" ", "AB\x1A" "CD\x1A\x1A" "E", "CD\x1A\x1A" "E",
+                                           "\x1A" "E", "E"};
+  EXPECT_EQ(rig.printer.writes, writes);
+  EXPECT_EQ(rig.device.print_column(), 9);  // the skipped marks count
+  EXPECT_EQ(rig.console(), "");
+}
+
+TEST(PrintDeviceWrite, AnyOtherStopIsAPrintError) {
+  Rig rig;
+  int calls = 0;
+  rig.printer.limit = [&](const std::string&) { return ++calls == 1 ? 1 : std::string::npos; };
+  rig.input.answers = {{nullptr, "R"}};
+  rig.device.SAY_AT(0, 0, "ABC");
+  EXPECT_EQ(rig.printer.taken_bytes, "ABC");
+  const std::vector<std::string> writes = {"ABC", "BC"};
+  EXPECT_EQ(rig.printer.writes, writes);
+  EXPECT_EQ(rig.console(), kPrintQuestion);
+}
+
+}  // namespace
+}  // namespace korvide::output

@@ -1,0 +1,108 @@
+// The backup of an earlier listing on the POSIX file system (a fresh
+// temporary directory) and on the in-memory one alike.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/print_device.h"
+#include "platform/failure_report.h"
+#include "run/check_list.h"
+#include "support/file_world.h"
+#include "support/memory_platform.h"
+
+namespace korvide::run {
+namespace {
+
+using testing::FileWorld;
+
+struct WorldKind {
+  const char* label;
+  std::function<std::unique_ptr<FileWorld>()> make;
+};
+void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+
+class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
+ protected:
+  void SetUp() override { world_ = GetParam().make(); }
+
+  void check_list(const std::string& relative) {
+    table::RunState state;
+    state.CLISTFILE = world_->name(relative);
+    CHECK_LIST(state, world_->files());
+  }
+
+  // One run's listing, written through the print device as the program does.
+  void write_listing(const std::string& relative, const std::string& listing) {
+    testing::MemoryConsole console;
+    testing::ScriptedInput input;
+    testing::MemorySink printer;
+    platform::Platform platform{world_->files(), console, input, printer};
+    platform::FailureReport report(platform);
+    output::PrintDevice device(platform, report);
+    device.DEVICE_SELECT("PRINT");
+    device.LIST_FILE_OPEN(world_->name(relative));
+    device.SAY_AT(0, 0, listing);
+    EXPECT_EQ(console.bytes, "");
+    EXPECT_EQ(printer.bytes, "");
+  }
+
+  std::unique_ptr<FileWorld> world_;
+};
+
+TEST_P(BackupOnBothFileSystems, BackupTable) {
+  using Files = std::map<std::string, std::optional<std::string>>;
+  struct Case {
+    const char* list_file;
+    Files before;
+    Files after;  // no value: the file must not be there
+  };
+  const Case cases[] = {
+      {"CUST.STR", {{"CUST.STR", "old"}, {"CUST.Bak", "older"}},
+       {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}}},
+      {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.TXT", std::nullopt}, {"OUT.Bak", "old"}}},
+      {"REPORT", {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
+       {{"REPORT", "mine"}, {"REPORT.PRN", std::nullopt}, {"REPORT.Bak", "old"}}},
+      {"A.B.C", {{"A.B.C", "old"}}, {{"A.B.C", std::nullopt}, {"A.Bak", "old"}}},
+      {"DATA.OLD\\CUST.STR", {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
+       {{"DATA.OLD/CUST.STR", std::nullopt}, {"DATA.OLD/CUST.Bak", "old"}, {"DATA.Bak", "unrelated"}}},
+      {"W/..\\CUST.STR", {{"W/keep", "w"}, {"CUST.STR", "old"}, {".Bak", "unrelated"}},
+       {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}, {".Bak", "unrelated"}}},
+      {"PRN", {{"PRN.PRN", "x"}}, {{"PRN.PRN", "x"}, {"PRN.Bak", std::nullopt}}},
+      {"com1", {{"com1.PRN", "x"}}, {{"com1.PRN", "x"}, {"com1.Bak", std::nullopt}}},
+      {"LPT", {{"LPT.PRN", "old"}}, {{"LPT.PRN", std::nullopt}, {"LPT.Bak", "old"}}},
+  };
+  for (const Case& c : cases) {
+    world_ = GetParam().make();
+    for (const auto& [path, bytes] : c.before) world_->put(path, *bytes);
+    check_list(c.list_file);
+    for (const auto& [path, bytes] : c.after) {
+      EXPECT_EQ(world_->contents(path), bytes) << c.list_file << ": " << path;
+    }
+  }
+}
+
+TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable) {
+  world_->put("CUST.DBF", "table");
+  world_->put("CUST.CDX", "index");
+  for (const char* listing : {"first", "second", "third"}) {
+    check_list("CUST.STR");
+    write_listing("CUST.STR", listing);
+  }
+  EXPECT_EQ(world_->contents("CUST.STR"), "third");
+  EXPECT_EQ(world_->contents("CUST.Bak"), "second");
+  EXPECT_EQ(world_->contents("CUST.DBF"), "table");
+  EXPECT_EQ(world_->contents("CUST.CDX"), "index");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Both, BackupOnBothFileSystems,
+    ::testing::Values(WorldKind{"Memory", testing::make_memory_world},
+                      WorldKind{"Posix", testing::make_posix_world}),
+    [](const ::testing::TestParamInfo<WorldKind>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace korvide::run
