@@ -37,7 +37,7 @@ void PRINT_FIEL(Report& r) {
     if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0);
     if (r.state.LTWO_COLS) {
       r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
-      if (X + rows <= count) field_cells(r, fields[X + rows - 1], X + rows, 40);
+      if (X + rows <= count) field_cells(r, fields[X + rows - 1], X + rows, frame::kRightHalf);
     }
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
     ++r.state.NLINE;

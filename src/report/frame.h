@@ -21,9 +21,11 @@ inline constexpr char kDividerClose = '\xC1';  // ┴ (in the index separator)
 inline constexpr const char* kSideText = "\xBA";
 inline constexpr const char* kDividerText = "\xB3";
 
-// The column of the divider on a two-column page; the right column's cells
-// stand 40 columns right of the left column's.
+// The divider of a two-column page, and how far right of the left column's
+// cells the right column's stand.
 inline constexpr int kDividerColumn = 39;
+inline constexpr int kRightHalf = 40;
+// The right-hand frame.
 inline constexpr int kRightColumn = 79;
 
 }  // namespace korvide::report::frame

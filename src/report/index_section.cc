@@ -12,9 +12,14 @@ namespace korvide::report {
 
 using output::REPEAT_CHAR;
 
+namespace {
+
+// A key of nothing but blanks, tabs, CRs and LFs counts as no key at all.
 bool is_empty_key(const std::string& key) {
   return key.find_first_not_of(" \t\r\n") == std::string::npos;
 }
+
+}  // namespace
 
 long INDEX_COUN(Report& r) {
   Active active(r, "INDEX_COUN");

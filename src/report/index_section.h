@@ -13,7 +13,4 @@ long INDEX_COUN(Report& r);
 // Draws the section from NLINE on; leaves LTWO_COLS false and NORDERS 0.
 void PRINT_INDE(Report& r);
 
-// True for a key of nothing but blanks, tabs, CRs and LFs, or of nothing.
-bool is_empty_key(const std::string& key);
-
 }  // namespace korvide::report

@@ -33,8 +33,9 @@ std::string date_text(const platform::Date& date) {
          TRIM_LEFT(NUM_TEXT(date.day)) + ", " + NUM_TEXT(date.year, 4);
 }
 
-// "╟", 38 × fill, the divider joint, 39 × fill, "╢" on a two-column page;
-// the joint replaced by fill on a one-column page.
+// A full-width rule: its left end, 38 × fill, the joint of the divider in
+// column 39, 39 × fill, its right end; without the joint on a one-column
+// page.
 std::string rule(char left, char fill, char joint, char right, bool two_cols) {
   std::string line(1, left);
   if (two_cols) {
@@ -65,14 +66,14 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset) {
 }
 
 // One heading row: the cells of the left column, and on a two-column page
-// the divider and the right column's cells 40 columns further on.
+// the divider and the right column's cells.
 void heading_row(Report& r, const HeadingCells& cells) {
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText);
   heading_cells(r, cells, 0);
   if (r.state.LTWO_COLS) {
     r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
-    heading_cells(r, cells, 40);
+    heading_cells(r, cells, frame::kRightHalf);
   }
   r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
   ++r.state.NLINE;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "table/names.h"
 #include "table/work_area.h"
 
 namespace korvide::table {
@@ -12,9 +13,12 @@ constexpr std::size_t kSpecLimit = 64;
 }
 
 std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec) {
-  std::string search = spec.substr(0, kSpecLimit);
-  if (search.empty() || search.back() == ':' || search.back() == '\\' || search.back() == '/')
-    search += "*.*";
+  // The length limit is kept for the file-name part only: a POSIX directory
+  // path is often longer than 64 characters, and cutting it would search
+  // another directory, or none.
+  std::string search(directory_part(spec));
+  std::string_view file = file_part(spec).substr(0, kSpecLimit);
+  search.append(file.empty() ? std::string_view("*.*") : file);
   return files.find(search);
 }
 

@@ -2,328 +2,62 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/report_fixture.h"
+#include "platform/run_end.h"
+#include "report/listing_cases.h"
 
 namespace korvide::testing {
 namespace {
 
 using namespace rows;
 
-// ---- expected rows of the generated tables (report_fixture.h) ----
-
-const std::string kTitleBig =
-    "╔══════════════════════════════════ BIG.DBF ═══════════════════════════════════╗";
-const std::string kDateBig =
-    "║ Tuesday, October 1, 1996                                            12:30 am ║";
-const std::string kDateBigContinued =
-    "║ Tuesday, October 1, 1996        (Continued)                         12:30 am ║";
-
-std::vector<std::string> top_big(int page) {
-  return {kTitleBig, page == 1 ? kDateBig : kDateBigContinued, kEmpty};
-}
-
-// Columns 1 to 38 of a field row: number, name, type name, width, decimals.
-std::string field_cells(int i) {
-  const GeneratedField f = generated_field(i);
-  const char* type = f.type == 'N' ? "Number" : f.type == 'C' ? "Character"
-                   : f.type == 'D' ? "Date" : "Logical";
-  char decimals[4] = "   ";
-  if (f.type == 'N') std::snprintf(decimals, sizeof decimals, "%3d", f.decimals);
-  char cells[64];
-  std::snprintf(cells, sizeof cells, " %3d  %-10s %-10s%5d %3s  ", i, f.name.c_str(), type,
-                f.width, decimals);
-  return cells;
-}
-
-// `rows` field rows from field `first` on, of a table of `total` fields.
-std::vector<std::string> field_rows(int total, int first, int rows, bool two_cols) {
-  std::vector<std::string> out;
-  for (int x = first; x < first + rows; ++x) {
-    std::string row = "║" + field_cells(x);
-    if (two_cols) {
-      row += "│ " + (x + rows <= total ? field_cells(x + rows) : std::string(38, ' '));
-    } else {
-      row += std::string(40, ' ');
-    }
-    out.push_back(row + "║");
-  }
-  return out;
-}
-
-// The index section of the generated tags, in the form of its page.
-std::vector<std::string> index_section(int orders, bool two_cols) {
-  std::vector<std::string> out = two_cols ? kIndexHeadTwo : kIndexHeadOne;
-  for (int i = 1; i <= orders; ++i) {
-    char row[128];
-    std::snprintf(row, sizeof row, "   TAG%02d         Field_%02d", i, i);
-    std::string text = row;
-    out.push_back("║" + text + std::string(78 - text.size(), ' ') + "║");
-  }
-  out.push_back(kEmpty);
-  return out;
-}
-
 // The generator reproduces the rows printed as examples of the layout.
 TEST(ExpectedRows, MatchTheRowsOfTheLayoutExamples) {
-  EXPECT_EQ(field_rows(120, 1, 49, true)[0],
+  EXPECT_EQ(cases::field_rows(120, 1, 49, true)[0],
             "║   1  F001       Number        2   1  │   50  F050       Character    11      ║");
-  EXPECT_EQ(field_rows(5, 3, 1, false)[0],
+  EXPECT_EQ(cases::field_rows(5, 3, 1, false)[0],
             "║   3  F003       Date          8                                              ║");
-  EXPECT_EQ(index_section(1, false)[3],
+  EXPECT_EQ(cases::index_section(1, false)[3],
             "║   TAG01         Field_01                                                     ║");
 }
 
-// ---- the table of layouts ----
-
-struct LayoutCase {
-  const char* what;
-  int fields;
-  int orders;
-  std::string summary;  // row 3 of page 1
-  std::vector<ExpectedPage> pages;
-};
-
-ExpectedPage first_page(const std::string& summary, bool two_cols) {
-  ExpectedPage page;
-  page.rows(top_big(1)).row(summary).rows(two_cols ? kHeadTwo : kHeadOne);
-  return page;
-}
-
-ExpectedPage next_page(int number, bool two_cols) {
-  ExpectedPage page;
-  page.rows(top_big(number)).rows(two_cols ? kHeadTwo : kHeadOne);
-  return page;
-}
-
-// The first page of a table of 99 or more fields: fields 1 to 98, "More...".
-ExpectedPage more_page(int total, const std::string& summary) {
-  return first_page(summary, true)
-      .rows(field_rows(total, 1, 49, true))
-      .row(kEmptyTwo)
-      .row(kMoreTwo)
-      .row(kBottomTwo)
-      .row(page_number(1));
-}
-
-ExpectedPage index_page(int number, int orders) {
-  ExpectedPage page;
-  page.rows(top_big(number)).rows(index_section(orders, false));
-  const int filler = 55 - (orders + 4);
-  if (filler > 0) page.row(kEmpty, filler);
-  return page.row(kBottomOne).row(page_number(number));
-}
-
-std::vector<LayoutCase> layout_cases() {
-  const std::string s0 =
-      "║ # of Records 7                Header Size 33                   Record Size 1 ║";
-  const std::string s5 =
-      "║ # of Records 7                Header Size 193                 Record Size 21 ║";
-  const std::string s30 =
-      "║ # of Records 7                Header Size 993                Record Size 188 ║";
-  const std::string s31 =
-      "║ # of Records 7                Header Size 1,025              Record Size 196 ║";
-  const std::string s60 =
-      "║ # of Records 7                Header Size 1,953              Record Size 391 ║";
-  const std::string s61 =
-      "║ # of Records 7                Header Size 1,985              Record Size 393 ║";
-  const std::string s98 =
-      "║ # of Records 7                Header Size 3,169              Record Size 642 ║";
-  const std::string s99 =
-      "║ # of Records 7                Header Size 3,201              Record Size 650 ║";
-  const std::string s120 =
-      "║ # of Records 7                Header Size 3,873              Record Size 781 ║";
-  const std::string s128 =
-      "║ # of Records 7                Header Size 4,129              Record Size 817 ║";
-  const std::string s129 =
-      "║ # of Records 7                Header Size 4,161              Record Size 827 ║";
-
-  // Five fields leave NLINE at 12 after the field rows.
-  auto five = [&] { return first_page(s5, false).rows(field_rows(5, 1, 5, false)); };
-
-  return {
-      {"no fields: heading only, rows 7 to 57 empty", 0, 0, s0,
-       {first_page(s0, false).row(kEmpty, 51).row(kBottomOne).row(page_number(1))}},
-      {"30 fields: one column, rows 7 to 36", 30, 0, s30,
-       {first_page(s30, false)
-            .rows(field_rows(30, 1, 30, false))
-            .row(kEmpty, 21)
-            .row(kBottomOne)
-            .row(page_number(1))}},
-      {"31 fields: two columns of 30, field 31 alone on the right; filler keeps the divider", 31,
-       0, s31,
-       {first_page(s31, true)
-            .rows(field_rows(31, 1, 30, true))
-            .row(kEmptyTwo, 21)
-            .row(kBottomTwo)
-            .row(page_number(1))}},
-      {"60 fields and 2 orders: the index separator closes the divider", 60, 2, s60,
-       {first_page(s60, true)
-            .rows(field_rows(60, 1, 30, true))
-            .row(kEmptyTwo, 15)
-            .rows(index_section(2, true))
-            .row(kBottomOne)
-            .row(page_number(1))}},
-      {"61 fields: odd count rounded up, 31 rows, the left column one longer", 61, 0, s61,
-       {first_page(s61, true)
-            .rows(field_rows(61, 1, 31, true))
-            .row(kEmptyTwo, 20)
-            .row(kBottomTwo)
-            .row(page_number(1))}},
-      {"98 fields: one page of two columns of 49", 98, 0, s98,
-       {first_page(s98, true)
-            .rows(field_rows(98, 1, 49, true))
-            .row(kEmptyTwo, 2)
-            .row(kBottomTwo)
-            .row(page_number(1))}},
-      {"99 fields: More..., then field 99 alone on page 2", 99, 0, s99,
-       {more_page(99, s99),
-        next_page(2, false)
-            .rows(field_rows(99, 99, 1, false))
-            .row(kEmpty, 51)
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"120 fields and 3 orders: index section at the foot of page 2", 120, 3, s120,
-       {more_page(120, s120),
-        next_page(2, false)
-            .rows(field_rows(120, 99, 22, false))
-            .row(kEmpty, 23)
-            .rows(index_section(3, false))
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"128 fields: page 2 holds the last 30 in one column", 128, 0, s128,
-       {more_page(128, s128),
-        next_page(2, false)
-            .rows(field_rows(128, 99, 30, false))
-            .row(kEmpty, 22)
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"129 fields: page 2 in two columns, field 129 alone on the right", 129, 0, s129,
-       {more_page(129, s129),
-        next_page(2, true)
-            .rows(field_rows(129, 99, 30, true))
-            .row(kEmptyTwo, 22)
-            .row(kBottomTwo)
-            .row(page_number(2))}},
-      {"42 orders fit exactly: rows 12 to 57, no filler", 5, 42, s5,
-       {five().rows(index_section(42, false)).row(kBottomOne).row(page_number(1))}},
-      {"43 orders go to an index page", 5, 43, s5,
-       {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 43)}},
-      {"51 orders fill the index page to row 57", 5, 51, s5,
-       {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 51)}},
-      {"52 orders run the index page past row 59", 5, 52, s5,
-       {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 52)}},
-  };
-}
-
-TEST(ListDbf, LayoutsAndPaginationAreByteExact) {
-  for (const LayoutCase& c : layout_cases()) {
+TEST(ListDbf, EveryCaseIsByteExact) {
+  for (const ListingCase& c : all_listing_cases()) {
     SCOPED_TRACE(c.what);
-    TableFixture fixture{"BIG", generated_table(c.fields), generated_tags(c.orders)};
-    ReportRun run(fixture);
+    ReportRun run(c.table);
     const std::string expected = listing_bytes(c.pages);
     const std::string actual = run.list();
     EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
   }
 }
 
-// ---- the worked example ----
-
-TableFixture customer() {
-  TableFixture t{"CUSTOMER", {}, {{"CUSTNO", "CUSTNO"}, {"NAME", "UPPER(NAME)"}},
-                 {1996, 3, 15}, "14:05:32"};
-  t.dbf.field("CUSTNO", 'C', 6)
-      .field("NAME", 'C', 30)
-      .field("BALANCE", 'N', 10, 2)
-      .field("SINCE", 'D', 8)
-      .field("ACTIVE", 'L', 1)
-      .header_length(194)
-      .records(1234);
-  return t;
-}
-
-TEST(ListDbf, WorkedExamplePageIsByteExact) {
-  ExpectedPage page;
-  page.row("╔════════════════════════════════ CUSTOMER.DBF ════════════════════════════════╗")
-      .row("║ Friday, March 15, 1996                                               2:05 pm ║")
-      .row("║                                                                              ║")
-      .row("║ # of Records 1,234            Header Size 194                 Record Size 56 ║")
-      .row("╟──────────────────────────────────────────────────────────────────────────────╢")
-      .row("║   #  Name       Type      Width Dec                                          ║")
-      .row("║ ───  ────       ────      ───── ───                                          ║")
-      .row("║   1  CUSTNO     Character     6                                              ║")
-      .row("║   2  NAME       Character    30                                              ║")
-      .row("║   3  BALANCE    Number       10   2                                          ║")
-      .row("║   4  SINCE      Date          8                                              ║")
-      .row("║   5  ACTIVE     Logical       1                                              ║")
-      .row("║                                                                              ║")
-      .row(kEmpty, 38)  // rows 13 to 50
-      .row("║                                                                              ║")
-      .row("╟── INDEXES ───────────────────────────────────────────────────────────────────╢")
-      .row("║   Tag Name      Index Key                                                    ║")
-      .row("║   ────────      ─────────                                                    ║")
-      .row("║   CUSTNO        Custno                                                       ║")
-      .row("║   NAME          Upper(Name)                                                  ║")
-      .row("║                                                                              ║")
-      .row("╚══════════════════════════════════════════════════════════════════════════════╝")
-      .row("                                     Page 1");
-  ASSERT_EQ(page.lines().size(), 60u);
-
-  ReportRun run(customer());
+TEST(ListDbf, WorkedExampleEndsWithItsOnlyFormFeed) {
+  ASSERT_EQ(cases::worked_example_page().lines().size(), 60u);
+  ReportRun run(cases::customer());
   const std::string actual = run.list();
-  const std::string expected = listing_bytes({page});
-  EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
-  // The bytes the page ends with, spelled out: the page number, spaces to
-  // column 50 and the form feed, with nothing after it.
+  // The page number, spaces to column 50 and the form feed, nothing after.
+  ASSERT_GE(actual.size(), 14u);
   EXPECT_EQ(actual.substr(actual.size() - 14), "Page 1" + std::string(7, ' ') + "\f");
   EXPECT_EQ(actual.find('\f'), actual.size() - 1);
 }
 
-// ---- cells ----
-
-// Type names and the decimals cell, widths beyond the picture, a record size
-// that overflows its picture, a key longer than its cell, and the count of
-// orders stopping at the first blank key.
-TEST(ListDbf, CellsShowTypeNamesPicturesAndCutKeys) {
-  TableFixture t{"CELLS", {},
-                 {{"LONG", "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)+CITY"},
-                  {"CITY", "CITY"},
-                  {"BLANK", "   "},
-                  {"AFTER", "ZIP"}}};
-  t.dbf.field("AMOUNT", 'N', 5, 0)
-      .field("FLOAT", 'F', 8, 3)
-      .field("NOTES", 'M', 10)
-      .field("WIDE", 'C', 1000)
-      .field("HUGE", 'C', 10000)
-      .records(2);
-
-  ExpectedPage page;
-  page.row("╔═════════════════════════════════ CELLS.DBF ══════════════════════════════════╗")
-      .row(kDateBig)
-      .row(kEmpty)
-      .row("║ # of Records 2                Header Size 193              Record Size ***** ║")
-      .rows(kHeadOne)
-      .row("║   1  AMOUNT     Number        5   0                                          ║")
-      .row("║   2  FLOAT      NIL           8                                              ║")
-      .row("║   3  NOTES      Memo         10                                              ║")
-      .row("║   4  WIDE       Character 1,000                                              ║")
-      .row("║   5  HUGE       Character *****                                              ║")
-      .row(kEmpty, 40)  // rows 12 to 51
-      .rows(kIndexHeadOne)
-      .row("║   LONG          Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,   ║")
-      .row("║   CITY          City                                                         ║")
-      .row(kEmpty)
-      .row(kBottomOne)
-      .row(page_number(1));
-
-  ReportRun run(t);
-  const std::string expected = listing_bytes({page});
-  const std::string actual = run.list();
-  EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
+// A write the list file does not take is put to the user; Quit names the
+// report procedures that were drawing, innermost first, and keeps what was
+// written before the failure.
+TEST(ListDbf, FailedWriteNamesTheReportProceduresInTheTrace) {
+  ReportRun run(cases::customer());
+  run.platform().files.faults("CUSTOMER.STR").write_limit = 700;  // inside the field rows
+  EXPECT_THROW(run.list(), platform::RunEnded);
+  const std::string& err = run.platform().console.bytes;
+  EXPECT_NE(err.find("Error TERM/0  Print error"), std::string::npos) << err;
+  const std::size_t inner = err.find("Called from PRINT_FIEL(");
+  const std::size_t outer = err.find("Called from LIST_DBF(");
+  EXPECT_NE(inner, std::string::npos) << err;
+  EXPECT_NE(outer, std::string::npos) << err;
+  EXPECT_LT(inner, outer) << err;
+  EXPECT_EQ(run.platform().files.contents("CUSTOMER.STR").value_or("").size(), 700u);
 }
 
 }  // namespace

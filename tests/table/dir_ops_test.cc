@@ -46,13 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"DATA\\*.NTX", {"ORDERS.NTX"}},
         ListCase{"none.*", {}},
         ListCase{"missing\\*.*", {}},
-        // Only the first 64 characters count: what follows cannot narrow it.
+        // Only the first 64 characters of the file name count: what follows
+        // cannot narrow it.
+        ListCase{"CUS" + std::string(61, '*') + "NOMATCH", {"CUST.CDX", "CUST.DBF"}},
+        // A long directory part is kept whole.
         ListCase{[] {
                    std::string spec;
-                   for (int i = 0; i < 30; ++i) spec += "./";
-                   return spec + "CUS*" + "T.NOMATCH";  // cut after the "*"
+                   for (int i = 0; i < 40; ++i) spec += "./";
+                   return spec + "data/*.NTX";
                  }(),
-                 {"CUST.CDX", "CUST.DBF"}}),
+                 {"ORDERS.NTX"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(DirList, EntryFigures) {

@@ -62,10 +62,7 @@ struct OpenWorld {
   }
   std::vector<std::string> orders() {
     std::vector<std::string> out;
-    for (long n = 1; !area.ORDER_KEY(n).empty(); ++n) {
-      area.ORDER_SELECT(n);
-      out.push_back(area.ORDER_NAME());
-    }
+    for (const Listed& l : listed(area)) out.push_back(l.name);
     return out;
   }
   int opens_of(const std::string& name) const {

@@ -28,25 +28,6 @@ std::string cust_cdx() {
       .build();
 }
 
-struct Listed {
-  std::string name;
-  std::string key;
-  friend bool operator==(const Listed&, const Listed&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Listed& l) {
-    return os << l.name << " = " << l.key;
-  }
-};
-
-// Every order as the index section reads it: select, then name and key.
-std::vector<Listed> listed(WorkArea& area) {
-  std::vector<Listed> out;
-  for (long n = 1; !area.ORDER_KEY(n).empty(); ++n) {
-    area.ORDER_SELECT(n);
-    out.push_back({area.ORDER_NAME(), area.ORDER_KEY()});
-  }
-  return out;
-}
-
 TEST(Orders, StructuralIndexAttachedAtOpenInCreationOrder) {
   TableWorld w;
   table().put(w.files(), "CUST");

@@ -6,7 +6,9 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/failure_report.h"
 #include "platform/run_end.h"
@@ -75,6 +77,24 @@ struct TableWorld {
     return n;
   }
 };
+
+// One order as the index section reads it.
+struct Listed {
+  std::string name;
+  std::string key;
+  friend bool operator==(const Listed&, const Listed&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Listed& l) { return os << l.name << " = " << l.key; }
+};
+
+// Every order, read as the index section reads them: select, then name and key.
+inline std::vector<Listed> listed(WorkArea& area) {
+  std::vector<Listed> out;
+  for (long n = 1; !area.ORDER_KEY(n).empty(); ++n) {
+    area.ORDER_SELECT(n);
+    out.push_back({area.ORDER_NAME(), area.ORDER_KEY()});
+  }
+  return out;
+}
 
 // One failure report as the console shows it before the first answer.
 inline std::string report_text(const std::string& message, std::optional<int> dos_error,

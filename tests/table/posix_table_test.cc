@@ -1,0 +1,231 @@
+// The table layer on the POSIX file system: files held exclusively by a
+// second process, and real tables opened in place with their index files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/posix_platform.h"
+#include "support/dbf_builder.h"
+#include "support/ntx_builder.h"
+#include "support/paths.h"
+#include "table/table_fixture.h"
+
+namespace korvide::table {
+namespace {
+
+// A second process that holds an exclusive flock on a file until the
+// holder is destroyed.
+class ExclusiveHolder {
+ public:
+  explicit ExclusiveHolder(const std::string& path) {
+    int ready[2];
+    int release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
+    pid_ = ::fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      int fd = ::open(path.c_str(), O_RDONLY);
+      char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!::write(ready[1], &ok, 1);
+      char c;
+      (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char ok = 'n';
+    if (::read(ready[0], &ok, 1) != 1) ok = 'n';
+    ::close(ready[0]);
+    locked_ = ok == 'y';
+  }
+  ~ExclusiveHolder() {
+    ::close(release_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+  bool locked() const { return locked_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool locked_ = false;
+};
+
+struct PosixWorld {
+  std::unique_ptr<platform::FileSystem> files = platform::make_posix_file_system();
+  testing::MemoryConsole console;
+  AnswerScript input;
+  testing::MemorySink printer;
+  platform::Platform platform{*files, console, input, printer};
+  platform::FailureReport report{platform};
+  WorkArea area{*files, report};
+  RunState state;
+
+  bool open(const std::string& table, std::optional<std::string> spec = std::nullopt) {
+    state.CDBFFILE = table;
+    state.CINDXSPEC = std::move(spec);
+    return OPENFILE(state, area, *files, report);
+  }
+  std::vector<Listed> orders() { return listed(area); }
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    char pattern[] = "/tmp/korvide-table-XXXXXX";
+    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
+    path_ = pattern;
+  }
+  ~TempDir() { std::filesystem::remove_all(path_); }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+void write_file(const std::string& path, const std::string& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_TRUE(f);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+testing::DbfBuilder table() { return testing::DbfBuilder().field("NAME", 'C', 10).records(3); }
+
+TEST(PosixTable, TableHeldExclusivelyByAnotherProcess) {
+  TempDir dir;
+  table().write(dir / "cust.dbf");
+  write_file(dir / "CUST.NTX", testing::NtxBuilder().key("name").build());
+  ExclusiveHolder holder(dir / "cust.dbf");
+  ASSERT_TRUE(holder.locked());
+
+  PosixWorld w;
+  w.area.TABLE_OPEN("DBFCDX", dir / "CUST");
+  EXPECT_TRUE(w.area.OPEN_FAILED());
+  EXPECT_EQ(w.area.RECORD_SIZE(), 0u);
+  EXPECT_FALSE(w.open(dir / "CUST"));
+  EXPECT_EQ(w.console.bytes, "");
+}
+
+TEST(PosixTable, IndexHeldExclusivelyByAnotherProcess) {
+  TempDir dir;
+  table().write(dir / "CUST.DBF");
+  write_file(dir / "A.NTX", testing::NtxBuilder().key("a").build());
+  write_file(dir / "B.NTX", testing::NtxBuilder().key("b").build());
+  write_file(dir / "C.NTX", testing::NtxBuilder().key("c").build());
+  ExclusiveHolder holder(dir / "B.NTX");
+  ASSERT_TRUE(holder.locked());
+
+  PosixWorld w;
+  EXPECT_TRUE(w.open(dir / "CUST", dir / "*.NTX"));
+  EXPECT_EQ(w.console.bytes, "");
+  EXPECT_EQ(w.orders(), (std::vector<Listed>{{"A", "a"}, {"C", "c"}}));
+}
+
+TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
+  TempDir dir;
+  std::string bytes = table().bytes();
+  write_file(dir / "CUST.DBF", bytes);
+  {
+    PosixWorld w;
+    EXPECT_TRUE(w.open(dir / "CUST"));
+    EXPECT_EQ(w.area.RECORD_COUNT(), 3u);
+    // Records appended by another program while the table is open count.
+    FILE* f = std::fopen((dir / "CUST.DBF").c_str(), "ab");
+    ASSERT_TRUE(f);
+    std::fputs(std::string(11 * 2, ' ').c_str(), f);
+    std::fclose(f);
+    EXPECT_EQ(w.area.RECORD_COUNT(), 5u);
+  }
+  EXPECT_EQ(testing::read_host_file(dir / "CUST.DBF"), bytes + std::string(22, ' '));
+}
+
+TEST(PosixTable, TableInADirectoryDeeperThanSixtyFourCharacters) {
+  TempDir top;
+  std::string dir = top / "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
+  std::filesystem::create_directories(dir);
+  table().write(dir + "/CUST.DBF");
+  write_file(dir + "/BYNAME.NTX", testing::NtxBuilder().key("name").build());
+  write_file(dir + "/CUST.NTX", testing::NtxBuilder().key("upper(name)").build());
+  ASSERT_GT(dir.size(), 64u);
+
+  PosixWorld w;
+  EXPECT_TRUE(w.open(dir + "/CUST", dir + "/*.NTX"));
+  EXPECT_EQ(w.console.bytes, "");
+  EXPECT_EQ(w.orders(), (std::vector<Listed>{{"BYNAME", "name"}, {"CUST", "upper(name)"}}));
+  auto entries = DIR_LIST(*w.files, dir + "/CUST.DBF");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "CUST.DBF");
+}
+
+struct RealOpen {
+  const char* table;                  // relative to the real-world folder
+  std::optional<std::string> spec;    // relative to it too
+  std::vector<Listed> orders;
+  bool bad_alias = false;
+  friend void PrintTo(const RealOpen& c, std::ostream* os) { *os << c.table; }
+};
+
+class RealOpens : public ::testing::TestWithParam<RealOpen> {};
+
+TEST_P(RealOpens, InPlaceWithTheirIndexes) {
+  const RealOpen& c = GetParam();
+  PosixWorld w;
+  w.input.steps.push_back({"D", {}});
+  std::optional<std::string> spec;
+  if (c.spec) spec = testing::realworld(*c.spec);
+  EXPECT_TRUE(w.open(testing::realworld(c.table), spec));
+  if (c.bad_alias)
+    EXPECT_NE(w.console.bytes.find("Error DBCMD/1010"), std::string::npos);
+  else
+    EXPECT_EQ(w.console.bytes, "");
+  EXPECT_FALSE(w.area.FIELD_LIST().empty());
+  EXPECT_EQ(w.orders(), c.orders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RealOpens,
+    ::testing::Values(
+        // Under NTX the stored keys are listed as they are.
+        RealOpen{"cashflow-app/ABERTAS", "cashflow-app/*.NTX",
+                 {{"ABERTAS", "ABT->CODCLI + ABT->NRODOC"}, {"ABTDAT", "dtoc(abt->dtaabt)"},
+                  {"BANCONT", "BAN->BANCO"}, {"BANNRO", "str(BAN->NCONTA,10,0)"},
+                  {"CLICOD", "str(cli->CODIGO,6,0) + cli->tipocf"}, {"CLINOM", "CLI->NOME"},
+                  {"CODHIS", "str(HIS->CODIGO,4,0)"}, {"DESHIS", "HIS->DESCRI"},
+                  {"IMPCOD", "str(imp->codi_imp,1,0)"}, {"IMPNOM", "imp->nome_imp"},
+                  {"MOVCOD", "str(mov->CODmov,6,0)"}, {"MOVDTA", "dtoc(MOV->dtamov)"},
+                  {"PAGAS", "str(PAG->NDUPLI,8,0)"}, {"PGDTA", "dtoc(pag->dtapag)"}}},
+        RealOpen{"cashflow-app/PAGAS", std::nullopt, {{"PAGAS", "str(PAG->NDUPLI,8,0)"}}},
+        RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}, true},
+        // A table with a memo file and its structural index, tags in
+        // creation order, keys normalised.
+        RealOpen{"codebase/examples/DATA/PEOPLE", std::nullopt,
+                 {{"PPL_AGE", "AGE"}, {"PPL_BRTH", "BIRTH_DATE"}, {"PPL_NAME", "L_NAME+F_NAME"},
+                  {"PPL_AMNT", "AMOUNT"}, {"PPL_ADDR", "ADDRESS"}}},
+        // The structural index, then a single compact index under a CDX name.
+        RealOpen{"codebase/examples/DATA/STUDENT", "codebase/examples/DATA/STUDENT*.CDX",
+                 {{"STU_AGE", "AGE"}, {"STU_ID", "ID"}, {"STU_NAME", "L_NAME+F_NAME"}, {"STUDENT2", "L_NAME"}}},
+        RealOpen{"codebase/examples/DATA/CLASSES", std::nullopt, {{"CODE_TAG", "CODE "}}},
+        // Lower-case file names on disk.
+        RealOpen{"dbd-xbase/t/rooms", std::nullopt,
+                 {{"ROOMNAME", "ROOMNAME"}, {"FACILITY", "FACILITY"}, {"AUDIO", "ROOMNAME"}, {"MAIN", "ROOMNAME"},
+                  {"FILM", "ROOMNAME"}}}),
+    [](const auto& info) {
+      std::string name = info.param.table;
+      for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+}  // namespace
+}  // namespace korvide::table
