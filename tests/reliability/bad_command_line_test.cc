@@ -1,7 +1,7 @@
 // Command lines no one should type: words thousands of bytes long, bytes
 // above 0x7F and control bytes in names, wildcards in the table or list-file
-// name, a list-file name that is a directory. Each gives the designed
-// message or failure report, never a crash, and touches nothing but the
+// name, a list-file name that is a directory. Each gives the program's own
+// message or a failure report, never a crash, and touches nothing but the
 // run's own list file and backup. Every case runs twice: through the program
 // on the in-memory platform, and as the built program in a real directory.
 #include <fcntl.h>

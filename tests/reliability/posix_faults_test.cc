@@ -419,5 +419,29 @@ TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 
+// Up to 4096 bytes a line is an answer, read by its first letter; one byte
+// more and it is input that cannot be read.
+TEST(PosixEndlessInput, AnAnswerMayBe4096BytesLong) {
+  const std::string message = "Error TERM/2014  Create error: OUT.TXT";
+  for (const std::size_t length : {4096u, 4097u}) {
+    SCOPED_TRACE(length);
+    ScratchDir dir;
+    put_on_host(cdx_world, dir.path());
+    std::filesystem::create_directory(dir.path() + "/OUT.TXT");
+    const BinaryRun run = run_binary(
+        korvide_request(dir.path(), {"CUST", "/oOUT.TXT"}, "D" + std::string(length - 1, 'x') + "\n"));
+    if (length == 4096) {
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_EQ(run.err, asked(message, 31, "Quit, Retry, Default"));
+      EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), run.out));
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(without_line_numbers(run.err),
+                asked(message, 31, "Quit, Retry, Default") + quit_trace(message, 31, {"MAIN"}));
+      EXPECT_EQ(run.out, "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvide::testing::reliability
