@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "output/list_file_name.h"
-#include "platform/dos_error.h"
 #include "output/value_format.h"
+#include "platform/dos_error.h"
 
 namespace korvide::output {
 namespace {
