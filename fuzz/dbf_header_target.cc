@@ -1,0 +1,105 @@
+// The table header reader on any bytes: the pure decoding functions, then
+// the open of the same bytes as a table file under both drivers.
+#include <string>
+
+#include "fuzz/targets.h"
+#include "platform/failure_report.h"
+#include "support/memory_platform.h"
+#include "table/dbf_header.h"
+#include "table/work_area.h"
+
+namespace korvide::fuzz {
+namespace {
+
+using table::kDbfHeaderBytes;
+using table::kDescriptorBytes;
+
+void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot) {
+  require(row.name.size() <= 10, "field name longer than 10 bytes");
+  for (char c : row.name) {
+    require(c != '\0' && c != ' ', "field name holds a NUL or a blank");
+    require(!(c >= 'a' && c <= 'z'), "field name not in upper case");
+  }
+  require(row.type == static_cast<char>(slot[11]), "type letter not taken from byte 11");
+  if (row.type == 'C') require(row.width == (slot[16] | (slot[17] << 8)), "C width is not bytes 16-17");
+}
+
+table::DescriptorScan check_scan(std::span<const std::uint8_t> file, const table::DbfHeader& header) {
+  const std::size_t slots = table::descriptor_slots(header);
+  const std::size_t expected_slots =
+      header.header_length < kDbfHeaderBytes ? 0 : (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
+  require(slots == expected_slots, "descriptor slots do not follow the header length");
+
+  // The open reads exactly the slots the header promises, or what is there.
+  std::span<const std::uint8_t> area = file.subspan(kDbfHeaderBytes);
+  if (area.size() > slots * kDescriptorBytes) area = area.first(slots * kDescriptorBytes);
+  table::DescriptorScan scan = table::scan_descriptors(area, slots);
+  const std::size_t n = scan.fields.size();
+  require(n <= slots, "more fields than slots");
+  require(n * kDescriptorBytes <= area.size(), "a field read from beyond the bytes given");
+  for (std::size_t i = 0; i < n; ++i) check_row(scan.fields[i], area.subspan(i * kDescriptorBytes, kDescriptorBytes));
+  if (scan.truncated) {
+    require(n < slots && area.size() < (n + 1) * kDescriptorBytes, "truncation reported for a whole slot");
+  } else if (n < slots) {
+    require(n * kDescriptorBytes < area.size() && area[n * kDescriptorBytes] == table::kDescriptorTerminator,
+            "scan stopped before the slots ran out without a terminator");
+  }
+  return scan;
+}
+
+void open_under(const std::string& driver, const std::string& bytes, const table::DescriptorScan& scan,
+                const std::optional<table::DbfHeader>& header) {
+  testing::MemoryPlatform memory;
+  memory.files.put("T.DBF", bytes);
+  memory.files.put("T.FPT", std::string(512, '\0'));
+  memory.files.put("T.DBT", std::string(512, '\0'));
+  memory.files.clear_events();
+  platform::FailureReport report(memory.platform());
+  table::WorkArea area(memory.files, report);
+  bool ended = false;
+  try {
+    area.TABLE_OPEN(driver, "T");
+  } catch (const platform::RunEnded& end) {
+    require(end.exit_code == 1, "the failure report ended the run with a code other than 1");
+    ended = true;
+  }
+  require(memory.files.contents("T.DBF") == bytes, "the table file changed");
+  for (const testing::FileEvent& e : memory.files.events()) {
+    require(e.kind == testing::FileEvent::Kind::OpenShared, "opening a table created, wrote, renamed or erased");
+  }
+  if (ended || area.TABLE_ALIAS().empty()) return;
+
+  // Open: the figures are the header's and the fields the scan's.
+  require(header.has_value(), "a table without a whole header was opened");
+  require(!scan.truncated, "a table with a cut descriptor was opened");
+  require(area.HEADER_SIZE() == header->header_length, "header size differs from bytes 8-9");
+  require(area.RECORD_SIZE() == header->record_length, "record size differs from bytes 10-11");
+  require(area.FIELD_LIST() == scan.fields, "the open table's fields differ from the descriptors");
+  const std::uint64_t count = area.RECORD_COUNT();
+  if (header->record_length == 0 || bytes.size() < header->header_length) {
+    require(count == 0, "records counted where none fit");
+  } else {
+    require(count == (bytes.size() - header->header_length) / header->record_length,
+            "record count is not what the file length holds");
+  }
+}
+
+}  // namespace
+
+int fuzz_dbf_header(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> file(data, size);
+  const std::optional<table::DbfHeader> header = table::parse_dbf_header(file);
+  require(header.has_value() == (size >= kDbfHeaderBytes), "header parsed from fewer than 32 bytes, or refused");
+  table::DescriptorScan scan;
+  if (header) {
+    require(header->version == data[0], "version is not byte 0");
+    require(header->header_length == (data[8] | (data[9] << 8)), "header length is not bytes 8-9");
+    scan = check_scan(file, *header);
+  }
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  open_under("DBFCDX", bytes, scan, header);
+  open_under("DBFNTX", bytes, scan, header);
+  return 0;
+}
+
+}  // namespace korvide::fuzz

@@ -1,0 +1,116 @@
+// The index readers on any bytes. Besides not crashing, a reader must never
+// write, must read each part of the file a bounded number of times (no walk
+// that goes round a cycle), must give a named problem for every refusal,
+// and must give the same answer when asked twice.
+#include <string>
+
+#include "fuzz/targets.h"
+#include "support/bytes_file.h"
+#include "table/index_name.h"
+#include "table/index_reader.h"
+
+namespace korvide::fuzz {
+namespace {
+
+using table::IndexReadResult;
+
+std::string as_string(const std::uint8_t* data, std::size_t size) {
+  return std::string(reinterpret_cast<const char*>(data), size);
+}
+
+// A file that another program has cut short while it is being read: its
+// length is still the old one, but reads stop at the new end.
+class CutFile : public platform::File {
+ public:
+  CutFile(const std::string& bytes, std::uint64_t claimed) : bytes_(bytes), claimed_(claimed) {}
+  std::uint64_t size() override { return claimed_; }
+  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(bytes_[offset + i]);
+    return n;
+  }
+  platform::WriteResult write(std::span<const std::uint8_t>) override {
+    fuzz_failure("an index reader wrote to the file");
+  }
+  using platform::File::write;
+
+ private:
+  const std::string& bytes_;
+  std::uint64_t claimed_;
+};
+
+using Reader = IndexReadResult (*)(platform::File&, std::string_view);
+
+IndexReadResult read_checked(Reader reader, const std::string& bytes, std::string_view base_name) {
+  testing::BytesFile file(bytes);
+  IndexReadResult result = reader(file, base_name);
+  require(file.writes() == 0, "an index reader wrote to the file");
+  // Header, each directory node once, each tag header once: never more
+  // than about twice the file, whatever its pointers say.
+  require(file.bytes_read() <= 3 * bytes.size() + 2048, "an index reader read the same bytes over and over");
+  require(result.readable == result.problem.empty(), "a refusal without a named problem, or a problem with success");
+  if (!result.readable) require(result.orders.empty() && !result.compound, "a refused file still gave orders");
+  for (const table::IndexOrder& order : result.orders) {
+    require(!order.name.empty() && order.name.size() <= table::kOrderNameMax, "order name empty or too long");
+    require(order.key.find('\0') == std::string::npos, "key expression runs past its NUL");
+  }
+
+  testing::BytesFile again(bytes);
+  const IndexReadResult second = reader(again, base_name);
+  require(second.readable == result.readable && second.compound == result.compound &&
+              second.orders == result.orders && second.problem == result.problem,
+          "the same file read twice gave two answers");
+
+  CutFile cut(bytes, bytes.size() + 4096);
+  reader(cut, base_name);
+  return result;
+}
+
+void check_compact(const std::string& bytes, const IndexReadResult& result, std::string_view expected_single) {
+  if (!result.readable) return;
+  require(bytes.size() >= 1024, "an index shorter than its header was read");
+  const auto options = static_cast<std::uint8_t>(bytes[14]);
+  require(result.compound == ((options & 0x40) != 0), "compound flag differs from options bit 0x40");
+  for (const table::IndexOrder& order : result.orders) {
+    require(!order.key.empty(), "compact order with an empty key expression");
+  }
+  if (!result.compound) {
+    require(result.orders.size() == 1 && result.orders[0].name == expected_single,
+            "a single index did not give one order named after its file");
+    require(result.orders[0].key == std::string(bytes.c_str() + 512), "single index key is not the pool text at 512");
+  }
+}
+
+}  // namespace
+
+int fuzz_cdx(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = as_string(data, size);
+  check_compact(bytes, read_checked(table::read_compact_index, bytes, "T"), "T");
+  return 0;
+}
+
+int fuzz_idx(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = as_string(data, size);
+  // A lower-case base name longer than an order name may be.
+  check_compact(bytes, read_checked(table::read_compact_index, bytes, "customers_by_name"), "CUSTOMERS_");
+  return 0;
+}
+
+int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = as_string(data, size);
+  const IndexReadResult result = read_checked(table::read_ntx, bytes, "orders_2024");
+  if (!result.readable) return 0;
+  require(bytes.size() >= 1024, "an NTX shorter than its header page was read");
+  const unsigned signature = static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
+  require(signature == 3 || signature == 6, "NTX read with a signature other than 3 or 6");
+  require(!result.compound && result.orders.size() == 1, "NTX gave other than one order");
+  require(result.orders[0].key == std::string(bytes.c_str() + 22), "NTX key is not the text at 22");
+  const std::string tag = bytes.substr(538, 11);
+  const std::string stored = tag.substr(0, tag.find('\0'));
+  require(result.orders[0].name == (stored.empty() ? "ORDERS_202" : stored.substr(0, 10)),
+          "NTX order name is neither the stored tag name nor the file's name");
+  return 0;
+}
+
+}  // namespace korvide::fuzz

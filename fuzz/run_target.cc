@@ -1,0 +1,234 @@
+// A whole run on the in-memory platform over a fuzzed table and index file.
+// Afterwards: the user's files are as they were and only the list file and
+// its backup were touched; an earlier listing survives as the backup; and
+// the list file is either a complete listing (every page framed, the form
+// feed last) or the run ended cleanly with a message or a failure report.
+// A run that quits part way through a listing has written exactly the start
+// of what the run writes when it goes on with Default instead. When the list
+// file was short of space, the bytes written are exactly the start of what
+// an undisturbed run writes, and a Retry after space is freed gives the
+// undisturbed listing itself.
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "fuzz/listing_check.h"
+#include "fuzz/run_input.h"
+#include "fuzz/targets.h"
+#include "run/program.h"
+#include "support/bytes_file.h"
+#include "support/memory_platform.h"
+#include "table/dbf_header.h"
+#include "table/index_reader.h"
+
+namespace korvide::fuzz {
+namespace {
+
+using testing::FileEvent;
+
+constexpr const char kTable[] = "T.DBF";
+constexpr const char kListFile[] = "T.STR";
+constexpr const char kBackup[] = "T.BAK";
+const std::string kOldListing = "an earlier listing\r\n\f";
+
+std::string upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// Answers from the scenario, then the end of input. An answer to a print
+// error is taken as given after the user freed disk space, so a Retry there
+// lifts the list file's limit.
+class Answers : public platform::Input {
+ public:
+  Answers(std::deque<char> answers, testing::MemoryConsole& console, testing::MemoryFileSystem& files)
+      : pending_(std::move(answers)), console_(console), files_(files) {}
+
+  std::optional<std::string> read_answer() override {
+    const bool print = print_error_asked();
+    print_questions_ += print ? 1 : 0;
+    if (pending_.empty()) return std::nullopt;
+    const char answer = pending_.front();
+    pending_.pop_front();
+    taken_.push_back(answer);
+    if (print) {
+      if (answer == 'R') files_.clear_faults(kListFile);
+    } else {
+      other_answers_.push_back(answer);
+    }
+    return std::string(1, answer);
+  }
+
+  // The failure now put to the user is the last one on the console.
+  bool print_error_asked() const {
+    const std::size_t at = console_.bytes.rfind("\r\nError ");
+    return at != std::string::npos && console_.bytes.compare(at + 2, 18, "Error TERM/0  Prin") == 0;
+  }
+
+  int print_questions() const { return print_questions_; }
+  const std::string& taken() const { return taken_; }
+  // What a run without the print errors would be given: the answers to the
+  // other questions, then those never asked for.
+  std::deque<char> without_print_answers() const {
+    std::deque<char> out(other_answers_.begin(), other_answers_.end());
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    return out;
+  }
+
+ private:
+  std::deque<char> pending_;
+  std::vector<char> other_answers_;
+  std::string taken_;
+  int print_questions_ = 0;
+  testing::MemoryConsole& console_;
+  testing::MemoryFileSystem& files_;
+};
+
+struct Outcome {
+  int code = 0;
+  bool list_created = false;
+  std::optional<std::string> list;
+  std::string console;
+  int print_questions = 0;
+  std::string answers_taken;
+  std::deque<char> without_print_answers;
+};
+
+Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes) {
+  testing::MemoryFileSystem files;
+  testing::MemoryConsole console;
+  testing::MemorySink printer;
+  Answers input(std::move(answers), console, files);
+  platform::Platform platform{files, console, input, printer};
+
+  files.put(kTable, in.table);
+  files.put(in.index_name(), in.index);
+  if (in.memo) {
+    files.put("T.FPT", std::string(512, '\0'));
+    files.put("T.DBT", std::string(512, '\0'));
+  }
+  if (in.old_listing) files.put(kListFile, kOldListing);
+  if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
+  files.clear_events();
+
+  Outcome out;
+  out.code = run::run_program(in.words(), platform);
+  out.console = console.bytes;
+  out.print_questions = input.print_questions();
+  out.answers_taken = input.taken();
+  out.without_print_answers = input.without_print_answers();
+
+  require(out.code == 0 || out.code == 1, "exit code other than 0 and 1");
+  require(printer.bytes.empty(), "the printer got bytes while a list file was to be written");
+  require(files.contents(kTable) == in.table, "the table file changed");
+  require(files.contents(in.index_name()) == in.index, "the index file changed");
+  if (in.memo) {
+    require(files.contents("T.FPT") == std::string(512, '\0') && files.contents("T.DBT") == std::string(512, '\0'),
+            "a memo file changed");
+  }
+  for (const FileEvent& e : files.events()) {
+    if (e.kind == FileEvent::Kind::OpenShared) continue;
+    const std::string name = upper(e.name);
+    require(name == kListFile || name == kBackup, "a file other than the list file and its backup was changed");
+    if (e.kind == FileEvent::Kind::Rename) require(upper(e.new_name) == kBackup, "a rename to other than the backup");
+    if (e.kind == FileEvent::Kind::Create && e.dos_error == 0) out.list_created = true;
+  }
+  if (in.old_listing) require(files.contents(kBackup) == kOldListing, "the earlier listing was not kept as the backup");
+  out.list = files.contents(kListFile);
+
+  if (out.code == 1) {
+    const std::size_t last_line = out.console.rfind("\r\n");
+    require(last_line != std::string::npos && out.console.compare(last_line, 19, "\r\nCalled from MAIN(") == 0 &&
+                out.console.back() == ')',
+            "exit code 1 without a failure report ending in MAIN's line");
+  }
+  if (!out.list_created) {
+    if (out.code == 0) {
+      require(out.console.find("ERROR: Unable to open the file T.DBF") != std::string::npos,
+              "no listing, no failure report and no message");
+    }
+  }
+  return out;
+}
+
+// Whether some text the listing copies from the files holds a byte that
+// moves the print head (CR, LF, FF); the page structure can then not be
+// told from the bytes alone.
+bool data_moves_head(const RunInput& in) {
+  auto moves = [](const std::string& text) { return text.find_first_of("\r\n\f") != std::string::npos; };
+  const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()), in.table.size());
+  if (auto header = table::parse_dbf_header(table)) {
+    std::span<const std::uint8_t> area = table.subspan(table::kDbfHeaderBytes);
+    const std::size_t slots = table::descriptor_slots(*header);
+    if (area.size() > slots * table::kDescriptorBytes) area = area.first(slots * table::kDescriptorBytes);
+    for (const table::FieldRow& row : table::scan_descriptors(area, slots).fields) {
+      if (moves(row.name)) return true;
+    }
+  }
+  testing::BytesFile index(in.index);
+  const std::string base = in.index_kind == IndexKind::OtherCdx ? "A" : "T";
+  const table::IndexReadResult read = in.index_kind == IndexKind::Ntx ? table::read_ntx(index, base)
+                                                                      : table::read_compact_index(index, base);
+  for (const table::IndexOrder& order : read.orders) {
+    if (moves(order.name) || moves(order.key)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+RunCounts& run_counts() {
+  static RunCounts counts;
+  return counts;
+}
+
+int fuzz_run(const std::uint8_t* data, std::size_t size) {
+  const RunInput in = RunInput::decode(std::span(data, size));
+  const std::deque<char> answers(in.answers.begin(), in.answers.end());
+  const Outcome run = run_once(in, answers, true);
+  const bool strict = !data_moves_head(in);
+
+  RunCounts& counts = run_counts();
+  if (run.print_questions == 0) {
+    if (!run.list_created) {
+      ++counts.no_listing;
+    } else if (run.code == 0) {
+      check_listing(*run.list, strict);
+      ++(strict ? counts.framed_listings : counts.loose_listings);
+    } else {
+      // Quit (or the end of input) during the listing, e.g. when Default
+      // left no table open: go on with Default there and after.
+      std::deque<char> onward(run.answers_taken.begin(), run.answers_taken.end());
+      if (!onward.empty() && onward.back() == 'Q') onward.pop_back();
+      onward.insert(onward.end(), 8, 'D');
+      const Outcome further = run_once(in, onward, false);
+      require(further.list_created && further.list->starts_with(*run.list),
+              "after Quit the list file is not the start of the listing that Default goes on with");
+      if (further.code == 0) check_listing(*further.list, strict);
+      ++counts.quit_while_listing;
+    }
+    return 0;
+  }
+
+  // The list file ran out of space: compare with the same run undisturbed.
+  require(run.list_created, "a print error without a list file");
+  const Outcome whole = run_once(in, run.without_print_answers, false);
+  require(whole.print_questions == 0, "a print error without a write limit");
+  require(whole.list_created && whole.code == 0, "the undisturbed run gave no listing");
+  check_listing(*whole.list, strict);
+  if (run.code == 0) {
+    require(run.list == whole.list, "the listing resumed after a Retry differs from the undisturbed one");
+    ++counts.full_disk_retry;
+  } else {
+    const std::size_t limit = *in.write_limit;
+    require(whole.list->size() > limit, "a print error although the listing fits the space");
+    require(*run.list == whole.list->substr(0, limit),
+            "after Quit on a full disk the list file is not the bytes written up to the failure");
+    ++counts.full_disk_quit;
+  }
+  return 0;
+}
+
+}  // namespace korvide::fuzz

@@ -1,0 +1,25 @@
+#include "fuzz/targets.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace korvide::fuzz {
+
+std::span<const Target> targets() {
+  static constexpr Target kTargets[] = {
+      {"dbf_header", fuzz_dbf_header},
+      {"cdx", fuzz_cdx},
+      {"idx", fuzz_idx},
+      {"ntx", fuzz_ntx},
+      {"run", fuzz_run},
+  };
+  return kTargets;
+}
+
+void fuzz_failure(std::string_view what) {
+  std::fprintf(stderr, "fuzz property broken: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+}  // namespace korvide::fuzz

@@ -1,0 +1,65 @@
+// The whole-run target's judge of a listing: it must take a real listing
+// and refuse one damaged in any of the ways it claims to see.
+#include <gtest/gtest.h>
+
+#include "fuzz/listing_check.h"
+#include "run/program.h"
+#include "support/cdx_builder.h"
+#include "support/dbf_builder.h"
+#include "support/memory_platform.h"
+
+namespace korvide::fuzz {
+namespace {
+
+// Two pages: 40 fields in two columns, then the index page for 55 tags.
+std::string real_listing() {
+  testing::DbfBuilder table;
+  for (int i = 0; i < 40; ++i) table.field("F" + std::to_string(i), 'C', 10);
+  testing::CdxBuilder index;
+  for (int i = 0; i < 55; ++i) index.tag("TAG" + std::to_string(i), "F" + std::to_string(i));
+  testing::MemoryPlatform memory;
+  memory.files.put("T.DBF", table.records(2).bytes());
+  memory.files.put("T.CDX", index.build());
+  EXPECT_EQ(run::run_program({"T"}, memory.platform()), 0) << memory.console.bytes;
+  return memory.files.contents("T.STR").value_or("");
+}
+
+TEST(ListingCheck, TakesARealListing) {
+  const std::string listing = real_listing();
+  ASSERT_NE(listing.find("\f\r"), std::string::npos) << "the fixture should give more than one page";
+  check_listing(listing, true);
+  check_listing(listing, false);
+}
+
+TEST(ListingCheck, RefusesDamagedListings) {
+  const std::string listing = real_listing();
+  const std::size_t eject = listing.find("\f\r");
+  const std::size_t second_row = listing.find("\r\n") + 2;
+  const std::size_t bottom = listing.rfind("\r\n\xC8");
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut before the form feed", listing.substr(0, listing.size() - 1), "does not end with its form feed"},
+      {"cut inside the last page", listing.substr(0, eject + 500) + "\f", "fewer than three rows|bottom border|80 columns"},
+      {"page without its top", listing.substr(0, eject + 2) + listing.substr(listing.find("\r\n", eject) + 2),
+       "top border"},
+      {"row one column short", listing.substr(0, second_row) + listing.substr(second_row + 1), "80 columns wide"},
+      {"frame missing on a row", listing.substr(0, second_row) + " " + listing.substr(second_row + 1), "without its frame"},
+      {"bottom border lost", listing.substr(0, bottom) + listing.substr(listing.find("\r\n", bottom + 2)),
+       "bottom border|without its frame"},
+      {"stray form feed", listing.substr(0, 100) + "\f" + listing.substr(101), "a form feed other than"},
+      {"nothing", "", "does not begin with a top border"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(check_listing(c.bytes, true), c.message);
+  }
+  // Copied texts with CR, LF or FF leave only the ends to judge.
+  EXPECT_DEATH(check_listing(listing.substr(0, listing.size() - 1), false), "form feed");
+}
+
+}  // namespace
+}  // namespace korvide::fuzz
