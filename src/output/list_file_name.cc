@@ -61,6 +61,14 @@ ListDestination destination_of(const std::string& resolved) {
   return ListDestination::File;
 }
 
+bool names_table_file(const std::string& resolved) {
+  const std::string extension = upper(split_list_file_name(resolved).extension);
+  for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
+    if (extension == kind) return true;
+  }
+  return false;
+}
+
 bool is_device_name(const std::string& resolved) {
   return destination_of(resolved) != ListDestination::File;
 }

@@ -25,6 +25,13 @@ enum class ListDestination { File, Printer, Serial1, Serial2 };
 // serial ports, whatever the letter case, extension or directory.
 ListDestination destination_of(const std::string& resolved);
 
+// True when the resolved name has the extension of a table, memo or index
+// file (".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX", in any letter case).
+// A listing never takes such a file's place, and such a file is never kept
+// as the backup of an earlier listing: either would rename or overwrite the
+// very files the program promises only to read.
+bool names_table_file(const std::string& resolved);
+
 // The host file behind a serial port destination.
 const char* serial_device_path(ListDestination destination);
 

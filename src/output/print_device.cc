@@ -5,6 +5,7 @@
 
 #include "output/list_file_name.h"
 #include "output/value_format.h"
+#include "platform/dos_error.h"
 
 namespace korvide::output {
 namespace {
@@ -127,8 +128,13 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
   }
   const std::string host_name =
       destination == ListDestination::File ? resolved : serial_device_path(destination);
+  // A table, memo or index file is never emptied to take a listing: the
+  // create is refused as the system refuses a file one may not write.
+  const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created = s.platform.files.create(host_name);
+    platform::OpenResult created =
+        refused ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+                : s.platform.files.create(host_name);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

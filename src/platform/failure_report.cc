@@ -24,12 +24,26 @@ char first_letter(const std::string& answer) {
   return 0;
 }
 
+std::string dos_error_text(int code) {
+  std::string text = "(DOS Error ";
+  text += std::to_string(code);
+  text += ')';
+  return text;
+}
+
 }  // namespace
 
 std::string FailureReport::message(const Failure& failure) {
-  std::string text = "Error " + failure.subsystem + "/" + std::to_string(failure.subcode) +
-                     "  " + failure.description;
-  if (failure.name) text += ": " + *failure.name;
+  std::string text = "Error ";
+  text += failure.subsystem;
+  text += '/';
+  text += std::to_string(failure.subcode);
+  text += "  ";
+  text += failure.description;
+  if (failure.name) {
+    text += ": ";
+    text += *failure.name;
+  }
   return text;
 }
 
@@ -40,7 +54,7 @@ Choice FailureReport::raise(const Failure& failure, SourceLine where) {
   console.write(text);
   if (failure.dos_error) {
     console.write(kLineEnd);
-    console.write("(DOS Error " + std::to_string(*failure.dos_error) + ")");
+    console.write(dos_error_text(*failure.dos_error));
   }
   const std::string ask = question(failure);
   for (;;) {
@@ -60,7 +74,11 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
                          SourceLine where) {
   std::string out(kLineEnd);
   out += text;
-  if (dos_error) out += " (DOS Error " + std::to_string(*dos_error) + ") ";
+  if (dos_error) {
+    out += ' ';
+    out += dos_error_text(*dos_error);
+    out += ' ';
+  }
   const std::vector<CallTrace::Frame>& frames = trace_.frames();
   for (std::size_t i = frames.size(); i-- > 0;) {
     // The innermost procedure stands where it raised the failure; the outer
@@ -69,7 +87,9 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
     out += kLineEnd;
     out += "Called from ";
     out += frames[i].procedure;
-    out += "(" + std::to_string(line) + ")";
+    out += '(';
+    out += std::to_string(line);
+    out += ')';
   }
   platform_.console.write(out);
   throw RunEnded{1};

@@ -74,20 +74,29 @@ class TraceFrame {
  public:
   TraceFrame(FailureReport& report, const char* procedure,
              SourceLine where = SourceLine::current())
-      : trace_(report.trace()), index_(report.trace().frames().size()) {
-    trace_.push(procedure, where.line());
+      : TraceFrame(&report, procedure, where) {}
+  // No report (a unit run on its own): the frame records nothing. Holding a
+  // frame this way, rather than in a std::optional, keeps gcc's optimiser
+  // from warning that it may be used uninitialized.
+  TraceFrame(FailureReport* report, const char* procedure,
+             SourceLine where = SourceLine::current())
+      : trace_(report != nullptr ? &report->trace() : nullptr),
+        index_(trace_ != nullptr ? trace_->frames().size() : 0) {
+    if (trace_ != nullptr) trace_->push(procedure, where.line());
   }
-  ~TraceFrame() { trace_.pop(); }
+  ~TraceFrame() {
+    if (trace_ != nullptr) trace_->pop();
+  }
   // Records the line at which the procedure now stands (call it before
   // calling a procedure that may raise a failure).
   void mark(SourceLine where = SourceLine::current()) {
-    trace_.frames()[index_].line = where.line();
+    if (trace_ != nullptr) trace_->frames()[index_].line = where.line();
   }
   TraceFrame(const TraceFrame&) = delete;
   TraceFrame& operator=(const TraceFrame&) = delete;
 
  private:
-  CallTrace& trace_;
+  CallTrace* trace_;
   std::size_t index_;
 };
 

@@ -37,6 +37,8 @@ class FdSink : public Console {
 // Answers from standard input: a single key at a terminal, else a line.
 class StdinInput : public Input {
  public:
+  static constexpr std::size_t kLongestAnswer = 4096;
+
   std::optional<std::string> read_answer() override {
     if (::isatty(0) == 1) return read_key();
     std::string line;
@@ -46,6 +48,10 @@ class StdinInput : public Input {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
       if (c == '\n') return line;
+      // A line this long is no answer but input that cannot be read (a
+      // device of endless bytes, say), which is Quit: reading on would
+      // never end.
+      if (line.size() == kLongestAnswer) return std::nullopt;
       line.push_back(c);
     }
   }

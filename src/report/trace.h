@@ -1,10 +1,8 @@
 // Puts a report procedure on the failure report's call trace while it runs.
 #pragma once
 
-#include <optional>
-#include "platform/source_line.h"
-
 #include "platform/failure_report.h"
+#include "platform/source_line.h"
 #include "report/list_dbf.h"
 
 namespace korvide::report {
@@ -12,12 +10,11 @@ namespace korvide::report {
 class Active {
  public:
   Active(Report& r, const char* procedure,
-         platform::SourceLine where = platform::SourceLine::current()) {
-    if (r.failures != nullptr) frame_.emplace(*r.failures, procedure, where);
-  }
+         platform::SourceLine where = platform::SourceLine::current())
+      : frame_(r.failures, procedure, where) {}
 
  private:
-  std::optional<platform::TraceFrame> frame_;
+  platform::TraceFrame frame_;
 };
 
 }  // namespace korvide::report

@@ -28,6 +28,9 @@ void CHECK_LIST(const table::RunState& state, platform::FileSystem& files) {
   // is the one about to be overwritten.
   const std::string list_file = output::resolve_list_file_name(*state.CLISTFILE);
   if (list_file.empty() || output::is_device_name(list_file)) return;
+  // Such a name is refused by the print device; renaming the file away
+  // would take a table, memo or index from under the run.
+  if (output::names_table_file(list_file)) return;
   if (!table::FILE_EXISTS(files, list_file)) return;
 
   const std::string CBACKUP = backup_name(list_file);

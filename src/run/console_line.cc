@@ -26,12 +26,4 @@ void restore_console_color(platform::Console& console) { console.write(kTerminal
 
 void END_RUN(int exit_code) { throw platform::RunEnded{exit_code}; }
 
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 }  // namespace korvide::run

@@ -23,7 +23,4 @@ void restore_console_color(platform::Console& console);
 // Ends the run at once with the given exit code; only run_program stops it.
 [[noreturn]] void END_RUN(int exit_code);
 
-// a to z become A to Z; every other byte stays as it is.
-std::string upper_ascii(std::string_view text);
-
 }  // namespace korvide::run

@@ -1,5 +1,6 @@
 #include "run/main_run.h"
 
+#include "platform/name_match.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
@@ -12,7 +13,7 @@ namespace {
 // An empty line, the message, an empty line; then the end of the run.
 [[noreturn]] void table_error(Run& run, const std::string& text, int exit_code) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
   END_RUN(exit_code);
 }
@@ -65,6 +66,7 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
   // 11.
   frame.mark();
+  // The report's procedures join the call trace of a failed write.
   report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
   report::LIST_DBF(listing);
   // 12.

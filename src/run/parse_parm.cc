@@ -1,5 +1,6 @@
 #include "run/parse_parm.h"
 
+#include "platform/name_match.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
 
@@ -11,7 +12,7 @@ void PARSE_PARM(table::RunState& state, platform::Console& console,
   const std::string& word = *CPARM;
   std::string CCHAR = word.substr(0, 1);
   if (CCHAR == "-" || CCHAR == "/") {
-    CCHAR = upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
+    CCHAR = platform::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
     if (CCHAR == "O") {
       state.CLISTFILE = word.substr(2);
     } else if (CCHAR == "N") {
@@ -27,8 +28,9 @@ void PARSE_PARM(table::RunState& state, platform::Console& console,
     state.CDBFFILE = word;
     return;
   }
-  SAY_LINE(console, "ERROR: Too many databases specified - \"" + upper_ascii(*state.CDBFFILE) +
-                        "\" & \"" + upper_ascii(word) + "\"");
+  SAY_LINE(console, "ERROR: Too many databases specified - \"" +
+                        platform::upper_ascii(*state.CDBFFILE) + "\" & \"" +
+                        platform::upper_ascii(word) + "\"");
   SAY_LINE(console);
   SHOW_SYNTA(console, exit_code::kArguments);
 }

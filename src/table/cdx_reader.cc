@@ -29,7 +29,6 @@ namespace {
 
 constexpr std::uint64_t kHeaderSize = 1024;
 constexpr std::uint64_t kNodeSize = 512;
-constexpr std::size_t kHeaderFieldsSize = 16;
 constexpr std::size_t kPoolOffset = 512;
 constexpr std::size_t kPoolSize = 512;
 constexpr std::uint8_t kCompact = 0x20;
@@ -46,6 +45,7 @@ struct HeaderFields {
   std::uint32_t root = 0;
   std::uint16_t key_length = 0;
   std::uint8_t options = 0;
+  std::vector<std::uint8_t> bytes;  // the whole header, expression pool included
 };
 
 struct DirectoryEntry {
@@ -94,7 +94,7 @@ class CompactReader {
       result.compound = true;
       if (!read_compound(*header, result.orders)) return fail(problem_);
     } else if (header->options & kCompact) {
-      auto key = read_key(0, "index header");
+      auto key = read_key(*header, "index header");
       if (!key) return fail(problem_);
       result.orders.push_back({order_name_from_base(base_name), *key});
     } else {
@@ -120,8 +120,10 @@ class CompactReader {
     return offset >= kHeaderSize && offset % kNodeSize == 0 && bytes_.fits(offset, length);
   }
 
+  // A header is read in one piece, fields and expression pool together: one
+  // read per tag rather than two.
   std::optional<HeaderFields> read_header(std::uint32_t offset, const std::string& what) {
-    auto raw = bytes_.read(offset, kHeaderFieldsSize);
+    auto raw = bytes_.read(offset, kHeaderSize);
     if (!raw) {
       damage("read error at " + hex(offset));
       return std::nullopt;
@@ -140,18 +142,13 @@ class CompactReader {
       damage(what + ": root " + hex(fields.root) + " is not a node of the file");
       return std::nullopt;
     }
+    fields.bytes = std::move(*raw);
     return fields;
   }
 
   // The key expression: the first text of the expression pool.
-  std::optional<std::string> read_key(std::uint32_t header, const std::string& what) {
-    const std::uint64_t at = std::uint64_t{header} + kPoolOffset;
-    auto pool = bytes_.read(at, kPoolSize);
-    if (!pool) {
-      damage("read error at " + hex(at));
-      return std::nullopt;
-    }
-    ByteCursor cursor(*pool);
+  std::optional<std::string> read_key(const HeaderFields& header, const std::string& what) {
+    ByteCursor cursor(std::span<const std::uint8_t>(header.bytes).subspan(kPoolOffset, kPoolSize));
     auto key = cursor.c_string(kPoolSize);
     if (!key) {
       damage(what + ": key expression not ended by a NUL");
@@ -182,7 +179,7 @@ class CompactReader {
       auto tag = read_header(entry.header, what);
       if (!tag) return false;
       if (!(tag->options & kCompact)) return damage(what + ": not a compact tag header");
-      auto key = read_key(entry.header, what);
+      auto key = read_key(*tag, what);
       if (!key) return false;
       orders.push_back({entry.name, *key});
     }

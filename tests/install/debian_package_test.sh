@@ -66,7 +66,9 @@ if [ -x "$korvide" ]; then
   check_usage_screen "$korvide" "$scratch/usage"
 
   # The sample table, listed by the packaged program in a directory of its own.
-  if [ -f "$source/examples/CUSTOMER.DBF" ]; then
+  if [ ! -f "$source/examples/CUSTOMER.DBF" ]; then
+    fail "the sample table examples/CUSTOMER.DBF is missing"
+  else
     work=$scratch/sample
     rm -rf "$work" && mkdir -p "$work" && cp "$source"/examples/CUSTOMER.* "$work"/ || exit 1
     rm -f "$work/CUSTOMER.STR" "$work/CUSTOMER.Bak"
@@ -80,11 +82,11 @@ if [ -x "$korvide" ]; then
       [ "$last" = 0c ] || fail "CUSTOMER.STR ends in byte 0x$last, not a form feed"
       head -c 1 "$work/CUSTOMER.STR" | od -An -tx1 | grep -q c9 ||
         fail "CUSTOMER.STR does not begin with the top-left frame corner (0xC9)"
+      head -n 1 "$work/CUSTOMER.STR" | grep -aq ' CUSTOMER\.DBF ' ||
+        fail "the first line of CUSTOMER.STR does not name CUSTOMER.DBF"
     else
       fail "korvide CUSTOMER wrote no CUSTOMER.STR"
     fi
-  else
-    echo "note: examples/CUSTOMER.DBF is not there yet; the sample run is not checked"
   fi
 fi
 

@@ -2,47 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
+#include "support/memory_platform.h"
 
 namespace korvide::platform {
 namespace {
 
-// A console and an answer script in memory; the report touches nothing else.
-struct MemoryPlatform {
-  struct : Console {
-    using Console::write;
-    WriteResult write(std::span<const std::uint8_t> b) override {
-      bytes.append(b.begin(), b.end());
-      return {b.size(), 0};
-    }
-    bool is_terminal() override { return false; }
-    std::string bytes;
-  } console;
-  struct : Input {
-    std::optional<std::string> read_answer() override {
-      ++asked;
-      if (answers.empty()) return std::nullopt;
-      std::string a = answers.front();
-      answers.pop_front();
-      return a;
-    }
-    std::deque<std::string> answers;
-    int asked = 0;
-  } input;
-  struct : FileSystem {
-    OpenResult open_shared(const std::string&) override { return {nullptr, 2}; }
-    OpenResult create(const std::string&) override { return {nullptr, 5}; }
-    int erase(const std::string&) override { return 2; }
-    int rename(const std::string&, const std::string&) override { return 2; }
-    std::vector<DirEntry> find(const std::string&) override { return {}; }
-  } files;
-  struct : ByteSink {
-    using ByteSink::write;
-    WriteResult write(std::span<const std::uint8_t> b) override { return {b.size(), 0}; }
-  } printer;
-  Platform p{files, console, input, printer};
-  Platform& platform() { return p; }
-};
+using testing::MemoryPlatform;
 
 Failure create_error() {
   Failure f;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/lock_holder.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -41,44 +43,7 @@ std::string read_all(File& file) {
   return out;
 }
 
-// A second process that holds an exclusive lock on a file until released.
-class ExclusiveHolder {
- public:
-  explicit ExclusiveHolder(const std::string& path) {
-    int ready[2], release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      int fd = ::open(path.c_str(), O_RDONLY);
-      char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? '1' : '0';
-      (void)!::write(ready[1], &ok, 1);
-      char ignored;
-      (void)!::read(release[0], &ignored, 1);  // wait until let go, or the parent ends
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char ok = '0';
-    if (pid_ > 0 && ::read(ready[0], &ok, 1) == 1) holding_ = ok == '1';
-    ::close(ready[0]);
-  }
-  ~ExclusiveHolder() { let_go(); }
-  bool holding() const { return holding_; }
-  void let_go() {
-    if (release_ >= 0) ::close(release_);  // the child's read returns
-    release_ = -1;
-    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool holding_ = false;
-};
+using ExclusiveHolder = testing::ExclusiveLockHolder;
 
 // Whether another process could take an exclusive lock on the file now.
 bool exclusive_lock_free(const std::string& path) {

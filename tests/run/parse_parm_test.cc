@@ -4,21 +4,14 @@
 
 #include "platform/run_end.h"
 #include "run/usage_screen.h"
+#include "support/memory_platform.h"
 
 namespace korvide::run {
 namespace {
 
 using testing::kUsageScreen;
 
-struct Console : platform::Console {
-  using platform::Console::write;
-  platform::WriteResult write(std::span<const std::uint8_t> b) override {
-    bytes.append(b.begin(), b.end());
-    return {b.size(), 0};
-  }
-  bool is_terminal() override { return false; }
-  std::string bytes;
-};
+using Console = testing::MemoryConsole;
 
 using Text = std::optional<std::string>;
 const Text none;

@@ -8,6 +8,20 @@
 namespace korvide::testing {
 namespace {
 
+// A sound table with no records and one field NAME C 10, as any writer makes it.
+std::string small_table() {
+  std::string header(32, '\0');
+  header[0] = 0x03;                                // version 3, no memo
+  header[1] = 126, header[2] = 1, header[3] = 15;  // last update 2026-01-15
+  header[8] = 65;                                  // header: 32 + one descriptor + terminator
+  header[10] = 11;                                 // record: deletion flag + 10
+  std::string field(32, '\0');
+  field.replace(0, 4, "NAME");
+  field[11] = 'C';
+  field[16] = 10;
+  return header + field + "\x0d\x1a";
+}
+
 std::string locate_error(const std::string& name) {
   return "\r\n\r\nERROR: Unable to locate file " + name + "\r\n";
 }
@@ -89,6 +103,31 @@ TEST(ProgramRun, NamesAMissingTableInUpperCaseWithDbfAndEndsWithThree) {
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, locate_error(shown));
     EXPECT_EQ(run.out, "");
+  }
+}
+
+TEST(ProgramRun, FindsTheTableWhateverItsLetterCaseAndDirectory) {
+  struct Case {
+    std::string file;  // where the table lies
+    std::string word;  // how it is named
+    std::string from;  // the directory the program runs in
+  } cases[] = {
+      {"cust.dbf", "CUST", ""},
+      {"CUST.DBF", "cust.dbf", ""},
+      // Periods in directory names do not cut the table name.
+      {"data.old/Cust.Dbf", "DATA.OLD/CUST", ""},
+      {"data.old/cust.dbf", "data.old\\cust.dbf", ""},
+      {"cust.dbf", "../cust", "sub"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    ScratchDir dir;
+    dir.write(c.file, small_table());
+    if (!c.from.empty()) dir.write(c.from + "/.keep", "");
+    const BinaryRun run =
+        run_korvide({c.word, "/o"}, c.from.empty() ? dir.path() : dir.path() + "/" + c.from);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exit_code, 0);
   }
 }
 

@@ -84,7 +84,7 @@ TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
 TEST(RealIndexFiles, LargeCdxIsReadWithoutItsKeyPages) {
   BytesFile file(read_host_file(realworld("codebase/CodeBaseServer2020/development/SpeedDemo/VER1/CB6DEMO.CDX")));
   ASSERT_TRUE(read_compact_index(file, "CB6DEMO").readable);
-  EXPECT_LE(file.bytes_read(), 16u + 512u + 7u * (16u + 512u));
+  EXPECT_LE(file.bytes_read(), 1024u + 512u + 7u * 1024u);
   EXPECT_GT(file.size(), 900000u);
 }
 

@@ -2,6 +2,8 @@
 // second process, and real tables opened in place with their index files.
 #include <gtest/gtest.h>
 
+#include "support/lock_holder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -19,46 +21,7 @@
 namespace korvide::table {
 namespace {
 
-// A second process that holds an exclusive flock on a file until the
-// holder is destroyed.
-class ExclusiveHolder {
- public:
-  explicit ExclusiveHolder(const std::string& path) {
-    int ready[2];
-    int release[2];
-    if (::pipe(ready) != 0 || ::pipe(release) != 0) throw std::runtime_error("pipe");
-    pid_ = ::fork();
-    if (pid_ < 0) throw std::runtime_error("fork");
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release[1]);
-      int fd = ::open(path.c_str(), O_RDONLY);
-      char ok = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      (void)!::write(ready[1], &ok, 1);
-      char c;
-      (void)!::read(release[0], &c, 1);  // returns when the parent closes its end
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release[0]);
-    release_ = release[1];
-    char ok = 'n';
-    if (::read(ready[0], &ok, 1) != 1) ok = 'n';
-    ::close(ready[0]);
-    locked_ = ok == 'y';
-  }
-  ~ExclusiveHolder() {
-    ::close(release_);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  bool locked() const { return locked_; }
-
- private:
-  pid_t pid_ = -1;
-  int release_ = -1;
-  bool locked_ = false;
-};
+using ExclusiveHolder = testing::ExclusiveLockHolder;
 
 struct PosixWorld {
   std::unique_ptr<platform::FileSystem> files = platform::make_posix_file_system();
@@ -107,7 +70,7 @@ TEST(PosixTable, TableHeldExclusivelyByAnotherProcess) {
   table().write(dir / "cust.dbf");
   write_file(dir / "CUST.NTX", testing::NtxBuilder().key("name").build());
   ExclusiveHolder holder(dir / "cust.dbf");
-  ASSERT_TRUE(holder.locked());
+  ASSERT_TRUE(holder.holding());
 
   PosixWorld w;
   w.area.TABLE_OPEN("DBFCDX", dir / "CUST");
@@ -124,7 +87,7 @@ TEST(PosixTable, IndexHeldExclusivelyByAnotherProcess) {
   write_file(dir / "B.NTX", testing::NtxBuilder().key("b").build());
   write_file(dir / "C.NTX", testing::NtxBuilder().key("c").build());
   ExclusiveHolder holder(dir / "B.NTX");
-  ASSERT_TRUE(holder.locked());
+  ASSERT_TRUE(holder.holding());
 
   PosixWorld w;
   EXPECT_TRUE(w.open(dir / "CUST", dir / "*.NTX"));

@@ -4,9 +4,9 @@
 # and the "ERROR: " messages must show in bright white, the terminal's own
 # attributes must be back when the run ends however it ends, and no colour
 # sequence may reach standard error when it is not a terminal.
-# usage: console_colour_test.sh KORVIDE SCRATCH_DIR
+# usage: console_colour_test.sh KORVIDE SCRATCH_DIR SAMPLE_DIR
 set -u
-korvide=$1 scratch=$2
+korvide=$1 scratch=$2 sample=$3
 here=$(cd "$(dirname "$0")" && pwd)
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
@@ -14,6 +14,7 @@ fail() { echo "FAIL: $*" >&2; failed=1; }
 command -v tmux >/dev/null 2>&1 ||
   { echo "FAIL: tmux is not installed (Debian package tmux)" >&2; exit 1; }
 [ -x "$korvide" ] || { echo "FAIL: no program at $korvide" >&2; exit 1; }
+[ -f "$sample/CUSTOMER.DBF" ] || { echo "FAIL: no sample table $sample/CUSTOMER.DBF" >&2; exit 1; }
 
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 # A socket path must stay short, so the server's lives under /tmp.
@@ -179,16 +180,20 @@ done
 # with status 1, and the colours and the terminal mode must still come back.
 damaged=$scratch/damaged
 mkdir -p "$damaged" && head -c 64 /dev/zero >"$damaged/BAD.DBF"
-(cd "$damaged" && "$korvide" BAD >/dev/null 2>"$scratch/probe.err" </dev/null)
-probe=$?
-if [ $probe -eq 1 ]; then
-  run_case failure_quit "$damaged" '"$K" BAD' Quit q
-  expect_style failure_quit "Error " W "in bright white"
-  pane_text failure_quit | grep -q '^Called from ' || fail "failure_quit: no 'Called from' trace"
-  expect_run failure_quit 1
-else
-  echo "note: a damaged table does not reach the failure report yet (exit $probe); not checked"
-fi
+run_case failure_quit "$damaged" '"$K" BAD' Quit q
+expect_style failure_quit "Error DBFCDX/1012  Corruption detected: BAD.DBF" W "in bright white"
+expect_style failure_quit "Quit?" W "in bright white"
+pane_text failure_quit | grep -q '^Called from ' || fail "failure_quit: no 'Called from' trace"
+expect_run failure_quit 1
+
+# A listing written: nothing to read on the console, and the terminal as it was.
+listing=$scratch/listing
+mkdir -p "$listing" && cp "$sample"/CUSTOMER.* "$listing"/ && rm -f "$listing"/CUSTOMER.STR
+run_case listing "$listing" '"$K" CUSTOMER'
+expect_run listing 0
+[ -s "$listing/CUSTOMER.STR" ] || fail "listing: no CUSTOMER.STR written"
+between=$(pane_text listing | sed -n '/^CONTROL$/,/RC=/p' | sed '1d;$d' | grep -v '^$')
+[ -z "$between" ] || fail "listing: the console shows text for a good run: $between"
 
 [ $failed -eq 0 ] && echo "the console looks right on a terminal"
 exit $failed

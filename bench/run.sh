@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# Measures korvide beside /bin/true and the structure listings of three other
+# DBF tools (dbview, shapelib's dbfinfo, dbf_dump of libdbd-xbase-perl) on
+# tables from the sample's size to 1 GiB, in one run:
+#   - time: median of paired rounds, as a ratio to /bin/true (korvide_pairs);
+#   - peak memory: GNU time's %M, median of 5 runs;
+#   - system calls other than the listing's own writes, and the bytes read
+#     from each input file, from one strace of each command;
+#   - the instruction count of the sample's listing on the in-memory
+#     platform (callgrind), which does not move with the machine's load.
+#
+#   bench/run.sh [--rounds N] [--data DIR]
+#
+# Needs: cmake, ninja, a C++20 compiler, and from Debian
+#   apt-get install -y strace time dbview shapelib libdbd-xbase-perl valgrind
+# DIR (default build/bench-data) receives the tables (1 GiB files, sparse:
+# about 6 MB on disk), the traces and results.txt, which is what this prints.
+set -euo pipefail
+set -f  # the arguments hold "?" wildcards for korvide, never for the shell
+
+ROUNDS=100
+DATA=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) ROUNDS="$2"; shift 2 ;;
+    --data) DATA="$2"; shift 2 ;;
+    *) echo "usage: bench/run.sh [--rounds N] [--data DIR]" >&2; exit 2 ;;
+  esac
+done
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$ROOT"
+DATA=${DATA:-$ROOT/build/bench-data}
+
+for tool in cmake ninja strace dbview dbfinfo dbf_dump /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "bench/run.sh: $tool is missing;" \
+      "apt-get install -y strace time dbview shapelib libdbd-xbase-perl valgrind" >&2
+    exit 1
+  fi
+done
+
+echo "== building the release binary and the bench tools" >&2
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF \
+  -DKORVIDE_BENCH=ON >/dev/null
+cmake --build build/bench >/dev/null
+TOOLS=$ROOT/build/bench/bench
+
+echo "== writing the tables to $DATA" >&2
+mkdir -p "$DATA"
+DATA=$(cd "$DATA" && pwd -P)
+rm -rf "$DATA/tables" "$DATA/strace" "$DATA/mem" "$DATA/bin"
+# The programs run from copies: a binary as the linker left it ran about 7%
+# slower here than a copy of it made with cp (as an installed one would be).
+mkdir -p "$DATA/bin"
+cp build/release/korvide "$TOOLS/korvide_replay_writes" "$DATA/bin/"
+KORVIDE=$DATA/bin/korvide
+REPLAY=$DATA/bin/korvide_replay_writes
+"$TOOLS/korvide_bench_tables" "$ROOT/examples" "$DATA/tables"
+T=$DATA/tables
+mkdir -p "$DATA/strace" "$DATA/mem"
+
+# case | directory | korvide's arguments | table file | input files | list file | peers run on it
+CASES=(
+  "sample|sample|CUSTOMER|CUSTOMER.DBF|CUSTOMER.DBF CUSTOMER.CDX|CUSTOMER.STR|yes"
+  "dbf1g|bigdbf|BIG|BIG.DBF|BIG.DBF BIG.CDX|BIG.STR|yes"
+  "cdx1g|bigcdx|BIGCDX|BIGCDX.DBF|BIGCDX.DBF BIGCDX.CDX|BIGCDX.STR|yes"
+  "fields2046|wide|WIDE|WIDE.DBF|WIDE.DBF|WIDE.STR|yes"
+  "tags300|tags|MANY /nTAGS?.CDX|MANY.DBF|MANY.DBF TAGS1.CDX TAGS2.CDX TAGS3.CDX|MANY.STR|yes"
+  "fields2046+tags300|wide|WIDE /nWTAGS?.CDX|WIDE.DBF|WIDE.DBF WTAGS1.CDX WTAGS2.CDX WTAGS3.CDX|WIDE.STR|no"
+)
+PEERS=("dbview|dbview -i -e -o" "dbfinfo|dbfinfo" "dbf_dump|dbf_dump --info")
+
+# Every command once: label | directory | command words | output file | inputs
+COMMANDS=()
+for c in "${CASES[@]}"; do
+  IFS='|' read -r name dir args table inputs list peers <<<"$c"
+  COMMANDS+=("$name:korvide|$T/$dir|$KORVIDE $args|$T/$dir/$list|$inputs")
+  if [ "$peers" = yes ]; then
+    for p in "${PEERS[@]}"; do
+      IFS='|' read -r pname pcmd <<<"$p"
+      COMMANDS+=("$name:$pname|$T/$dir|$pcmd $table|/dev/null|$table")
+    done
+  fi
+done
+
+echo "== tracing each command once" >&2
+for c in "${COMMANDS[@]}"; do
+  IFS='|' read -r label dir words out inputs <<<"$c"
+  # Two runs first, so that a list file and its backup exist as in every timed run.
+  for _ in 1 2; do (cd "$dir" && $words >/dev/null 2>&1); done
+  trace=$DATA/strace/${label//[:+]/_}.trace
+  (cd "$dir" && strace -f -qq -y -s 0 -e signal=none -o "$trace" $words >/dev/null)
+  input_args=()
+  for f in $inputs; do input_args+=(--input "$dir/$f"); done
+  sizes=()
+  case "$label" in *:korvide) sizes=(--write-sizes "$DATA/strace/${label//[:+]/_}.sizes") ;; esac
+  "$TOOLS/korvide_strace_sum" --regions "$T/regions.tsv" --output "$out" "${input_args[@]}" \
+    "${sizes[@]}" "$trace" >"$DATA/strace/${label//[:+]/_}.sum"
+done
+
+echo "== peak memory, 5 runs each" >&2
+for c in "${COMMANDS[@]}"; do
+  IFS='|' read -r label dir words out inputs <<<"$c"
+  kb=()
+  for _ in 1 2 3 4 5; do
+    (cd "$dir" && /usr/bin/time -f %M -o "$DATA/mem/last" $words >/dev/null 2>&1)
+    kb+=("$(tail -1 "$DATA/mem/last")")
+  done
+  printf '%s\n' "${kb[@]}" | sort -n | sed -n 3p >"$DATA/mem/${label//[:+]/_}.kb"
+done
+
+echo "== timing $ROUNDS paired rounds" >&2
+SPEC=$DATA/pairs.spec
+{
+  printf 'run\ttrue\t%s\t/bin/true\n' "$T"
+  for c in "${COMMANDS[@]}"; do
+    IFS='|' read -r label dir words out inputs <<<"$c"
+    printf 'run\t%s\t%s\t%s\n' "$label" "$dir" "$words"
+    case "$label" in
+      *:korvide)
+        name=${label%:korvide}
+        list=$(basename "$out")
+        printf 'run\t%s:writes-only\t%s\t%s %s %s\n' "$name" "$dir" "$REPLAY" \
+          "$DATA/strace/${label//[:+]/_}.sizes" "REPLAY.OUT"
+        ;;
+    esac
+  done
+  printf 'runout\tsample:dbview>file\t%s/sample\tDBVIEW.OUT\tdbview -i -e -o CUSTOMER.DBF\n' "$T"
+  printf 'pair\tsample:korvide\tsample:dbview\n'
+  printf 'pair\tsample:korvide\tsample:dbview>file\n'
+  printf 'pair\tdbf1g:korvide\tsample:korvide\n'
+  printf 'pair\tcdx1g:korvide\tsample:korvide\n'
+  printf 'pair\tfields2046:korvide\tfields2046:dbview\n'
+  printf 'pair\ttags300:korvide\tsample:korvide\n'
+  for c in "${CASES[@]}"; do
+    name=${c%%|*}
+    printf 'pair\t%s:korvide\t%s:writes-only\n' "$name" "$name"
+  done
+} >"$SPEC"
+"$TOOLS/korvide_pairs" --rounds "$ROUNDS" --warmup 10 --tsv "$DATA/pairs.tsv" "$SPEC" >"$DATA/pairs.txt"
+
+if command -v hyperfine >/dev/null; then
+  echo "== hyperfine on the sample, as a second opinion (means, not paired)" >&2
+  (cd "$T/sample" && hyperfine -N --warmup 20 --runs 300 --export-markdown "$DATA/hyperfine.md" \
+    /bin/true "$KORVIDE CUSTOMER" "dbview -i -e -o CUSTOMER.DBF" "dbfinfo CUSTOMER.DBF" >/dev/null 2>&1) ||
+    rm -f "$DATA/hyperfine.md"
+fi
+
+GBENCH=""
+if [ -x "$TOOLS/korvide_listing_benchmark" ]; then
+  echo "== Google Benchmark of the in-memory listing" >&2
+  GBENCH=$("$TOOLS/korvide_listing_benchmark" --benchmark_min_time=0.5 2>/dev/null | grep '^BM_')
+fi
+
+COUNT=""
+if command -v valgrind >/dev/null; then
+  echo "== counting the instructions of the in-memory listing" >&2
+  valgrind --tool=callgrind --toggle-collect=korvide_bench_one_listing \
+    --callgrind-out-file="$DATA/listing.callgrind" "$TOOLS/korvide_listing_count" >/dev/null 2>&1
+  COUNT=$(awk '/^totals:/ {print $2}' "$DATA/listing.callgrind")
+fi
+
+# ---- report -----------------------------------------------------------------
+field() {  # field FILE KEY: the value of a "KEY<TAB>value" line of a summary
+  awk -F'\t' -v k="$2" '$1 == k {print $2}' "$1"
+}
+timing() {  # timing LABEL COLUMN: 3 = median us, 4 = ratio to /bin/true
+  awk -F'\t' -v l="$1" -v c="$2" '$1 == "run" && $2 == l {print $c}' "$DATA/pairs.tsv"
+}
+paired() {  # paired A B: median ratio A / B over the rounds, with its quartiles
+  awk -F'\t' -v a="$1" -v b="$2" \
+    '$1 == "pair" && $2 == a && $3 == b {printf "%.3f (q25..q75 %.3f..%.3f)", $4, $5, $6}' "$DATA/pairs.tsv"
+}
+ratio_of() {
+  awk -F'\t' -v a="$1" -v b="$2" '$1 == "pair" && $2 == a && $3 == b {print $4}' "$DATA/pairs.tsv"
+}
+reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
+  awk -F'\t' '$1 == "input" {
+      n = split($2, parts, "/"); text = parts[n] " " $3
+      if ($4 > 0) text = text " (" $4 " outside)"
+      if ($6 > 0) text = text " (mapped " $6 ")"
+      out = out (out == "" ? "" : ", ") text
+    } END {print out}' "$1"
+}
+
+{
+  echo "korvide structure-listing benchmark"
+  echo "date: $(date)"
+  echo "machine: $(nproc) cores, $(uname -srm)"
+  echo "korvide: $(ldd "$KORVIDE" >/dev/null 2>&1 && echo dynamically || echo statically) linked," \
+    "$(stat -c %s "$KORVIDE") bytes"
+  echo "rounds: $ROUNDS (each command once per round, order shuffled; ratios per round, then medians)"
+  echo "/bin/true: $(timing true 3 | cut -d. -f1) us median"
+  echo
+  printf '%-20s %-12s %9s %8s %8s %8s %8s  %s\n' case command "time us" "x true" "peak KB" syscalls \
+    writes "bytes read"
+  for c in "${COMMANDS[@]}"; do
+    IFS='|' read -r label dir words out inputs <<<"$c"
+    key=${label//[:+]/_}
+    sum=$DATA/strace/$key.sum
+    printf '%-20s %-12s %9.0f %8.3f %8s %8s %8s  %s\n' "${label%%:*}" "${label#*:}" \
+      "$(timing "$label" 3)" "$(timing "$label" 4)" "$(cat "$DATA/mem/$key.kb")" \
+      "$(field "$sum" other_syscalls)" "$(field "$sum" listing_writes)" "$(reads "$sum")"
+    case "$label" in
+      *:korvide)
+        w=${label%:korvide}:writes-only
+        printf '%-20s %-12s %9.0f %8.3f\n' "${label%%:*}" writes-only "$(timing "$w" 3)" "$(timing "$w" 4)"
+        ;;
+    esac
+  done
+  printf '%-20s %-12s %9.0f %8.3f\n' sample "dbview>file" "$(timing 'sample:dbview>file' 3)" \
+    "$(timing 'sample:dbview>file' 4)"
+  echo
+  echo "syscalls: every system call of the process (execve included) except the listing's own writes"
+  echo "  (korvide: writes to its list file; the others: writes to standard output, here /dev/null)."
+  echo "writes: the listing's own writes. writes-only: korvide_replay_writes making the same writes"
+  echo "  to a new file in the same directory, and nothing else (a small static program)."
+  echo
+  echo "paired ratios (median of per-round ratios):"
+  for p in "sample:korvide sample:dbview" "sample:korvide sample:dbview>file" \
+           "dbf1g:korvide sample:korvide" "cdx1g:korvide sample:korvide" \
+           "tags300:korvide sample:korvide" "fields2046:korvide fields2046:dbview"; do
+    set -- $p
+    printf '  %-44s %s\n' "$1 / $2" "$(paired "$1" "$2")"
+  done
+  for c in "${CASES[@]}"; do
+    name=${c%%|*}
+    printf '  %-44s %s\n' "$name:korvide / $name:writes-only" "$(paired "$name:korvide" "$name:writes-only")"
+  done
+  echo
+  if [ -n "$COUNT" ]; then
+    echo "instructions of one sample listing on the in-memory platform (callgrind): $COUNT"
+  fi
+  if [ -n "$GBENCH" ]; then
+    echo "Google Benchmark, the same listing: $GBENCH" | tr -s ' '
+  fi
+  if [ -f "$DATA/hyperfine.md" ]; then
+    echo
+    echo "hyperfine on the sample (mean of 300 runs each, not paired):"
+    sed "s|$KORVIDE|korvide|" "$DATA/hyperfine.md"
+  fi
+  echo
+
+  echo "targets:"
+  verdict() { awk -v x="$1" -v lim="$2" 'BEGIN {print (x <= lim) ? "holds" : "misses"}'; }
+  r=$(ratio_of sample:korvide sample:dbview)
+  echo "  sample, korvide / dbview <= 1.0: $r, $(verdict "$r" 1.0)"
+  for big in dbf1g cdx1g; do
+    r=$(ratio_of "$big:korvide" sample:korvide)
+    m=$(awk -v a="$(cat "$DATA/mem/${big}_korvide.kb")" -v b="$(cat "$DATA/mem/sample_korvide.kb")" \
+      'BEGIN {printf "%.3f", a / b}')
+    echo "  $big time / sample time <= 1.10: $r, $(verdict "$r" 1.10);" \
+      "peak memory ratio $m, $(verdict "$m" 1.10)"
+  done
+  outside=0
+  set +f
+  for f in "$DATA"/strace/*_korvide.sum; do
+    outside=$((outside + $(awk -F'\t' '$1 == "input" {s += $4} END {print s + 0}' "$f")))
+  done
+  set -f
+  echo "  korvide reads only headers, descriptors, directory nodes and tag headers:" \
+    "$outside bytes outside them, $( [ "$outside" = 0 ] && echo holds || echo misses)"
+  for c in "${CASES[@]}"; do
+    IFS='|' read -r name dir args table inputs list peers <<<"$c"
+    files=$(wc -w <<<"$inputs")
+    echo "  $name: $(field "$DATA/strace/${name//[:+]/_}_korvide.sum" other_syscalls) system calls" \
+      "besides $(field "$DATA/strace/${name//[:+]/_}_korvide.sum" listing_writes) listing writes," \
+      "$files input files"
+  done
+} | tee "$DATA/results.txt"

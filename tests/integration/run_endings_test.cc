@@ -1,0 +1,211 @@
+// How a run of the built program ends when it cannot list: a missing table,
+// a table another program holds, a list file that cannot be made. In each
+// case an earlier listing has already been kept under its backup name, and
+// no new list file is written where the listing never started.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "integration/program_world.h"
+#include "support/dbf_builder.h"
+#include "support/ntx_builder.h"
+
+namespace korvide::testing::integration {
+namespace {
+
+// An exclusive flock on a file, as another program holding it would take;
+// the program's own open is a separate open file and meets the lock.
+class ExclusiveLock {
+ public:
+  explicit ExclusiveLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~ExclusiveLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ExclusiveLock(const ExclusiveLock&) = delete;
+  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  int fd_;
+  bool locked_ = false;
+};
+
+using Files = std::map<std::string, std::string>;
+
+void put(const ScratchDir& dir, const Files& files) {
+  for (const auto& [name, bytes] : files) dir.write(name, bytes);
+}
+
+// Every file of the directory with its bytes.
+Files contents(const ScratchDir& dir) {
+  Files out;
+  for (const std::string& name : dir.names()) out[name] = dir.read(name);
+  return out;
+}
+
+std::string message(const std::string& text) { return "\r\n\r\n" + text + "\r\n"; }
+
+std::string small_table() { return DbfBuilder().field("NAME", 'C', 10).records(2).bytes(); }
+
+TEST(RunEndings, MissingTableAfterTheBackup) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    Files before;
+    Files after;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"the default list file is kept as NOPE.Bak",
+       {"NOPE"},
+       {{"NOPE.STR", "the old listing"}},
+       {{"NOPE.Bak", "the old listing"}},
+       message("ERROR: Unable to locate file NOPE.DBF")},
+      {"an older backup gives way to it",
+       {"nope.dbf"},
+       {{"nope.STR", "the old listing"}, {"nope.Bak", "an older one"}},
+       {{"nope.Bak", "the old listing"}},
+       message("ERROR: Unable to locate file NOPE.DBF")},
+      {"the resolved name of /o is the one kept; the file of the typed name stays",
+       {"NOPE", "/oREPORT"},
+       {{"REPORT", "unrelated"}, {"REPORT.PRN", "the old listing"}, {"NOPE.STR", "not this run's"}},
+       {{"REPORT", "unrelated"}, {"REPORT.Bak", "the old listing"}, {"NOPE.STR", "not this run's"}},
+       message("ERROR: Unable to locate file NOPE.DBF")},
+      {"a table of another name is not looked at",
+       {"NOPE"},
+       {{"NOPE.STR", "old"}, {"NOPE.CDX", "index"}, {"NOPES.DBF", small_table()}},
+       {{"NOPE.Bak", "old"}, {"NOPE.CDX", "index"}, {"NOPES.DBF", small_table()}},
+       message("ERROR: Unable to locate file NOPE.DBF")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    put(dir, c.before);
+    const BinaryRun run = korvide_in(dir, c.args);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(contents(dir), c.after);
+  }
+}
+
+TEST(RunEndings, TableHeldByAnotherProgram) {
+  // The backup keeps the letter case of the name the program made.
+  const std::pair<const char*, const char*> cases[] = {{"CUST", "CUST.Bak"}, {"cust.dbf", "cust.Bak"}};
+  for (const auto& [word, backup] : cases) {
+    SCOPED_TRACE(word);
+    ScratchDir dir;
+    const std::string table = small_table();
+    put(dir, {{"CUST.DBF", table}, {"CUST.NTX", NtxBuilder().key("NAME").build()}, {"CUST.STR", "the old listing"}});
+    ExclusiveLock holder(dir.path() + "/CUST.DBF");
+    ASSERT_TRUE(holder.locked());
+
+    const BinaryRun run = korvide_in(dir, {word});
+    EXPECT_EQ(run.exit_code, 4);
+    EXPECT_EQ(run.err, message("ERROR: Unable to open the file CUST.DBF"));
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> names = {backup, "CUST.DBF", "CUST.NTX"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.names(), names);
+    EXPECT_EQ(dir.read(backup), "the old listing");
+    EXPECT_TRUE(dir.read("CUST.DBF") == table);
+  }
+}
+
+// The directory of the list file is missing: DOS error 3, path not found.
+constexpr const char* kCreateQuestion =
+    "\r\nError TERM/2014  Create error: NOSUCH/OUT.TXT\r\n(DOS Error 3)\r\nQuit, Retry, Default? ";
+
+TEST(RunEndings, ListFileThatCannotBeCreated) {
+  const std::string listing = listing_bytes({cases::worked_example_page()});
+  {
+    SCOPED_TRACE("Default: the listing goes to the standard printer device");
+    ScratchDir dir;
+    put_worked_example_table(dir);
+    const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "d\n");
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, kCreateQuestion);
+    EXPECT_TRUE(run.out == listing) << first_difference(listing, run.out);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUSTOMER.CDX", "CUSTOMER.DBF"}));
+  }
+  {
+    SCOPED_TRACE("an answer not offered asks again; Retry fails the same way; Quit ends the run");
+    ScratchDir dir;
+    put_worked_example_table(dir);
+    const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "x\nR\nq\n");
+    EXPECT_EQ(run.exit_code, 1);
+    const std::string asked_again = "\r\nQuit, Retry, Default? ";
+    const std::string expected_start = std::string(kCreateQuestion) + asked_again + kCreateQuestion;
+    EXPECT_EQ(run.err.substr(0, expected_start.size()), expected_start);
+    const std::string trace = run.err.substr(std::min(expected_start.size(), run.err.size()));
+    EXPECT_EQ(trace.rfind("\r\nError TERM/2014  Create error: NOSUCH/OUT.TXT (DOS Error 3) \r\nCalled from ", 0),
+              0u)
+        << trace;
+    EXPECT_NE(trace.find("Called from MAIN("), std::string::npos) << trace;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUSTOMER.CDX", "CUSTOMER.DBF"}));
+  }
+  {
+    SCOPED_TRACE("no input at all counts as Quit");
+    ScratchDir dir;
+    put_worked_example_table(dir);
+    const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind(kCreateQuestion, 0), 0u) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+}
+
+// A list file that stops taking bytes part way (here the file-size limit
+// of the process): the print error offers Quit and Retry; a Retry that
+// fails again asks again, and Quit keeps every byte already written.
+TEST(RunEndings, ListFileThatStopsTakingBytes) {
+  ScratchDir dir;
+  put_worked_example_table(dir);
+  dir.write("CUSTOMER.STR", "the old listing");
+  BinaryRequest request;
+  request.program = "/bin/sh";
+  // Two blocks of the shell's unit; the signal ignored so that the write
+  // fails with an error instead of ending the process.
+  request.args = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" CUSTOMER", korvide_binary()};
+  request.input = "r\nq\n";
+  request.working_dir = dir.path();
+  request.extra_env = {"TZ=UTC0"};
+  const BinaryRun run = run_binary(request);
+  EXPECT_EQ(run.exit_code, 1);
+  const std::string question = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;
+
+  const std::string listing = listing_bytes({cases::worked_example_page()});
+  const std::string kept = dir.read("CUSTOMER.STR");
+  EXPECT_GT(kept.size(), 0u);
+  EXPECT_LT(kept.size(), listing.size());
+  EXPECT_EQ(kept.size() % 512, 0u);
+  EXPECT_TRUE(kept == listing.substr(0, kept.size())) << first_difference(listing.substr(0, kept.size()), kept);
+  EXPECT_EQ(dir.read("CUSTOMER.Bak"), "the old listing");
+}
+
+// Where the run stops before the listing, a list file given with /o is
+// neither made nor emptied, only kept under its backup name.
+TEST(RunEndings, NoListFileIsMadeWhenTheRunStopsBeforeTheListing) {
+  ScratchDir dir;
+  put(dir, {{"OUT.TXT", "the old listing"}});
+  const BinaryRun run = korvide_in(dir, {"NOPE", "/oOUT.TXT"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(contents(dir), (Files{{"OUT.Bak", "the old listing"}}));
+}
+
+}  // namespace
+}  // namespace korvide::testing::integration

@@ -1,0 +1,207 @@
+// Whole runs where the list file cannot be created, or where the disk fills
+// up in the middle of the listing: what the user is asked, what each answer
+// leaves in the list file, and that nothing else is touched.
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "reliability/fixtures.h"
+
+namespace korvide::testing::reliability {
+namespace {
+
+// The listing is refused at the create. Retry after the cause is gone
+// writes the whole listing; Default sends it to the standard printer
+// device; Quit leaves no list file. An earlier listing is in its backup in
+// every case.
+struct CreateRefusal {
+  const char* what;
+  std::vector<std::string> words;
+  std::string list_file;
+  OwnFiles own;
+  std::function<void(MemoryFileSystem&)> cause;   // makes the create fail
+  std::function<void(MemoryFileSystem&)> remove;  // takes the cause away
+  int dos_error;
+};
+
+std::vector<CreateRefusal> create_refusals() {
+  return {
+      {"access denied", {"CUST"}, "CUST.STR", kCustOwn,
+       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kAccessDenied; },
+       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); }, 5},
+      {"disk full at the create", {"CUST"}, "CUST.STR", kCustOwn,
+       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kDiskFull; },
+       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); }, 39},
+      {"directory that is not there", {"CUST", "/oLISTS/CUST.TXT"}, "LISTS/CUST.TXT",
+       {"LISTS/CUST.TXT", "LISTS/CUST.Bak"}, [](MemoryFileSystem&) {},
+       [](MemoryFileSystem& f) { f.put_directory("LISTS"); }, 3},
+  };
+}
+
+std::string create_message(const CreateRefusal& c) {
+  return "Error TERM/2014  Create error: " + c.list_file;
+}
+
+TEST(ListFileCreate, RetryAfterTheCauseIsRemovedWritesTheWholeListing) {
+  const std::string expected = undisturbed_listing(cdx_world);
+  for (const CreateRefusal& c : create_refusals()) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    cdx_world(w.files());
+    c.cause(w.files());
+    w.answer("R");  // the cause is still there: refused again
+    w.answer("R", [&] { c.remove(w.files()); });
+    EXPECT_EQ(w.run(c.words), 0);
+    const std::string report = asked(create_message(c), c.dos_error, "Quit, Retry, Default");
+    EXPECT_EQ(w.console(), report + report);
+    EXPECT_TRUE(same_listing(expected, w.file(c.list_file)));
+    EXPECT_EQ(w.printer(), "");
+    EXPECT_EQ(w.touched(c.own), "");
+  }
+}
+
+TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
+  const std::string expected = undisturbed_listing(cdx_world);
+  for (const CreateRefusal& c : create_refusals()) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    cdx_world(w.files());
+    c.cause(w.files());
+    w.answers({"D"});
+    EXPECT_EQ(w.run(c.words), 0);
+    EXPECT_EQ(w.console(), asked(create_message(c), c.dos_error, "Quit, Retry, Default"));
+    EXPECT_TRUE(same_listing(expected, w.printer()));
+    EXPECT_FALSE(w.files().exists(c.list_file));
+    EXPECT_EQ(w.touched(c.own), "");
+  }
+}
+
+TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
+  ProgramWorld w;
+  cdx_world(w.files());
+  w.files().put("CUST.STR", "an earlier listing");
+  w.files().faults("CUST.STR").create_error = 5;
+  w.answers({"Q"});
+  EXPECT_EQ(w.run({"CUST"}), 1);
+  const std::string message = "Error TERM/2014  Create error: CUST.STR";
+  EXPECT_EQ(w.console_text(),
+            asked(message, 5, "Quit, Retry, Default") + quit_trace(message, 5, {"MAIN"}));
+  EXPECT_FALSE(w.files().exists("CUST.STR"));
+  EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+  EXPECT_EQ(w.printer(), "");
+  EXPECT_EQ(w.touched(kCustOwn), "");
+}
+
+// ---- the disk fills up during the listing ----
+
+// Two pages: 110 fields do not fit the first, so a page eject falls in the
+// middle of the listing.
+void long_world(MemoryFileSystem& files) {
+  DbfBuilder table;
+  for (int i = 1; i <= 110; ++i) table.field("F" + std::to_string(1000 + i).substr(1), 'C', 10);
+  table.records(2).put(files, "CUST");
+  files.put("CUST.CDX", customer_cdx());
+}
+
+TEST(DiskFull, LongWorldHasAPageEject) {
+  const std::string listing = undisturbed_listing(long_world);
+  EXPECT_NE(listing.find("\f\r"), std::string::npos);
+}
+
+// Limits at which a write is cut: at a piece's first byte, one byte in,
+// and its last byte. Over the whole of a one-page listing; for a longer one
+// only near its page ejects, since what lies between them is more of the
+// same pieces.
+std::vector<std::size_t> cut_points(const WorldSetup& setup) {
+  ProgramWorld w;
+  setup(w.files());
+  EXPECT_EQ(w.run({"CUST"}), 0);
+  const std::string listing = w.file("CUST.STR").value_or("");
+  std::vector<std::size_t> ejects;
+  for (std::size_t at = listing.find("\f\r"); at != std::string::npos; at = listing.find("\f\r", at + 1)) {
+    ejects.push_back(at);
+  }
+  auto wanted = [&](std::size_t cut) {
+    if (ejects.empty()) return true;
+    for (std::size_t eject : ejects) {
+      if (cut + 200 > eject && cut < eject + 200) return true;
+    }
+    return false;
+  };
+  std::vector<std::size_t> cuts;
+  std::size_t at = 0;
+  for (const FileEvent& e : w.files().events()) {
+    if (e.kind != FileEvent::Kind::Write) continue;
+    for (std::size_t c : {at, at + 1, at + e.bytes - 1}) {
+      if (c < at + e.bytes && (cuts.empty() || c > cuts.back()) && wanted(c)) cuts.push_back(c);
+    }
+    at += e.bytes;
+  }
+  return cuts;
+}
+
+const std::string kPrintError = "Error TERM/0  Print error";
+
+TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
+  for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
+    const std::string whole = undisturbed_listing(setup);
+    const std::vector<std::size_t> cuts = cut_points(setup);
+    ASSERT_GE(cuts.size(), 50u);
+    for (std::size_t cut : cuts) {
+      SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
+      ProgramWorld w;
+      setup(w.files());
+      w.files().faults("CUST.STR").write_limit = cut;
+      w.answers({"Q"});
+      ASSERT_EQ(w.run({"CUST"}), 1);
+      const std::string text = w.console_text();
+      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
+      EXPECT_TRUE(text.starts_with(report + "\r\n" + kPrintError + "\r\nCalled from ")) << text;
+      EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << text;
+      ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
+      EXPECT_EQ(w.touched(kCustOwn), "");
+    }
+  }
+}
+
+TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
+  for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
+    const std::string whole = undisturbed_listing(setup);
+    for (std::size_t cut : cut_points(setup)) {
+      SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
+      ProgramWorld w;
+      setup(w.files());
+      w.files().faults("CUST.STR").write_limit = cut;
+      w.answer("R");  // nothing freed yet: the write fails again at once
+      w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
+      ASSERT_EQ(w.run({"CUST"}), 0);
+      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
+      EXPECT_EQ(w.console(), report + report);
+      ASSERT_TRUE(same_listing(whole, w.file("CUST.STR")));
+      EXPECT_EQ(w.touched(kCustOwn), "");
+    }
+  }
+}
+
+// Where the failure falls decides the procedures on the trace.
+TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
+  struct Case {
+    std::size_t cut;
+    std::vector<std::string> procedures;
+  } cases[] = {
+      {0, {"TOP_PAGE", "LIST_DBF", "MAIN"}},
+      {1000, {"BLANK_LINE", "LIST_DBF", "MAIN"}},
+      {700, {"PRINT_FIEL", "LIST_DBF", "MAIN"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cut);
+    ProgramWorld w;
+    cdx_world(w.files());
+    w.files().faults("CUST.STR").write_limit = c.cut;
+    EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
+    EXPECT_EQ(w.console_text(), asked(kPrintError, std::nullopt, "Quit, Retry") +
+                                    quit_trace(kPrintError, std::nullopt, c.procedures));
+  }
+}
+
+}  // namespace
+}  // namespace korvide::testing::reliability

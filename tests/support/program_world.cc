@@ -1,0 +1,86 @@
+#include "support/program_world.h"
+
+#include <regex>
+
+#include "run/program.h"
+
+namespace korvide::testing {
+
+std::optional<std::string> AnswerSteps::read_answer() {
+  if (asked >= steps.size()) {
+    ++asked;
+    return std::nullopt;
+  }
+  Step& step = steps[asked++];
+  if (step.before) step.before();
+  return step.answer;
+}
+
+platform::OpenResult HookedFileSystem::open_shared(const std::string& name) {
+  platform::OpenResult result = files_.open_shared(name);
+  if (result.file && on_open) result.file = on_open(name, std::move(result.file));
+  return result;
+}
+
+platform::OpenResult HookedFileSystem::create(const std::string& name) {
+  if (on_create) on_create(name);
+  return files_.create(name);
+}
+
+ProgramWorld::ProgramWorld()
+    : hooked_(mp_.files), platform_{hooked_, mp_.console, input_, mp_.printer} {}
+
+ProgramWorld& ProgramWorld::answer(std::string text, std::function<void()> before) {
+  input_.steps.push_back({std::move(text), std::move(before)});
+  return *this;
+}
+
+ProgramWorld& ProgramWorld::answers(std::initializer_list<const char*> texts) {
+  for (const char* text : texts) answer(text);
+  return *this;
+}
+
+int ProgramWorld::run(const std::vector<std::string>& words) {
+  before_ = snapshot(mp_.files);
+  mp_.files.clear_events();
+  return run::run_program(words, platform_);
+}
+
+std::string ProgramWorld::console_text() const { return without_line_numbers(console()); }
+
+void ProgramWorld::changed_by_another_program(const std::string& path) {
+  MemorySnapshot now = snapshot(mp_.files);
+  auto it = now.find(path);
+  if (it == now.end()) {
+    before_.erase(path);
+  } else {
+    before_[path] = it->second;
+  }
+}
+
+std::string ProgramWorld::touched(const OwnFiles& own) {
+  return users_files_touched(mp_.files, before_, own);
+}
+
+std::string without_line_numbers(std::string text) {
+  static const std::regex line(R"((Called from [^\r\n(]*)\([0-9]+\))");
+  return std::regex_replace(text, line, "$1(n)");
+}
+
+std::string asked(const std::string& message, std::optional<int> dos_error,
+                  const std::string& choices, int times) {
+  std::string text = "\r\n" + message;
+  if (dos_error) text += "\r\n(DOS Error " + std::to_string(*dos_error) + ")";
+  for (int i = 0; i < times; ++i) text += "\r\n" + choices + "? ";
+  return text;
+}
+
+std::string quit_trace(const std::string& message, std::optional<int> dos_error,
+                       const std::vector<std::string>& procedures) {
+  std::string text = "\r\n" + message;
+  if (dos_error) text += " (DOS Error " + std::to_string(*dos_error) + ") ";
+  for (const std::string& procedure : procedures) text += "\r\nCalled from " + procedure + "(n)";
+  return text;
+}
+
+}  // namespace korvide::testing
