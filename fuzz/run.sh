@@ -36,6 +36,9 @@ pids=()
 # so that an interrupted run stops exactly what it started.
 stop() {
   for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null; done
+  # A fork-mode parent may start one more worker while it winds down.
+  sleep 1
+  for pid in "${pids[@]}"; do kill -KILL -- "-$pid" 2>/dev/null; done
   exit 130
 }
 trap stop INT TERM
