@@ -4,8 +4,8 @@
 
 #include "output/list_file_name.h"
 #include "output/print_device.h"
-#include "table/work_area.h"
 #include "platform/name_match.h"
+#include "table/work_area.h"
 
 namespace korvide::run {
 namespace {

@@ -1,7 +1,8 @@
 #include "table/dbf_header.h"
-#include "platform/ascii.h"
 
 #include <algorithm>
+
+#include "platform/ascii.h"
 
 namespace korvide::table {
 namespace {

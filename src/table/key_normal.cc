@@ -1,7 +1,8 @@
 #include "table/key_normal.h"
-#include "platform/ascii.h"
 
 #include <array>
+
+#include "platform/ascii.h"
 
 namespace korvide::table {
 namespace {

@@ -1,8 +1,9 @@
 #include "text/propercase.h"
-#include "platform/ascii.h"
 
 #include <array>
 #include <utility>
+
+#include "platform/ascii.h"
 
 namespace korvide::text {
 namespace {
