@@ -1,6 +1,7 @@
 #include "output/list_file_name.h"
 
 #include "output/print_device.h"
+#include "platform/ascii.h"
 
 namespace korvide::output {
 namespace {
@@ -11,12 +12,6 @@ constexpr std::size_t kMaxExtension = 3;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -54,7 +49,7 @@ std::string resolve_list_file_name(const std::string& name) {
 }
 
 ListDestination destination_of(const std::string& resolved) {
-  const std::string base = upper(split_list_file_name(resolved).base);
+  const std::string base = platform::upper_ascii(split_list_file_name(resolved).base);
   if (base == "PRN" || base == "LPT1" || base == "LPT2") return ListDestination::Printer;
   if (base == "COM1") return ListDestination::Serial1;
   if (base == "COM2") return ListDestination::Serial2;
@@ -62,7 +57,7 @@ ListDestination destination_of(const std::string& resolved) {
 }
 
 bool names_table_file(const std::string& resolved) {
-  const std::string extension = upper(split_list_file_name(resolved).extension);
+  const std::string extension = platform::upper_ascii(split_list_file_name(resolved).extension);
   for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
     if (extension == kind) return true;
   }

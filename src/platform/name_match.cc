@@ -5,8 +5,6 @@
 namespace korvide::platform {
 namespace {
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Classic star backtracking: on a mismatch, let the last "*" take one more
 // character. Linear in practice, and never worse than pattern x name.
 bool plain_match(std::string_view pattern, std::string_view name) {
@@ -16,7 +14,7 @@ bool plain_match(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {
@@ -32,16 +30,10 @@ bool plain_match(std::string_view pattern, std::string_view name) {
 
 }  // namespace
 
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upper(a[i]) != upper(b[i])) return false;
+    if (upper_ascii(a[i]) != upper_ascii(b[i])) return false;
   }
   return true;
 }

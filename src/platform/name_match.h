@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ascii.h"
+
 namespace korvide::platform {
 
-// a to z become A to Z; every other byte is kept.
-std::string upper_ascii(std::string_view text);
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
 inline bool is_separator(char c) { return c == '/' || c == '\\'; }

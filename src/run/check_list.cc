@@ -4,15 +4,14 @@
 
 #include "output/list_file_name.h"
 #include "output/print_device.h"
+#include "platform/name_match.h"
 #include "table/work_area.h"
 
 namespace korvide::run {
 namespace {
 
 bool same_name(const std::string& a, const std::string& b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [&](char x, char y) { return upper(x) == upper(y); });
+  return platform::equal_ignoring_case(a, b);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/ascii.h"
+
 namespace korvide::table {
 namespace {
 
@@ -15,9 +17,7 @@ std::uint32_t u32le(std::span<const std::uint8_t> b, std::size_t at) {
          (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
-char upper(std::uint8_t c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c);
-}
+char upper(std::uint8_t c) { return platform::upper_ascii(static_cast<char>(c)); }
 
 }  // namespace
 

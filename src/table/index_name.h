@@ -7,25 +7,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace korvide::table {
 
 inline constexpr std::size_t kOrderNameMax = 10;
 
-// ASCII a to z raised; every other byte kept.
-inline std::string ascii_upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 inline std::string cut_order_name(std::string_view name) {
   return std::string(name.substr(0, kOrderNameMax));
 }
 
 inline std::string order_name_from_base(std::string_view base_name) {
-  return cut_order_name(ascii_upper(base_name));
+  return cut_order_name(platform::upper_ascii(base_name));
 }
 
 }  // namespace korvide::table

@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "platform/ascii.h"
+
 namespace korvide::table {
 namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+using platform::upper_ascii;
 
 // The length of the logical word that keeps its periods when `text` at `at`
 // begins one (compared after raising letters), else 0. The word is taken
@@ -17,7 +19,7 @@ std::size_t logical_word_at(std::string_view text, std::size_t at) {
   for (std::string_view word : kWords) {
     if (text.size() - at < word.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i) same = upper(text[at + i]) == word[i];
+    for (std::size_t i = 0; i < word.size() && same; ++i) same = upper_ascii(text[at + i]) == word[i];
     if (same) return word.size();
   }
   return 0;
@@ -40,13 +42,13 @@ std::string normalise_compact_key(std::string_view stored) {
       out.push_back(' ');
       while (i < stored.size() && stored[i] == ' ') ++i;
     } else if (std::size_t word = c == '.' ? logical_word_at(stored, i) : 0; word != 0) {
-      for (std::size_t k = 0; k < word; ++k) out.push_back(upper(stored[i + k]));
+      for (std::size_t k = 0; k < word; ++k) out.push_back(upper_ascii(stored[i + k]));
       i += word;
     } else if (c == '.' && i + 1 < stored.size() && is_letter(stored[i + 1])) {
       out.append("->");
       ++i;
     } else {
-      out.push_back(upper(c));
+      out.push_back(upper_ascii(c));
       ++i;
     }
   }

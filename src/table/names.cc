@@ -2,13 +2,6 @@
 
 namespace korvide::table {
 
-std::string upper_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  return out;
-}
-
 std::string_view directory_part(std::string_view name) {
   std::size_t last = name.find_last_of("\\/:");
   return last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);

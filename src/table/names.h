@@ -6,10 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ascii.h"
+
 namespace korvide::table {
 
-// Only a to z are raised; every other byte stays.
-std::string upper_ascii(std::string_view text);
+using platform::upper_ascii;
+
 // Everything up to and including the last "\", "/" or ":"; empty when none.
 std::string_view directory_part(std::string_view name);
 // What follows the directory part.

@@ -19,7 +19,7 @@ bool of_kind(const platform::DirEntry& entry, std::string_view kind) {
          std::string_view(entry.name).substr(entry.name.size() - kind.size()) == kind;
 }
 
-// The specification used for the index search. A file-name part without a
+// The search specification used for the index search. A file-name part without a
 // period gets ".*", so that a directory with a period in its name does not
 // turn the search into one for a file without extension.
 std::string complete_spec(const RunState& state) {
