@@ -2,10 +2,6 @@
 // copies of real tables: one held by another program is left out without a
 // word; a damaged one is put to the user, and Default lists the table
 // without it while Quit ends the run before any list file is made.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +11,7 @@
 #include "integration/program_world.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
+#include "support/lock_holder.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -29,11 +26,10 @@ const std::vector<std::string> kCharTags = {
 TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
   ScratchDir dir;
   copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"});
-  const int fd = ::open((dir.path() + "/NUMTAGS.CDX").c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ExclusiveLockHolder holder(dir.path() + "/NUMTAGS.CDX");
+  ASSERT_TRUE(holder.holding());
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"});
-  ::close(fd);
+  holder.let_go();
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "");
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));

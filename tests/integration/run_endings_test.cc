@@ -2,10 +2,6 @@
 // a table another program holds, a list file that cannot be made. In each
 // case an earlier listing has already been kept under its backup name, and
 // no new list file is written where the listing never started.
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,29 +12,11 @@
 
 #include "integration/program_world.h"
 #include "support/dbf_builder.h"
+#include "support/lock_holder.h"
 #include "support/ntx_builder.h"
 
 namespace korvide::testing::integration {
 namespace {
-
-// An exclusive flock on a file, as another program holding it would take;
-// the program's own open is a separate open file and meets the lock.
-class ExclusiveLock {
- public:
-  explicit ExclusiveLock(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-    locked_ = fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0;
-  }
-  ~ExclusiveLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  ExclusiveLock(const ExclusiveLock&) = delete;
-  ExclusiveLock& operator=(const ExclusiveLock&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  int fd_;
-  bool locked_ = false;
-};
 
 using Files = std::map<std::string, std::string>;
 
@@ -107,8 +85,8 @@ TEST(RunEndings, TableHeldByAnotherProgram) {
     ScratchDir dir;
     const std::string table = small_table();
     put(dir, {{"CUST.DBF", table}, {"CUST.NTX", NtxBuilder().key("NAME").build()}, {"CUST.STR", "the old listing"}});
-    ExclusiveLock holder(dir.path() + "/CUST.DBF");
-    ASSERT_TRUE(holder.locked());
+    ExclusiveLockHolder holder(dir.path() + "/CUST.DBF");
+    ASSERT_TRUE(holder.holding());
 
     const BinaryRun run = korvide_in(dir, {word});
     EXPECT_EQ(run.exit_code, 4);
