@@ -10,7 +10,8 @@
 
 #include "memory_listing.h"
 
-extern "C" __attribute__((noinline)) int korvide_bench_one_listing(korvide::bench::MemoryListing* listing) {
+extern "C" __attribute__((noinline)) int korvide_bench_one_listing(
+    korvide::bench::MemoryListing* listing) {
   return listing->run();
 }
 

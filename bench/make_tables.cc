@@ -58,7 +58,8 @@ struct Regions {
   std::string root;
   std::ofstream out;
   void add(const std::string& file, const std::vector<Region>& regions) {
-    for (const Region& r : regions) out << root << "/" << file << "\t" << r.offset << "\t" << r.length << "\n";
+    for (const Region& r : regions)
+      out << root << "/" << file << "\t" << r.offset << "\t" << r.length << "\n";
   }
 };
 
@@ -119,7 +120,10 @@ SampleRecords sample_records(const std::string& dbf) {
 
 CdxBuilder sample_index(const SampleRecords& records) {
   CdxBuilder cdx;
-  cdx.tag("CUSTNO", "CUSTNO").values(records.custno, 6).tag("NAME", "UPPER(NAME)").values(records.name, 30);
+  cdx.tag("CUSTNO", "CUSTNO")
+      .values(records.custno, 6)
+      .tag("NAME", "UPPER(NAME)")
+      .values(records.name, 30);
   return cdx;
 }
 
@@ -150,9 +154,11 @@ void big_index(const std::string& dir, const std::string& sample_dbf, const Samp
 
   std::string directory(kIndexHeader, '\0');
   CompactTree tree = append_compact_tree(
-      directory, {{"CUSTNO    ", cdx.tag_headers[0]}, {"NAME      ", static_cast<std::uint32_t>(moved_at)}},
+      directory,
+      {{"CUSTNO    ", cdx.tag_headers[0]}, {"NAME      ", static_cast<std::uint32_t>(moved_at)}},
       10);
-  if (tree.node_count() != cdx.directory.node_count()) throw std::logic_error("directory changed shape");
+  if (tree.node_count() != cdx.directory.node_count())
+    throw std::logic_error("directory changed shape");
   cdx.bytes.replace(0, directory.size(), directory);
   CompactHeader h;
   h.root = tree.root;
@@ -223,8 +229,8 @@ void wide_table(const std::string& dir, Regions& regions) {
   write_file(dir + "/WIDE.DBF", dbf.bytes());
   regions.add("wide/WIDE.DBF", table_regions(header_length));
 
-  const std::vector<std::string> keys = {"F0006", "F0001", "DTOS(F0002)+F0006", "upper(f0005)+f0012",
-                                         "STR(F2041,10,2)+UPPER(F2040)"};
+  const std::vector<std::string> keys = {"F0006", "F0001", "DTOS(F0002)+F0006",
+                                         "upper(f0005)+f0012", "STR(F2041,10,2)+UPPER(F2040)"};
   const std::vector<std::string> values(100, std::string(12, ' '));
   for (int file = 1; file <= 3; ++file) {
     const std::string prefix = "W" + std::to_string(file) + "_";
@@ -251,11 +257,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const std::string sample_dbf = korvide::testing::read_host_file(std::string(argv[1]) + "/CUSTOMER.DBF");
-    const std::string sample_cdx = korvide::testing::read_host_file(std::string(argv[1]) + "/CUSTOMER.CDX");
+    const std::string sample_dbf =
+        korvide::testing::read_host_file(std::string(argv[1]) + "/CUSTOMER.DBF");
+    const std::string sample_cdx =
+        korvide::testing::read_host_file(std::string(argv[1]) + "/CUSTOMER.CDX");
     const std::string out = argv[2];
     make_dir(out);
-    for (const char* sub : {"sample", "bigdbf", "bigcdx", "wide", "tags"}) make_dir(out + "/" + sub);
+    for (const char* sub : {"sample", "bigdbf", "bigcdx", "wide", "tags"})
+      make_dir(out + "/" + sub);
     Regions regions;
     regions.root = absolute(out);
     regions.out.open(out + "/regions.tsv", std::ios::trunc);
@@ -266,7 +275,8 @@ int main(int argc, char** argv) {
     regions.add("sample/CUSTOMER.DBF", table_regions(kSampleHeader));
     // The regions come from the index built again; it must be the file itself.
     const CdxFile rebuilt = sample_index(records).build_file();
-    if (rebuilt.bytes != sample_cdx) throw std::runtime_error("the sample index is not the one built here");
+    if (rebuilt.bytes != sample_cdx)
+      throw std::runtime_error("the sample index is not the one built here");
     regions.add("sample/CUSTOMER.CDX", cdx_regions(rebuilt));
     big_table(out + "/bigdbf", sample_dbf, sample_cdx, regions);
     big_index(out + "/bigcdx", sample_dbf, records, regions);

@@ -42,7 +42,7 @@ struct Command {
   std::string directory;
   std::vector<std::string> words;
   std::string out = "/dev/null";  // standard output, relative to the directory
-  std::vector<double> micros;  // one per measured round
+  std::vector<double> micros;     // one per measured round
 };
 
 struct Pair {
@@ -72,7 +72,8 @@ double run_once(const Command& command) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, command.directory.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, command.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  posix_spawn_file_actions_addopen(&actions, 1, command.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0666);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
   const double start = now_micros();
@@ -166,7 +167,8 @@ int main(int argc, char** argv) {
   for (const Command& c : commands) by_label[c.label] = &c;
   for (const Pair& p : pairs) {
     if (!by_label.count(p.a) || !by_label.count(p.b)) {
-      std::fprintf(stderr, "korvide_pairs: pair of unknown labels %s, %s\n", p.a.c_str(), p.b.c_str());
+      std::fprintf(stderr, "korvide_pairs: pair of unknown labels %s, %s\n", p.a.c_str(),
+                   p.b.c_str());
       return 2;
     }
   }
@@ -183,7 +185,8 @@ int main(int argc, char** argv) {
       Command& c = commands[k];
       const double micros = run_once(c);
       if (micros < 0) {
-        std::fprintf(stderr, "korvide_pairs: %s failed (in %s)\n", c.label.c_str(), c.directory.c_str());
+        std::fprintf(stderr, "korvide_pairs: %s failed (in %s)\n", c.label.c_str(),
+                     c.directory.c_str());
         return 1;
       }
       if (round >= 0) c.micros.push_back(micros);
@@ -210,8 +213,8 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.3f %8.3f..%-8.3f\n", name.c_str(), median(r), quantile(r, 0.25),
                 quantile(r, 0.75));
     if (tsv.is_open()) {
-      tsv << "pair\t" << p.a << "\t" << p.b << "\t" << median(r) << "\t" << quantile(r, 0.25) << "\t"
-          << quantile(r, 0.75) << "\n";
+      tsv << "pair\t" << p.a << "\t" << p.b << "\t" << median(r) << "\t" << quantile(r, 0.25)
+          << "\t" << quantile(r, 0.75) << "\n";
     }
   }
   if (tsv.is_open() && !tsv) {

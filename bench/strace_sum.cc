@@ -62,7 +62,8 @@ std::pair<std::string, std::string> fd_and_path(const std::string& arg) {
 // Splits "name(a, b, {c, d}, "e, f")" at its top-level commas.
 bool parse_call(const std::string& line, Call& call) {
   std::size_t start = 0;
-  while (start < line.size() && (std::isdigit(static_cast<unsigned char>(line[start])) || line[start] == ' ')) {
+  while (start < line.size() &&
+         (std::isdigit(static_cast<unsigned char>(line[start])) || line[start] == ' ')) {
     ++start;
   }
   const std::size_t paren = line.find('(', start);
@@ -108,11 +109,10 @@ bool parse_call(const std::string& line, Call& call) {
   return true;
 }
 
-long long number(const std::string& text) {
-  return std::strtoll(text.c_str(), nullptr, 0);
-}
+long long number(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 0); }
 
-std::uint64_t outside(const std::vector<Range>& allowed, std::uint64_t offset, std::uint64_t length) {
+std::uint64_t outside(const std::vector<Range>& allowed, std::uint64_t offset,
+                      std::uint64_t length) {
   // Bytes of [offset, offset + length) covered by no allowed range; the
   // ranges of one file do not overlap.
   std::uint64_t covered = 0;
@@ -148,7 +148,9 @@ int main(int argc, char** argv) {
   }
   std::ifstream trace(trace_path);
   if (trace_path.empty() || !trace) {
-    std::fprintf(stderr, "usage: korvide_strace_sum [--regions FILE] [--output PATH] [--input PATH]... TRACE\n");
+    std::fprintf(
+        stderr,
+        "usage: korvide_strace_sum [--regions FILE] [--output PATH] [--input PATH]... TRACE\n");
     return 2;
   }
 
@@ -160,7 +162,8 @@ int main(int argc, char** argv) {
       std::istringstream fields(line);
       std::string path;
       Range r{};
-      if (std::getline(fields, path, '\t') && fields >> r.offset >> r.length) allowed[path].push_back(r);
+      if (std::getline(fields, path, '\t') && fields >> r.offset >> r.length)
+        allowed[path].push_back(r);
     }
   }
   std::ofstream sizes;
@@ -181,7 +184,8 @@ int main(int argc, char** argv) {
       continue;
     }
     if (!parse_call(line, call)) continue;
-    const auto [fd, path] = call.args.empty() ? std::pair<std::string, std::string>{} : fd_and_path(call.args[0]);
+    const auto [fd, path] =
+        call.args.empty() ? std::pair<std::string, std::string>{} : fd_and_path(call.args[0]);
     const bool is_write = call.name == "write" || call.name == "writev" || call.name == "pwrite64";
     if (is_write && !output.empty() && path == output) {
       ++listing_writes;
@@ -202,7 +206,8 @@ int main(int argc, char** argv) {
     if (call.name == "mmap" && call.args.size() >= 5) {
       const auto mapped = fd_and_path(call.args[4]);
       auto it = figures.find(mapped.second);
-      if (it != figures.end()) it->second.mapped += static_cast<std::uint64_t>(number(call.args[1]));
+      if (it != figures.end())
+        it->second.mapped += static_cast<std::uint64_t>(number(call.args[1]));
     }
     if (!is_read || result < 0) continue;
     std::uint64_t offset = 0;
@@ -230,9 +235,10 @@ int main(int argc, char** argv) {
   }
   std::printf("\n");
   for (const auto& [path, f] : figures) {
-    std::printf("input\t%s\t%llu\t%llu\t%llu\t%llu\n", path.c_str(), static_cast<unsigned long long>(f.bytes),
-                static_cast<unsigned long long>(f.outside), static_cast<unsigned long long>(f.calls),
-                static_cast<unsigned long long>(f.mapped));
+    std::printf(
+        "input\t%s\t%llu\t%llu\t%llu\t%llu\n", path.c_str(),
+        static_cast<unsigned long long>(f.bytes), static_cast<unsigned long long>(f.outside),
+        static_cast<unsigned long long>(f.calls), static_cast<unsigned long long>(f.mapped));
   }
   return 0;
 }

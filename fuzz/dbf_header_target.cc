@@ -21,13 +21,17 @@ void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot) {
     require(!(c >= 'a' && c <= 'z'), "field name not in upper case");
   }
   require(row.type == static_cast<char>(slot[11]), "type letter not taken from byte 11");
-  if (row.type == 'C') require(row.width == (slot[16] | (slot[17] << 8)), "C width is not bytes 16-17");
+  if (row.type == 'C')
+    require(row.width == (slot[16] | (slot[17] << 8)), "C width is not bytes 16-17");
 }
 
-table::DescriptorScan check_scan(std::span<const std::uint8_t> file, const table::DbfHeader& header) {
+table::DescriptorScan check_scan(std::span<const std::uint8_t> file,
+                                 const table::DbfHeader& header) {
   const std::size_t slots = table::descriptor_slots(header);
   const std::size_t expected_slots =
-      header.header_length < kDbfHeaderBytes ? 0 : (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
+      header.header_length < kDbfHeaderBytes
+          ? 0
+          : (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
   require(slots == expected_slots, "descriptor slots do not follow the header length");
 
   // The open reads exactly the slots the header promises, or what is there.
@@ -37,18 +41,21 @@ table::DescriptorScan check_scan(std::span<const std::uint8_t> file, const table
   const std::size_t n = scan.fields.size();
   require(n <= slots, "more fields than slots");
   require(n * kDescriptorBytes <= area.size(), "a field read from beyond the bytes given");
-  for (std::size_t i = 0; i < n; ++i) check_row(scan.fields[i], area.subspan(i * kDescriptorBytes, kDescriptorBytes));
+  for (std::size_t i = 0; i < n; ++i)
+    check_row(scan.fields[i], area.subspan(i * kDescriptorBytes, kDescriptorBytes));
   if (scan.truncated) {
-    require(n < slots && area.size() < (n + 1) * kDescriptorBytes, "truncation reported for a whole slot");
+    require(n < slots && area.size() < (n + 1) * kDescriptorBytes,
+            "truncation reported for a whole slot");
   } else if (n < slots) {
-    require(n * kDescriptorBytes < area.size() && area[n * kDescriptorBytes] == table::kDescriptorTerminator,
+    require(n * kDescriptorBytes < area.size() &&
+                area[n * kDescriptorBytes] == table::kDescriptorTerminator,
             "scan stopped before the slots ran out without a terminator");
   }
   return scan;
 }
 
-void open_under(const std::string& driver, const std::string& bytes, const table::DescriptorScan& scan,
-                const std::optional<table::DbfHeader>& header) {
+void open_under(const std::string& driver, const std::string& bytes,
+                const table::DescriptorScan& scan, const std::optional<table::DbfHeader>& header) {
   testing::MemoryPlatform memory;
   memory.files.put("T.DBF", bytes);
   memory.files.put("T.FPT", std::string(512, '\0'));
@@ -65,7 +72,8 @@ void open_under(const std::string& driver, const std::string& bytes, const table
   }
   require(memory.files.contents("T.DBF") == bytes, "the table file changed");
   for (const testing::FileEvent& e : memory.files.events()) {
-    require(e.kind == testing::FileEvent::Kind::OpenShared, "opening a table created, wrote, renamed or erased");
+    require(e.kind == testing::FileEvent::Kind::OpenShared,
+            "opening a table created, wrote, renamed or erased");
   }
   if (ended || area.TABLE_ALIAS().empty()) return;
 
@@ -89,7 +97,8 @@ void open_under(const std::string& driver, const std::string& bytes, const table
 int fuzz_dbf_header(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> file(data, size);
   const std::optional<table::DbfHeader> header = table::parse_dbf_header(file);
-  require(header.has_value() == (size >= kDbfHeaderBytes), "header parsed from fewer than 32 bytes, or refused");
+  require(header.has_value() == (size >= kDbfHeaderBytes),
+          "header parsed from fewer than 32 bytes, or refused");
   table::DescriptorScan scan;
   if (header) {
     require(header->version == data[0], "version is not byte 0");

@@ -48,11 +48,15 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
   require(file.writes() == 0, "an index reader wrote to the file");
   // Header, each directory node once, each tag header once: never more
   // than about twice the file, whatever its pointers say.
-  require(file.bytes_read() <= 3 * bytes.size() + 2048, "an index reader read the same bytes over and over");
-  require(result.readable == result.problem.empty(), "a refusal without a named problem, or a problem with success");
-  if (!result.readable) require(result.orders.empty() && !result.compound, "a refused file still gave orders");
+  require(file.bytes_read() <= 3 * bytes.size() + 2048,
+          "an index reader read the same bytes over and over");
+  require(result.readable == result.problem.empty(),
+          "a refusal without a named problem, or a problem with success");
+  if (!result.readable)
+    require(result.orders.empty() && !result.compound, "a refused file still gave orders");
   for (const table::IndexOrder& order : result.orders) {
-    require(!order.name.empty() && order.name.size() <= table::kOrderNameMax, "order name empty or too long");
+    require(!order.name.empty() && order.name.size() <= table::kOrderNameMax,
+            "order name empty or too long");
     require(order.key.find('\0') == std::string::npos, "key expression runs past its NUL");
   }
 
@@ -67,18 +71,21 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
   return result;
 }
 
-void check_compact(const std::string& bytes, const IndexReadResult& result, std::string_view expected_single) {
+void check_compact(const std::string& bytes, const IndexReadResult& result,
+                   std::string_view expected_single) {
   if (!result.readable) return;
   require(bytes.size() >= 1024, "an index shorter than its header was read");
   const auto options = static_cast<std::uint8_t>(bytes[14]);
-  require(result.compound == ((options & 0x40) != 0), "compound flag differs from options bit 0x40");
+  require(result.compound == ((options & 0x40) != 0),
+          "compound flag differs from options bit 0x40");
   for (const table::IndexOrder& order : result.orders) {
     require(!order.key.empty(), "compact order with an empty key expression");
   }
   if (!result.compound) {
     require(result.orders.size() == 1 && result.orders[0].name == expected_single,
             "a single index did not give one order named after its file");
-    require(result.orders[0].key == std::string(bytes.c_str() + 512), "single index key is not the pool text at 512");
+    require(result.orders[0].key == std::string(bytes.c_str() + 512),
+            "single index key is not the pool text at 512");
   }
 }
 
@@ -93,7 +100,8 @@ int fuzz_cdx(const std::uint8_t* data, std::size_t size) {
 int fuzz_idx(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = as_string(data, size);
   // A lower-case base name longer than an order name may be.
-  check_compact(bytes, read_checked(table::read_compact_index, bytes, "customers_by_name"), "CUSTOMERS_");
+  check_compact(bytes, read_checked(table::read_compact_index, bytes, "customers_by_name"),
+                "CUSTOMERS_");
   return 0;
 }
 
@@ -102,7 +110,8 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
   const IndexReadResult result = read_checked(table::read_ntx, bytes, "orders_2024");
   if (!result.readable) return 0;
   require(bytes.size() >= 1024, "an NTX shorter than its header page was read");
-  const unsigned signature = static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
+  const unsigned signature =
+      static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
   require(signature == 3 || signature == 6, "NTX read with a signature other than 3 or 6");
   require(!result.compound && result.orders.size() == 1, "NTX gave other than one order");
   require(result.orders[0].key == std::string(bytes.c_str() + 22), "NTX key is not the text at 22");

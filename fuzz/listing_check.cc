@@ -43,7 +43,8 @@ void check_page(const std::string& page) {
   for (std::size_t i = 1; i + 2 < rows.size(); ++i) {
     const std::string& row = rows[i];
     require(row.size() == kWidth, "a framed row that is not 80 columns wide");
-    require((row.front() == kSide && row.back() == kSide) || (row.front() == kTeeLeft && row.back() == kTeeRight),
+    require((row.front() == kSide && row.back() == kSide) ||
+                (row.front() == kTeeLeft && row.back() == kTeeRight),
             "a row between the borders without its frame");
   }
 }
@@ -51,12 +52,14 @@ void check_page(const std::string& page) {
 }  // namespace
 
 void check_listing(const std::string& listing, bool strict) {
-  require(!listing.empty() && listing.front() == kTopLeft, "the listing does not begin with a top border");
+  require(!listing.empty() && listing.front() == kTopLeft,
+          "the listing does not begin with a top border");
   require(listing.back() == '\f', "the listing does not end with its form feed");
   if (!strict) return;
   const std::vector<std::string> pages = split(listing.substr(0, listing.size() - 1), "\f\r");
   for (const std::string& page : pages) {
-    require(page.find('\f') == std::string::npos, "a form feed other than the page ejects and the last byte");
+    require(page.find('\f') == std::string::npos,
+            "a form feed other than the page ejects and the last byte");
     check_page(page);
   }
 }

@@ -24,9 +24,10 @@ std::vector<std::string> RunInput::words() const {
 
 std::string RunInput::encode() const {
   std::string out(kRunInputHead, '\0');
-  out[0] = static_cast<char>(static_cast<unsigned>(index_kind) | (memo ? 0x04 : 0) |
-                             (old_listing ? 0x08 : 0) | (write_limit ? 0x10 : 0) | (index_held ? 0x20 : 0) |
-                             (table_held ? 0x40 : 0) | (memo_held ? 0x80 : 0));
+  out[0] =
+      static_cast<char>(static_cast<unsigned>(index_kind) | (memo ? 0x04 : 0) |
+                        (old_listing ? 0x08 : 0) | (write_limit ? 0x10 : 0) |
+                        (index_held ? 0x20 : 0) | (table_held ? 0x40 : 0) | (memo_held ? 0x80 : 0));
   unsigned packed = 0xFF;  // every slot "no more answers"
   for (std::size_t i = 0; i < answers.size() && i < 4; ++i) {
     unsigned code = answers[i] == 'R' ? 1 : answers[i] == 'D' ? 2 : 0;

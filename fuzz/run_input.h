@@ -36,7 +36,7 @@ struct RunInput {
   std::string table;
   std::string index;
 
-  std::string index_name() const;  // "T.CDX", "A.CDX", "T.IDX" or "T.NTX"
+  std::string index_name() const;          // "T.CDX", "A.CDX", "T.IDX" or "T.NTX"
   std::vector<std::string> words() const;  // the command line
   std::string encode() const;
   static RunInput decode(std::span<const std::uint8_t> bytes);

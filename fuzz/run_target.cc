@@ -46,7 +46,8 @@ std::string upper(std::string text) {
 // lifts the list file's limit.
 class Answers : public platform::Input {
  public:
-  Answers(std::deque<char> answers, testing::MemoryConsole& console, testing::MemoryFileSystem& files)
+  Answers(std::deque<char> answers, testing::MemoryConsole& console,
+          testing::MemoryFileSystem& files)
       : pending_(std::move(answers)), console_(console), files_(files) {}
 
   std::optional<std::string> read_answer() override {
@@ -118,7 +119,8 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
   if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
-  for (const std::string& name : held) files.faults(name).open_error = platform::dos::kSharingViolation;
+  for (const std::string& name : held)
+    files.faults(name).open_error = platform::dos::kSharingViolation;
   files.clear_events();
 
   Outcome out;
@@ -135,29 +137,36 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   require(files.contents(kTable) == in.table, "the table file changed");
   require(files.contents(in.index_name()) == in.index, "the index file changed");
   if (in.memo) {
-    require(files.contents("T.FPT") == std::string(512, '\0') && files.contents("T.DBT") == std::string(512, '\0'),
+    require(files.contents("T.FPT") == std::string(512, '\0') &&
+                files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");
   }
   for (const FileEvent& e : files.events()) {
     if (e.kind == FileEvent::Kind::OpenShared) continue;
     const std::string name = upper(e.name);
-    require(name == kListFile || name == kBackup, "a file other than the list file and its backup was changed");
-    if (e.kind == FileEvent::Kind::Rename) require(upper(e.new_name) == kBackup, "a rename to other than the backup");
+    require(name == kListFile || name == kBackup,
+            "a file other than the list file and its backup was changed");
+    if (e.kind == FileEvent::Kind::Rename)
+      require(upper(e.new_name) == kBackup, "a rename to other than the backup");
     if (e.kind == FileEvent::Kind::Create && e.dos_error == 0) out.list_created = true;
   }
-  if (in.old_listing) require(files.contents(kBackup) == kOldListing, "the earlier listing was not kept as the backup");
+  if (in.old_listing)
+    require(files.contents(kBackup) == kOldListing,
+            "the earlier listing was not kept as the backup");
   out.list = files.contents(kListFile);
 
   if (out.code == 1) {
     const std::size_t last_line = out.console.rfind("\r\n");
-    require(last_line != std::string::npos && out.console.compare(last_line, 19, "\r\nCalled from MAIN(") == 0 &&
+    require(last_line != std::string::npos &&
+                out.console.compare(last_line, 19, "\r\nCalled from MAIN(") == 0 &&
                 out.console.back() == ')',
             "exit code 1 without a failure report ending in MAIN's line");
   }
   // A file another program holds is never put to the user.
   const std::string console_upper = upper(out.console);
   for (const std::string& name : held) {
-    require(console_upper.find("OPEN ERROR: " + name) == std::string::npos, "a held file was reported");
+    require(console_upper.find("OPEN ERROR: " + name) == std::string::npos,
+            "a held file was reported");
   }
   if (in.table_held) require(out.code == 4, "a held table did not end the run with its message");
   if (out.code == 4) {
@@ -172,20 +181,25 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
 // moves the print head (CR, LF, FF); the page structure can then not be
 // told from the bytes alone.
 bool data_moves_head(const RunInput& in) {
-  auto moves = [](const std::string& text) { return text.find_first_of("\r\n\f") != std::string::npos; };
-  const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()), in.table.size());
+  auto moves = [](const std::string& text) {
+    return text.find_first_of("\r\n\f") != std::string::npos;
+  };
+  const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()),
+                                            in.table.size());
   if (auto header = table::parse_dbf_header(table)) {
     std::span<const std::uint8_t> area = table.subspan(table::kDbfHeaderBytes);
     const std::size_t slots = table::descriptor_slots(*header);
-    if (area.size() > slots * table::kDescriptorBytes) area = area.first(slots * table::kDescriptorBytes);
+    if (area.size() > slots * table::kDescriptorBytes)
+      area = area.first(slots * table::kDescriptorBytes);
     for (const table::FieldRow& row : table::scan_descriptors(area, slots).fields) {
       if (moves(row.name)) return true;
     }
   }
   testing::BytesFile index(in.index);
   const std::string base = in.index_kind == IndexKind::OtherCdx ? "A" : "T";
-  const table::IndexReadResult read = in.index_kind == IndexKind::Ntx ? table::read_ntx(index, base)
-                                                                      : table::read_compact_index(index, base);
+  const table::IndexReadResult read = in.index_kind == IndexKind::Ntx
+                                          ? table::read_ntx(index, base)
+                                          : table::read_compact_index(index, base);
   for (const table::IndexOrder& order : read.orders) {
     if (moves(order.name) || moves(order.key)) return true;
   }
@@ -234,7 +248,8 @@ int fuzz_run(const std::uint8_t* data, std::size_t size) {
   require(whole.list_created && whole.code == 0, "the undisturbed run gave no listing");
   check_listing(*whole.list, strict);
   if (run.code == 0) {
-    require(run.list == whole.list, "the listing resumed after a Retry differs from the undisturbed one");
+    require(run.list == whole.list,
+            "the listing resumed after a Retry differs from the undisturbed one");
     ++counts.full_disk_retry;
   } else {
     const std::size_t limit = *in.write_limit;

@@ -31,7 +31,8 @@ constexpr std::size_t kRecordsKept = 4;
 
 std::vector<std::string> values(std::size_t n, std::string_view stem) {
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < n; ++i) out.push_back(std::string(stem) + std::to_string(i * 7919 % 1000));
+  for (std::size_t i = 0; i < n; ++i)
+    out.push_back(std::string(stem) + std::to_string(i * 7919 % 1000));
   return out;
 }
 
@@ -39,16 +40,30 @@ std::vector<std::string> values(std::size_t n, std::string_view stem) {
 
 std::vector<Seed> built_tables() {
   DbfBuilder many;
-  for (int i = 0; i < 75; ++i) many.field("FIELD_" + std::to_string(i), "CNDLM"[i % 5], i % 5 == 0 ? 300 : 9, i % 5 == 1 ? 2 : 0);
+  for (int i = 0; i < 75; ++i)
+    many.field("FIELD_" + std::to_string(i), "CNDLM"[i % 5], i % 5 == 0 ? 300 : 9,
+               i % 5 == 1 ? 2 : 0);
   return {
-      {"plain", DbfBuilder().field("NAME", 'C', 20).field("AMOUNT", 'N', 10, 2).field("BORN", 'D', 8)
-                    .field("ACTIVE", 'L', 1).records(3).bytes()},
-      {"memo_dbt", DbfBuilder().version(0x83).field("NOTES", 'M', 10).field("ID", 'N', 6).records(1).bytes()},
-      {"memo_fpt", DbfBuilder().version(0xF5).field("NOTES", 'M', 10).field("RATE", 'F', 12, 4).records(2).bytes()},
+      {"plain", DbfBuilder()
+                    .field("NAME", 'C', 20)
+                    .field("AMOUNT", 'N', 10, 2)
+                    .field("BORN", 'D', 8)
+                    .field("ACTIVE", 'L', 1)
+                    .records(3)
+                    .bytes()},
+      {"memo_dbt",
+       DbfBuilder().version(0x83).field("NOTES", 'M', 10).field("ID", 'N', 6).records(1).bytes()},
+      {"memo_fpt", DbfBuilder()
+                       .version(0xF5)
+                       .field("NOTES", 'M', 10)
+                       .field("RATE", 'F', 12, 4)
+                       .records(2)
+                       .bytes()},
       {"visual_06", DbfBuilder().version(0x06).field("code", 'C', 5).bytes()},
       {"wide_char", DbfBuilder().field("TEXT", 'C', 1000).records(1).bytes()},
       {"padded_header", DbfBuilder().field("A", 'C', 1).header_length(300, ' ').records(2).bytes()},
-      {"cut_descriptor", DbfBuilder().field("A", 'C', 1).field("B", 'C', 2).header_length(70).bytes()},
+      {"cut_descriptor",
+       DbfBuilder().field("A", 'C', 1).field("B", 'C', 2).header_length(70).bytes()},
       {"no_fields", DbfBuilder().records(0).bytes()},
       {"two_columns", many.records(1).bytes()},
   };
@@ -59,11 +74,23 @@ std::vector<Seed> built_cdx() {
   for (int i = 0; i < 40; ++i) many.tag("TAG" + std::to_string(i), "FIELD" + std::to_string(i));
   return {
       {"one_tag", CdxBuilder().tag("NAME", "UPPER(NAME)").values(values(20, "N")).build()},
-      {"three_tags", CdxBuilder().tag("NAME", "NAME").tag("CITY", "CITY+ZIP", "!DELETED()")
-                         .tag("AMOUNT", "STR(AMOUNT,10,2)").build()},
-      {"unique_descending", CdxBuilder().tag({"ID", "ID", "", values(5, "I"), 10, true, true}).build()},
-      {"deep_directory", CdxBuilder().tag("A", "A").tag("B", "B").tag("C", "C").tag("D", "D").tag("E", "E")
-                             .tag("F", "F").tag("G", "G").directory_shape({2, 2}).build()},
+      {"three_tags", CdxBuilder()
+                         .tag("NAME", "NAME")
+                         .tag("CITY", "CITY+ZIP", "!DELETED()")
+                         .tag("AMOUNT", "STR(AMOUNT,10,2)")
+                         .build()},
+      {"unique_descending",
+       CdxBuilder().tag({"ID", "ID", "", values(5, "I"), 10, true, true}).build()},
+      {"deep_directory", CdxBuilder()
+                             .tag("A", "A")
+                             .tag("B", "B")
+                             .tag("C", "C")
+                             .tag("D", "D")
+                             .tag("E", "E")
+                             .tag("F", "F")
+                             .tag("G", "G")
+                             .directory_shape({2, 2})
+                             .build()},
       {"many_tags", many.build()},
       {"options_e8", CdxBuilder().tag("ONLY", "ONLY", "ONLY > 'A'").options(0xE8).build()},
   };
@@ -72,8 +99,10 @@ std::vector<Seed> built_cdx() {
 std::vector<Seed> built_idx() {
   return {
       {"single", IdxBuilder().key("UPPER(LASTNAME)").values(values(30, "L")).build()},
-      {"for_unique", IdxBuilder().key("CODE").for_expr("CODE <> ' '").unique().values(values(4, "C")).build()},
-      {"descending_deep", IdxBuilder().key("ZIP").descending().values(values(60, "Z"), 12).shape({3, 3}).build()},
+      {"for_unique",
+       IdxBuilder().key("CODE").for_expr("CODE <> ' '").unique().values(values(4, "C")).build()},
+      {"descending_deep",
+       IdxBuilder().key("ZIP").descending().values(values(60, "Z"), 12).shape({3, 3}).build()},
       {"empty", IdxBuilder().key("X").build()},
       {"non_compact", IdxBuilder().key("OLD").options(0x00).build()},
   };
@@ -115,7 +144,8 @@ const std::vector<RealFile>& real_files() {
         found.push_back({entry.path(), testing::read_host_file(entry.path().string())});
       }
     }
-    std::sort(found.begin(), found.end(), [](const RealFile& a, const RealFile& b) { return a.path < b.path; });
+    std::sort(found.begin(), found.end(),
+              [](const RealFile& a, const RealFile& b) { return a.path < b.path; });
     return found;
   }();
   return files;
@@ -132,7 +162,8 @@ std::string trimmed_table(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   const auto header = table::parse_dbf_header(std::span(data, bytes.size()));
   if (!header) return bytes;
-  const std::size_t keep = std::size_t{header->header_length} + kRecordsKept * header->record_length + 1;
+  const std::size_t keep =
+      std::size_t{header->header_length} + kRecordsKept * header->record_length + 1;
   return bytes.substr(0, std::min(bytes.size(), keep));
 }
 
@@ -150,7 +181,10 @@ std::string trimmed_index(const std::string& bytes) {
   while (low < high) {
     const std::size_t mid = (low + high) / 2;
     testing::BytesFile cut(bytes.substr(0, mid * 512));
-    if (same_read(table::read_compact_index(cut, "T"), full)) high = mid; else low = mid + 1;
+    if (same_read(table::read_compact_index(cut, "T"), full))
+      high = mid;
+    else
+      low = mid + 1;
   }
   return bytes.substr(0, high * 512);
 }
@@ -163,9 +197,9 @@ std::vector<Seed> real_of(std::string_view target) {
     const std::string ext = lower_extension(f.path);
     const bool take = target == "dbf_header" ? ext == ".dbf"
                       : target == "cdx"      ? ext == ".cdx" && compound(f.bytes)
-                      : target == "idx"      ? (ext == ".idx" || ext == ".cdx") && !compound(f.bytes)
-                      : target == "ntx"      ? ext == ".ntx"
-                                             : false;
+                      : target == "idx" ? (ext == ".idx" || ext == ".cdx") && !compound(f.bytes)
+                      : target == "ntx" ? ext == ".ntx"
+                                        : false;
     if (!take) continue;
     std::string bytes = ext == ".dbf" ? trimmed_table(f.bytes) : trimmed_index(f.bytes);
     if (bytes.size() > kSeedLimit) continue;
@@ -177,8 +211,8 @@ std::vector<Seed> real_of(std::string_view target) {
 // --- whole runs ------------------------------------------------------------
 
 std::string run_seed(IndexKind kind, std::string table, std::string index, bool memo = false,
-                     bool old_listing = false, std::optional<std::uint16_t> limit = {}, std::string answers = {},
-                     unsigned held = 0) {
+                     bool old_listing = false, std::optional<std::uint16_t> limit = {},
+                     std::string answers = {}, unsigned held = 0) {
   RunInput in;
   in.index_held = held & 1;
   in.table_held = held & 2;
@@ -194,9 +228,14 @@ std::string run_seed(IndexKind kind, std::string table, std::string index, bool 
 }
 
 std::vector<Seed> run_seeds() {
-  const std::string table = DbfBuilder().field("NAME", 'C', 20).field("CITY", 'C', 15).field("AMOUNT", 'N', 9, 2)
-                                .records(3).bytes();
-  const std::string cdx = CdxBuilder().tag("NAME", "UPPER(NAME)").tag("CITY", "city+name", "!deleted()").build();
+  const std::string table = DbfBuilder()
+                                .field("NAME", 'C', 20)
+                                .field("CITY", 'C', 15)
+                                .field("AMOUNT", 'N', 9, 2)
+                                .records(3)
+                                .bytes();
+  const std::string cdx =
+      CdxBuilder().tag("NAME", "UPPER(NAME)").tag("CITY", "city+name", "!deleted()").build();
   const std::string idx = IdxBuilder().key("UPPER(NAME)").build();
   const std::string ntx = NtxBuilder().key("CUST->NAME").build();
   const std::vector<Seed> tables = built_tables();
@@ -212,18 +251,23 @@ std::vector<Seed> run_seeds() {
       {"index_page", run_seed(IndexKind::StructuralCdx, sixty.records(2).bytes(), twenty.build())},
       {"held_index", run_seed(IndexKind::Ntx, table, ntx, false, false, {}, {}, 1)},
       {"held_table", run_seed(IndexKind::StructuralCdx, table, cdx, false, true, {}, {}, 2)},
-      {"held_memo", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true, false, {}, "D", 4)},
+      {"held_memo",
+       run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true, false, {}, "D", 4)},
       {"structural_cdx", run_seed(IndexKind::StructuralCdx, table, cdx)},
       {"other_cdx", run_seed(IndexKind::OtherCdx, table, cdx, false, true)},
       {"idx", run_seed(IndexKind::Idx, table, idx)},
       {"ntx", run_seed(IndexKind::Ntx, table, ntx)},
       {"memo_table", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true)},
       {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
-      {"memo_missing_go_on", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
-      {"damaged_table", run_seed(IndexKind::StructuralCdx, DbfBuilder().version(0x02).field("A", 'C', 1).bytes(), cdx)},
-      {"damaged_index_default", run_seed(IndexKind::Idx, table, std::string(1024, 'x'), false, false, {}, "D")},
+      {"memo_missing_go_on",
+       run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
+      {"damaged_table", run_seed(IndexKind::StructuralCdx,
+                                 DbfBuilder().version(0x02).field("A", 'C', 1).bytes(), cdx)},
+      {"damaged_index_default",
+       run_seed(IndexKind::Idx, table, std::string(1024, 'x'), false, false, {}, "D")},
       {"disk_full_quit", run_seed(IndexKind::StructuralCdx, table, cdx, false, false, 1000, "Q")},
-      {"disk_full_retry", run_seed(IndexKind::Ntx, tables.back().bytes, ntx, false, true, 3000, "R")},
+      {"disk_full_retry",
+       run_seed(IndexKind::Ntx, tables.back().bytes, ntx, false, true, 3000, "R")},
   };
   // Real tables with the real index files of the same name beside them.
   std::map<std::string, const RealFile*> by_stem;
@@ -239,10 +283,13 @@ std::vector<Seed> run_seeds() {
     for (char& c : stem) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const auto table_file = by_stem.find(stem);
     if (table_file == by_stem.end()) continue;
-    const IndexKind kind = ext == ".ntx" ? IndexKind::Ntx : ext == ".idx" ? IndexKind::Idx : IndexKind::StructuralCdx;
+    const IndexKind kind = ext == ".ntx"   ? IndexKind::Ntx
+                           : ext == ".idx" ? IndexKind::Idx
+                                           : IndexKind::StructuralCdx;
     std::string index = trimmed_index(f.bytes);
     if (index.size() > kSeedLimit) continue;
-    out.push_back({seed_name(f.path), run_seed(kind, trimmed_table(table_file->second->bytes), std::move(index), true)});
+    out.push_back({seed_name(f.path), run_seed(kind, trimmed_table(table_file->second->bytes),
+                                               std::move(index), true)});
   }
   return out;
 }
@@ -258,12 +305,18 @@ std::vector<Seed> prefixed(const char* prefix, Make make) {
 
 std::vector<Seed> seeds_for(std::string_view target) {
   std::vector<Seed> out;
-  if (target == "dbf_header") out = prefixed("built_", built_tables);
-  else if (target == "cdx") out = prefixed("built_", built_cdx);
-  else if (target == "idx") out = prefixed("built_", built_idx);
-  else if (target == "ntx") out = prefixed("built_", built_ntx);
-  else if (target == "run") return run_seeds();
-  else return {};
+  if (target == "dbf_header")
+    out = prefixed("built_", built_tables);
+  else if (target == "cdx")
+    out = prefixed("built_", built_cdx);
+  else if (target == "idx")
+    out = prefixed("built_", built_idx);
+  else if (target == "ntx")
+    out = prefixed("built_", built_ntx);
+  else if (target == "run")
+    return run_seeds();
+  else
+    return {};
   std::vector<Seed> real = real_of(target);
   out.insert(out.end(), real.begin(), real.end());
   return out;

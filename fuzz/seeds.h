@@ -11,7 +11,7 @@
 namespace korvide::fuzz {
 
 struct Seed {
-  std::string name;   // a file name: what the seed is
+  std::string name;  // a file name: what the seed is
   std::string bytes;
 };
 

@@ -28,12 +28,12 @@ int fuzz_run(const std::uint8_t* data, std::size_t size);
 // How far the whole-run target's inputs got, counted over the process, so
 // that the replay test can tell that the seeds reach every deeper check.
 struct RunCounts {
-  std::size_t framed_listings = 0;    // complete listings checked page by page
-  std::size_t loose_listings = 0;     // listings whose copied texts move the print head
-  std::size_t no_listing = 0;         // runs ended by a message or a failure report
-  std::size_t quit_while_listing = 0; // compared with the run that goes on with Default
-  std::size_t full_disk_quit = 0;     // compared with the undisturbed run after Quit
-  std::size_t full_disk_retry = 0;    // compared with it after a Retry
+  std::size_t framed_listings = 0;     // complete listings checked page by page
+  std::size_t loose_listings = 0;      // listings whose copied texts move the print head
+  std::size_t no_listing = 0;          // runs ended by a message or a failure report
+  std::size_t quit_while_listing = 0;  // compared with the run that goes on with Default
+  std::size_t full_disk_quit = 0;      // compared with the undisturbed run after Quit
+  std::size_t full_disk_retry = 0;     // compared with it after a Retry
 };
 RunCounts& run_counts();
 

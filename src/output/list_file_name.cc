@@ -12,7 +12,6 @@ constexpr std::size_t kMaxExtension = 3;
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-
 }  // namespace
 
 ListFileParts split_list_file_name(const std::string& name) {

@@ -10,7 +10,8 @@
 namespace korvide::output {
 namespace {
 
-constexpr std::string_view kSpaces = "                                                                ";
+constexpr std::string_view kSpaces =
+    "                                                                ";
 static_assert(kSpaces.size() == 64);
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
@@ -132,9 +133,9 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
   // create is refused as the system refuses a file one may not write.
   const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created =
-        refused ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-                : s.platform.files.create(host_name);
+    platform::OpenResult created = refused
+                                       ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+                                       : s.platform.files.create(host_name);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include "platform/source_line.h"
 #include <string>
 
 #include "platform/failure_report.h"
 #include "platform/platform.h"
+#include "platform/source_line.h"
 
 namespace korvide::output {
 

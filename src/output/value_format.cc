@@ -54,8 +54,8 @@ std::string number_text(double value, int width, int decimals) {
 std::string NUM_TEXT(long long value, int width) {
   // Whole numbers go the exact way: a double cannot hold every long long.
   const bool negative = value < 0;
-  unsigned long long magnitude =
-      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                          : static_cast<unsigned long long>(value);
   std::string digits;
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));

@@ -22,8 +22,8 @@ class ByteSink {
   virtual WriteResult write(std::span<const std::uint8_t> bytes) = 0;
 
   WriteResult write(std::string_view text) {
-    return write(std::span<const std::uint8_t>(
-        reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                               text.size()));
   }
 };
 

@@ -70,8 +70,7 @@ Choice FailureReport::raise(const Failure& failure, SourceLine where) {
   quit(text, failure.dos_error, where);
 }
 
-void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
-                         SourceLine where) {
+void FailureReport::quit(const std::string& text, std::optional<int> dos_error, SourceLine where) {
   std::string out(kLineEnd);
   out += text;
   if (dos_error) {

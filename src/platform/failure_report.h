@@ -5,22 +5,22 @@
 #pragma once
 
 #include <optional>
-#include "platform/source_line.h"
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/run_end.h"
+#include "platform/source_line.h"
 
 namespace korvide::platform {
 
 struct Failure {
-  std::string subsystem;               // "TERM", "DBFCDX", "DBCMD", ...
+  std::string subsystem;  // "TERM", "DBFCDX", "DBCMD", ...
   int subcode = 0;
-  std::string description;             // "Open error"
-  std::optional<std::string> name;     // file name or alias, shown after ": "
-  std::optional<int> dos_error;        // shown as "(DOS Error n)"
+  std::string description;          // "Open error"
+  std::optional<std::string> name;  // file name or alias, shown after ": "
+  std::optional<int> dos_error;     // shown as "(DOS Error n)"
   bool can_retry = false;
   bool can_default = false;
 };
@@ -52,8 +52,7 @@ class FailureReport {
   // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
   // `where` is the line of the innermost procedure at which the report is
   // raised.
-  Choice raise(const Failure& failure,
-               SourceLine where = SourceLine::current());
+  Choice raise(const Failure& failure, SourceLine where = SourceLine::current());
 
   CallTrace& trace() { return trace_; }
 
@@ -61,8 +60,7 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
-  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error,
-                         SourceLine where);
+  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error, SourceLine where);
 
   Platform& platform_;
   CallTrace trace_;
@@ -72,14 +70,12 @@ class FailureReport {
 //   TraceFrame frame(report, "OPENFILE");
 class TraceFrame {
  public:
-  TraceFrame(FailureReport& report, const char* procedure,
-             SourceLine where = SourceLine::current())
+  TraceFrame(FailureReport& report, const char* procedure, SourceLine where = SourceLine::current())
       : TraceFrame(&report, procedure, where) {}
   // No report (a unit run on its own): the frame records nothing. Holding a
   // frame this way, rather than in a std::optional, keeps gcc's optimiser
   // from warning that it may be used uninitialized.
-  TraceFrame(FailureReport* report, const char* procedure,
-             SourceLine where = SourceLine::current())
+  TraceFrame(FailureReport* report, const char* procedure, SourceLine where = SourceLine::current())
       : trace_(report != nullptr ? &report->trace() : nullptr),
         index_(trace_ != nullptr ? trace_->frames().size() : 0) {
     if (trace_ != nullptr) trace_->push(procedure, where.line());

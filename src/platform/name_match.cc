@@ -14,7 +14,8 @@ bool plain_match(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || upper_ascii(pattern[p]) == upper_ascii(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

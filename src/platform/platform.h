@@ -10,9 +10,9 @@ namespace korvide::platform {
 
 struct Platform {
   FileSystem& files;
-  Console& console;    // standard error: messages, the failure report
-  Input& input;        // standard input: answers to the failure report
-  ByteSink& printer;   // standard output: the standard printer device
+  Console& console;   // standard error: messages, the failure report
+  Input& input;       // standard input: answers to the failure report
+  ByteSink& printer;  // standard output: the standard printer device
 };
 
 }  // namespace korvide::platform

@@ -107,8 +107,8 @@ class PosixFile : public File {
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
     while (done < out.size()) {
-      ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                          static_cast<off_t>(offset + done));
+      ssize_t n =
+          ::pread(fd_, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -203,8 +203,8 @@ class PosixFileSystem : public FileSystem {
     if (source.dos_error) return source.dos_error;
     HostPath target = resolve(to);
     if (target.dos_error) return target.dos_error;
-    // The target was resolved like any name, so one that differs only in
-    // case is the existing file and is refused like it.
+      // The target was resolved like any name, so one that differs only in
+      // case is the existing file and is refused like it.
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                     RENAME_NOREPLACE) == 0) {

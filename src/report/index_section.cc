@@ -34,14 +34,13 @@ long INDEX_COUN(Report& r) {
 
 void PRINT_INDE(Report& r) {
   Active active(r, "PRINT_INDE");
-  const std::string lead = std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) +
-                           " INDEXES ";
+  const std::string lead =
+      std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) + " INDEXES ";
   // The two-column form's joint closes the divider of the field rows above.
-  const std::string separator =
-      r.state.LTWO_COLS ? lead + REPEAT_CHAR(frame::kSingle, 27) +
-                              std::string(1, frame::kDividerClose) +
-                              REPEAT_CHAR(frame::kSingle, 39)
-                        : lead + REPEAT_CHAR(frame::kSingle, 67);
+  const std::string separator = r.state.LTWO_COLS ? lead + REPEAT_CHAR(frame::kSingle, 27) +
+                                                        std::string(1, frame::kDividerClose) +
+                                                        REPEAT_CHAR(frame::kSingle, 39)
+                                                  : lead + REPEAT_CHAR(frame::kSingle, 67);
   r.out.SAY_AT(current_row(r), 0, separator + std::string(1, frame::kTeeRight));
   ++r.state.NLINE;
 

@@ -14,9 +14,7 @@ using output::NUM_TEXT;
 using output::REPEAT_CHAR;
 using output::TRIM_LEFT;
 
-std::uint16_t current_row(const Report& r) {
-  return static_cast<std::uint16_t>(r.state.NLINE);
-}
+std::uint16_t current_row(const Report& r) { return static_cast<std::uint16_t>(r.state.NLINE); }
 
 namespace {
 

@@ -17,7 +17,9 @@ namespace korvide::run {
 // the table without writing anything more.
 struct Run {
   explicit Run(platform::Platform& platform)
-      : platform(platform), report(platform), table(platform.files, report),
+      : platform(platform),
+        report(platform),
+        table(platform.files, report),
         device(platform, report) {}
 
   platform::Platform& platform;

@@ -168,7 +168,8 @@ class CompactReader {
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.header < b.header; });
     for (std::size_t i = 1; i < entries.size(); ++i) {
       if (entries[i].header == entries[i - 1].header) {
-        return damage("tags " + entries[i - 1].name + " and " + entries[i].name + " share one header");
+        return damage("tags " + entries[i - 1].name + " and " + entries[i].name +
+                      " share one header");
       }
     }
     for (const DirectoryEntry& entry : entries) {
@@ -223,12 +224,14 @@ class CompactReader {
       if (levels.size() <= at.depth) levels.resize(at.depth + 1);
       levels[at.depth].push_back({at.offset, right});
       if (attributes & kLeafNode) {
-        if (leaf_depth && *leaf_depth != at.depth) return damage("tag directory leaves at different depths");
+        if (leaf_depth && *leaf_depth != at.depth)
+          return damage("tag directory leaves at different depths");
         leaf_depth = at.depth;
         if (count == 0 && !is_root) return damage("empty tag directory leaf");
         if (!read_leaf(*raw, count, header.key_length, entries)) return false;
       } else {
-        if (leaf_depth && at.depth >= *leaf_depth) return damage("tag directory leaves at different depths");
+        if (leaf_depth && at.depth >= *leaf_depth)
+          return damage("tag directory leaves at different depths");
         if (count == 0) return damage("empty tag directory interior node");
         const std::size_t width = header.key_length + kInteriorEntryExtra;
         if (count > (kNodeSize - kInteriorStart) / width) {
@@ -241,10 +244,12 @@ class CompactReader {
           if (!node_offset_ok(child, kNodeSize)) {
             return damage("tag directory child " + hex(child) + " is not a node of the file");
           }
-          if (!seen.insert(child).second) return damage("tag directory node " + hex(child) + " reached twice");
+          if (!seen.insert(child).second)
+            return damage("tag directory node " + hex(child) + " reached twice");
           children.push_back(child);
         }
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back({*it, at.depth + 1});
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+          pending.push_back({*it, at.depth + 1});
       }
     }
     for (const auto& level : levels) {
@@ -268,8 +273,9 @@ class CompactReader {
     const unsigned trail_bits = *node.u8();
     const std::size_t entry_bytes = *node.u8();
     if (entry_bytes < 1 || entry_bytes > 8 || record_bits > 32 || dup_bits > 8 || trail_bits > 8 ||
-        record_bits + dup_bits + trail_bits > entry_bytes * 8 || record_mask != low_mask(record_bits) ||
-        dup_mask != low_mask(dup_bits) || trail_mask != low_mask(trail_bits)) {
+        record_bits + dup_bits + trail_bits > entry_bytes * 8 ||
+        record_mask != low_mask(record_bits) || dup_mask != low_mask(dup_bits) ||
+        trail_mask != low_mask(trail_bits)) {
       return damage("tag directory leaf with an impossible entry packing");
     }
     if (count > (kNodeSize - kLeafStart) / entry_bytes) {
@@ -287,7 +293,8 @@ class CompactReader {
         return damage("tag directory leaf entry with impossible key counts");
       }
       const std::size_t stored = key_length - dup - trail;
-      if (stored > text_start - entries_end) return damage("tag directory key text overruns the entries");
+      if (stored > text_start - entries_end)
+        return damage("tag directory key text overruns the entries");
       text_start -= stored;
       std::string key = previous.substr(0, dup);
       key.append(raw.begin() + static_cast<std::ptrdiff_t>(text_start),
@@ -300,7 +307,8 @@ class CompactReader {
     }
     // The free-space count is what the entries and their text leave over;
     // a key count that lost or gained entries shows here.
-    if (free_bytes != text_start - entries_end) return damage("tag directory leaf free-space count does not match its keys");
+    if (free_bytes != text_start - entries_end)
+      return damage("tag directory leaf free-space count does not match its keys");
     return true;
   }
 

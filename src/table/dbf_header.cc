@@ -49,12 +49,13 @@ std::optional<bool> DriverRules::memo_for_version(std::uint8_t version) const {
 
 bool DriverRules::accepts_type(char type) const {
   switch (type) {
-    case 'C': case 'D': case 'L': case 'M': case 'N':
-      return true;
-    case 'F':
-      return cdx;
-    default:
-      return false;
+    case 'C':
+    case 'D':
+    case 'L':
+    case 'M':
+    case 'N': return true;
+    case 'F': return cdx;
+    default: return false;
   }
 }
 
@@ -73,26 +74,16 @@ FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot) 
   }
   row.type = static_cast<char>(slot[11]);
   switch (row.type) {
-    case 'C':
-      row.width = u16le(slot, 16);
-      break;
+    case 'C': row.width = u16le(slot, 16); break;
     case 'N':
     case 'F':
       row.width = slot[16];
       row.decimals = slot[17];
       break;
-    case 'D':
-      row.width = 8;
-      break;
-    case 'L':
-      row.width = 1;
-      break;
-    case 'M':
-      row.width = 10;
-      break;
-    default:
-      row.width = slot[16];
-      break;
+    case 'D': row.width = 8; break;
+    case 'L': row.width = 1; break;
+    case 'M': row.width = 10; break;
+    default: row.width = slot[16]; break;
   }
   return row;
 }

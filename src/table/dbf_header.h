@@ -41,8 +41,8 @@ std::size_t descriptor_slots(const DbfHeader& header);
 // What a table driver ("DBFCDX" or "DBFNTX") accepts.
 struct DriverRules {
   std::string_view id;
-  std::string_view memo_extension;  // ".FPT" or ".DBT"
-  std::string_view index_extension; // ".CDX" (with ".IDX") or ".NTX"
+  std::string_view memo_extension;   // ".FPT" or ".DBT"
+  std::string_view index_extension;  // ".CDX" (with ".IDX") or ".NTX"
   bool cdx = false;
 
   // No value when the version byte is refused; else whether a memo file

@@ -13,7 +13,6 @@ namespace korvide::table {
 
 inline constexpr std::size_t kOrderNameMax = 10;
 
-
 inline std::string cut_order_name(std::string_view name) {
   return std::string(name.substr(0, kOrderNameMax));
 }

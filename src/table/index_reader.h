@@ -13,8 +13,9 @@
 namespace korvide::table {
 
 struct IndexOrder {
-  std::string name;  // order name as listed: upper case where the format says so, at most 10 characters
-  std::string key;   // key expression text exactly as stored (up to its NUL)
+  std::string
+      name;  // order name as listed: upper case where the format says so, at most 10 characters
+  std::string key;  // key expression text exactly as stored (up to its NUL)
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 

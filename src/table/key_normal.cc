@@ -15,11 +15,13 @@ using platform::upper_ascii;
 // begins one (compared after raising letters), else 0. The word is taken
 // whole so that its closing period is not read as an alias period.
 std::size_t logical_word_at(std::string_view text, std::size_t at) {
-  static constexpr std::array<std::string_view, 5> kWords = {".AND.", ".OR.", ".NOT.", ".T.", ".F."};
+  static constexpr std::array<std::string_view, 5> kWords = {".AND.", ".OR.", ".NOT.", ".T.",
+                                                             ".F."};
   for (std::string_view word : kWords) {
     if (text.size() - at < word.size()) continue;
     bool same = true;
-    for (std::size_t i = 0; i < word.size() && same; ++i) same = upper_ascii(text[at + i]) == word[i];
+    for (std::size_t i = 0; i < word.size() && same; ++i)
+      same = upper_ascii(text[at + i]) == word[i];
     if (same) return word.size();
   }
   return 0;

@@ -38,8 +38,9 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
   state.CINDXSPEC = complete_spec(state);
 
   std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
-  std::sort(found.begin(), found.end(),
-            [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
+  std::sort(
+      found.begin(), found.end(),
+      [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
   const std::string directory(directory_part(*state.CINDXSPEC));
 
   auto any_of_kind = [&](std::string_view kind) {

@@ -99,7 +99,8 @@ struct WorkArea::State {
   }
 
   void corrupt(const std::string& name) {
-    report.raise(Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false});
+    report.raise(
+        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false});
   }
 
   void not_in_use() {
@@ -109,7 +110,8 @@ struct WorkArea::State {
   // Puts an index file that opened but is not an index to the user; only
   // Quit and Default are offered, and Default leaves the file out.
   void unreadable_index(const std::string& name) {
-    report.raise(Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true});
+    report.raise(
+        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true});
   }
 
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
@@ -146,9 +148,9 @@ struct WorkArea::State {
 
   const IndexFile* attached(std::string_view bare) const {
     for (const IndexFile& f : indexes) {
-      if (has_extension(bare) ? f.name == bare
-                              : (f.name == std::string(bare) + ".CDX" ||
-                                 f.name == std::string(bare) + ".IDX"))
+      if (has_extension(bare)
+              ? f.name == bare
+              : (f.name == std::string(bare) + ".CDX" || f.name == std::string(bare) + ".IDX"))
         return &f;
     }
     return nullptr;
@@ -175,7 +177,8 @@ struct WorkArea::State {
     if (r.file) {
       file = std::move(r.file);
     } else {
-      std::string second = upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
+      std::string second =
+          upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
       // The fallback may name a file that is attached already; taking it a
       // second time would list its orders twice.
       if (second != first && attached(upper_ascii(file_part(second)))) return true;
@@ -191,7 +194,8 @@ struct WorkArea::State {
         file = std::move(r.file);
       } else {
         Opened result = open_reporting(
-            second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true}, file);
+            second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true},
+            file);
         if (result == Opened::Held) sharing_failed = true;
         if (result != Opened::Yes) return false;
       }
@@ -212,8 +216,8 @@ struct WorkArea::State {
       return false;
     }
     std::unique_ptr<platform::File> file;
-    Opened result =
-        open_reporting(file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file);
+    Opened result = open_reporting(
+        file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file);
     if (result == Opened::Held) sharing_failed = true;
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
@@ -366,10 +370,13 @@ std::uint32_t WorkArea::RECORD_COUNT() {
   std::uint64_t length = s.table->size();
   if (length < s.header.header_length) return 0;
   std::uint64_t count = (length - s.header.header_length) / s.header.record_length;
-  return static_cast<std::uint32_t>(std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::vector<FieldRow> WorkArea::FIELD_LIST() { return state_->open ? state_->fields : std::vector<FieldRow>{}; }
+std::vector<FieldRow> WorkArea::FIELD_LIST() {
+  return state_->open ? state_->fields : std::vector<FieldRow>{};
+}
 
 std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std::string(); }
 

@@ -1,8 +1,9 @@
 // The whole-run target's judge of a listing: it must take a real listing
 // and refuse one damaged in any of the ways it claims to see.
+#include "fuzz/listing_check.h"
+
 #include <gtest/gtest.h>
 
-#include "fuzz/listing_check.h"
 #include "run/program.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -26,7 +27,8 @@ std::string real_listing() {
 
 TEST(ListingCheck, TakesARealListing) {
   const std::string listing = real_listing();
-  ASSERT_NE(listing.find("\f\r"), std::string::npos) << "the fixture should give more than one page";
+  ASSERT_NE(listing.find("\f\r"), std::string::npos)
+      << "the fixture should give more than one page";
   check_listing(listing, true);
   check_listing(listing, false);
 }
@@ -42,15 +44,22 @@ TEST(ListingCheck, RefusesDamagedListings) {
     const char* message;
   };
   const Case cases[] = {
-      {"cut before the form feed", listing.substr(0, listing.size() - 1), "does not end with its form feed"},
-      {"cut inside the last page", listing.substr(0, eject + 500) + "\f", "fewer than three rows|bottom border|80 columns"},
-      {"page without its top", listing.substr(0, eject + 2) + listing.substr(listing.find("\r\n", eject) + 2),
+      {"cut before the form feed", listing.substr(0, listing.size() - 1),
+       "does not end with its form feed"},
+      {"cut inside the last page", listing.substr(0, eject + 500) + "\f",
+       "fewer than three rows|bottom border|80 columns"},
+      {"page without its top",
+       listing.substr(0, eject + 2) + listing.substr(listing.find("\r\n", eject) + 2),
        "top border"},
-      {"row one column short", listing.substr(0, second_row) + listing.substr(second_row + 1), "80 columns wide"},
-      {"frame missing on a row", listing.substr(0, second_row) + " " + listing.substr(second_row + 1), "without its frame"},
-      {"bottom border lost", listing.substr(0, bottom) + listing.substr(listing.find("\r\n", bottom + 2)),
+      {"row one column short", listing.substr(0, second_row) + listing.substr(second_row + 1),
+       "80 columns wide"},
+      {"frame missing on a row",
+       listing.substr(0, second_row) + " " + listing.substr(second_row + 1), "without its frame"},
+      {"bottom border lost",
+       listing.substr(0, bottom) + listing.substr(listing.find("\r\n", bottom + 2)),
        "bottom border|without its frame"},
-      {"stray form feed", listing.substr(0, 100) + "\f" + listing.substr(101), "a form feed other than"},
+      {"stray form feed", listing.substr(0, 100) + "\f" + listing.substr(101),
+       "a form feed other than"},
       {"nothing", "", "does not begin with a top border"},
   };
   for (const Case& c : cases) {

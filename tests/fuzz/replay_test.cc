@@ -17,14 +17,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path regressions() { return fs::path(testing::source_dir()) / "tests" / "fuzz" / "regressions"; }
+fs::path regressions() {
+  return fs::path(testing::source_dir()) / "tests" / "fuzz" / "regressions";
+}
 
 std::vector<fs::path> regression_inputs(std::string_view target) {
   std::vector<fs::path> out;
   const fs::path dir = regressions() / target;
   if (!fs::is_directory(dir)) return out;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    if (entry.is_regular_file() && entry.path().filename().string().front() != '.') out.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+      out.push_back(entry.path());
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -52,7 +55,8 @@ TEST_P(FuzzReplay, RegressionInputsKeepEveryProperty) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, ::testing::ValuesIn(targets().begin(), targets().end()),
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
+                         ::testing::ValuesIn(targets().begin(), targets().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The whole-run seeds reach every check of their target: framed listings,

@@ -15,7 +15,8 @@ namespace {
 // EXAMPLE.DBF with its memo and structural index, under the base name `base`.
 void put_example_as(const ScratchDir& dir, const std::string& base) {
   for (const char* ext : {".DBF", ".FPT", ".CDX"})
-    dir.write(base + ext, read_host_file(realworld(std::string("codebase/examples/DATA/EXAMPLE") + ext)));
+    dir.write(base + ext,
+              read_host_file(realworld(std::string("codebase/examples/DATA/EXAMPLE") + ext)));
 }
 
 std::string first_row(const std::string& list_file) {
@@ -42,10 +43,13 @@ TEST(AliasRun, TitleShowsTheAliasOrNothing) {
       // The list file's base name and extension together are cut to 16.
       {"LONGTABLENAME", "longtablename", "longtablename.ST",
        "╔═══════════════════════════════ LONGTABLEN.DBF ═══════════════════════════════╗", ""},
-      {"_TMP1", "_tmp1", "_tmp1.STR", "╔═════════════════════════════════ _TMP1.DBF ══════════════════════════════════╗", ""},
-      {"MY-DATA", "my-data", "my-data.STR", "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
+      {"_TMP1", "_tmp1", "_tmp1.STR",
+       "╔═════════════════════════════════ _TMP1.DBF ══════════════════════════════════╗", ""},
+      {"MY-DATA", "my-data", "my-data.STR",
+       "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
        refused + "MY-DATA\r\nQuit, Default? "},
-      {"2024", "2024.dbf", "2024.STR", "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
+      {"2024", "2024.dbf", "2024.STR",
+       "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
        refused + "2024\r\nQuit, Default? "},
   };
   for (const Case& c : cases) {
@@ -59,8 +63,10 @@ TEST(AliasRun, TitleShowsTheAliasOrNothing) {
     const std::string list = dir.read(c.list_file);
     EXPECT_EQ(first_row(list), c.title);
     // The table is listed whole, its structural index included.
-    EXPECT_NE(from_cp437(list).find("║ # of Records 4                Header Size 257                 Record Size 65 ║"),
-              std::string::npos);
+    EXPECT_NE(
+        from_cp437(list).find(
+            "║ # of Records 4                Header Size 257                 Record Size 65 ║"),
+        std::string::npos);
     EXPECT_EQ(index_rows(list), kExampleTags);
   }
 }
@@ -71,13 +77,16 @@ TEST(AliasRun, QuitEndsTheRunBeforeTheListFile) {
   dir.write("MY-DATA.STR", "the old listing");
   const BinaryRun run = korvide_in(dir, {"MY-DATA"}, "Q\n");
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err.rfind("\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nQuit, Default? "
-                          "\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nCalled from TABLE_OPEN(",
-                          0),
-            0u)
+  EXPECT_EQ(
+      run.err.rfind(
+          "\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nQuit, Default? "
+          "\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nCalled from TABLE_OPEN(",
+          0),
+      0u)
       << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from OPENFILE("), std::string::npos) << run.err;
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"MY-DATA.Bak", "MY-DATA.CDX", "MY-DATA.DBF", "MY-DATA.FPT"}));
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"MY-DATA.Bak", "MY-DATA.CDX", "MY-DATA.DBF", "MY-DATA.FPT"}));
 }
 
 }  // namespace

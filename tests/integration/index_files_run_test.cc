@@ -49,7 +49,8 @@ TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
     std::snprintf(name, sizeof name, "T%02d", i);
     std::snprintf(key, sizeof key, "upper(k%02d)", i);
     cdx.tag(name, key);
-    std::string row = std::string("   ") + name + std::string(14 - 3, ' ') + "Upper(K" + (name + 1) + ")";
+    std::string row =
+        std::string("   ") + name + std::string(14 - 3, ' ') + "Upper(K" + (name + 1) + ")";
     expected.push_back("║" + row + std::string(78 - row.size(), ' ') + "║");
   }
   const CdxFile built = cdx.directory_shape({4, 3}).build_file();
@@ -70,11 +71,13 @@ TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
 // NUMTAGS.CDX cut short inside its tag directory.
 void put_damaged_search(const ScratchDir& dir) {
   copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX"});
-  dir.write("NUMTAGS.CDX", read_host_file(realworld(std::string(kSpeedDemo) + "/NUMTAGS.CDX")).substr(0, 700));
+  dir.write("NUMTAGS.CDX",
+            read_host_file(realworld(std::string(kSpeedDemo) + "/NUMTAGS.CDX")).substr(0, 700));
   dir.write("CB6DEMO.STR", "the old listing");
 }
 
-const std::string kQuestion = "\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nQuit, Default? ";
+const std::string kQuestion =
+    "\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nQuit, Default? ";
 
 TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
   ScratchDir dir;
@@ -97,12 +100,16 @@ TEST(IndexFilesRun, DamagedIndexQuitEndsTheRunBeforeTheListFile) {
     EXPECT_EQ(run.exit_code, 1);
     ASSERT_EQ(run.err.rfind(kQuestion, 0), 0u) << run.err;
     const std::string trace = run.err.substr(kQuestion.size());
-    EXPECT_EQ(trace.rfind("\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nCalled from ORDER_ADD(", 0), 0u)
+    EXPECT_EQ(
+        trace.rfind(
+            "\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nCalled from ORDER_ADD(", 0),
+        0u)
         << trace;
     EXPECT_NE(trace.find("\r\nCalled from OPENFILE("), std::string::npos) << trace;
     EXPECT_NE(trace.find("\r\nCalled from MAIN("), std::string::npos) << trace;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CB6DEMO.Bak", "CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CB6DEMO.Bak", "CB6DEMO.DBF", "CHARTAGS.CDX",
+                                                     "NUMTAGS.CDX"}));
   }
 }
 

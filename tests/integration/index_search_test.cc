@@ -30,7 +30,8 @@ struct SearchWorld : TableWorld {
   RunState state;
 
   // OPENFILE's result, or the exit code when the failure report ended the run.
-  std::optional<int> open(const std::string& table, std::optional<std::string> spec, bool* result = nullptr) {
+  std::optional<int> open(const std::string& table, std::optional<std::string> spec,
+                          bool* result = nullptr) {
     state.CDBFFILE = table;
     state.CINDXSPEC = std::move(spec);
     return run([&] {
@@ -42,16 +43,23 @@ struct SearchWorld : TableWorld {
   int opens_of_file(const std::string& file) const {
     int n = 0;
     for (const auto& e : mp.files.events())
-      if (e.kind == testing::FileEvent::Kind::OpenShared && upper_ascii(file_part(e.name)) == file) ++n;
+      if (e.kind == testing::FileEvent::Kind::OpenShared && upper_ascii(file_part(e.name)) == file)
+        ++n;
     return n;
   }
 };
 
-std::string customers() { return DbfBuilder().field("NAME", 'C', 20).field("CITY", 'C', 15).records(3).bytes(); }
+std::string customers() {
+  return DbfBuilder().field("NAME", 'C', 20).field("CITY", 'C', 15).records(3).bytes();
+}
 
 // Each file's tags are created in an order other than their name order.
-std::string cust_cdx() { return CdxBuilder().tag("NAME", "upper(name)").tag("CITY", "city").build(); }
-std::string arch_cdx() { return CdxBuilder().tag("SINCE", "dtos(since)").tag("OLDNAME", "name").build(); }
+std::string cust_cdx() {
+  return CdxBuilder().tag("NAME", "upper(name)").tag("CITY", "city").build();
+}
+std::string arch_cdx() {
+  return CdxBuilder().tag("SINCE", "dtos(since)").tag("OLDNAME", "name").build();
+}
 std::string zip_cdx() { return CdxBuilder().tag("ZIP", "zip").tag("AREA", "left(zip,2)").build(); }
 
 const std::vector<Listed> kCustTags = {{"NAME", "UPPER(NAME)"}, {"CITY", "CITY"}};
@@ -74,8 +82,8 @@ TEST(IndexSearch, StructuralCdxThenFurtherCdxFilesEachOnceInNameOrder) {
   const Case cases[] = {
       {"/n *.CDX", "CUST", "*.CDX", ""},
       {"/n *.* also finds the table, its memo, IDX and NTX files", "CUST", "*.*", ""},
-      {"the table and the search in a directory: the structural CDX passes under its full name", "DATA\\CUST",
-       "DATA\\*.CDX", "DATA/"},
+      {"the table and the search in a directory: the structural CDX passes under its full name",
+       "DATA\\CUST", "DATA\\*.CDX", "DATA/"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -91,7 +99,8 @@ TEST(IndexSearch, StructuralCdxThenFurtherCdxFilesEachOnceInNameOrder) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(w.console(), "");
     EXPECT_EQ(listed(w.area), joined({kCustTags, kArchTags, kZipTags}));
-    for (const char* file : {"CUST.CDX", "ARCH.CDX", "ZIP.CDX"}) EXPECT_EQ(w.opens_of_file(file), 1) << file;
+    for (const char* file : {"CUST.CDX", "ARCH.CDX", "ZIP.CDX"})
+      EXPECT_EQ(w.opens_of_file(file), 1) << file;
     EXPECT_EQ(w.opens_of_file("AAA.IDX"), 0);
     EXPECT_EQ(w.opens_of_file("AAA.NTX"), 0);
     EXPECT_EQ(w.writes(), 0);
@@ -110,8 +119,9 @@ TEST(IndexSearch, IdxFilesFollowTheStructuralCdx) {
   EXPECT_EQ(w.open("CUST", "*.IDX", &opened), std::nullopt);
   EXPECT_TRUE(opened);
   EXPECT_EQ(w.console(), "");
-  EXPECT_EQ(listed(w.area),
-            joined({kCustTags, {{"BYCITY", "UPPER(CITY)"}, {"BYZIP", "ZIP"}, {"CUST", "NAME+CITY"}}}));
+  EXPECT_EQ(
+      listed(w.area),
+      joined({kCustTags, {{"BYCITY", "UPPER(CITY)"}, {"BYZIP", "ZIP"}, {"CUST", "NAME+CITY"}}}));
   for (const char* file : {"CUST.CDX", "BYCITY.IDX", "BYZIP.IDX", "CUST.IDX"})
     EXPECT_EQ(w.opens_of_file(file), 1) << file;
   EXPECT_EQ(w.opens_of_file("CUST.NTX"), 0);
@@ -126,7 +136,12 @@ struct Damage {
 // Three tags over two directory leaves under an interior root, so that the
 // leaves have a sibling chain to break.
 CdxFile two_leaf_directory() {
-  return CdxBuilder().tag("ZIP", "zip").tag("AREA", "area").tag("CODE", "code").directory_shape({2, 0}).build_file();
+  return CdxBuilder()
+      .tag("ZIP", "zip")
+      .tag("AREA", "area")
+      .tag("CODE", "code")
+      .directory_shape({2, 0})
+      .build_file();
 }
 
 const Damage kDamagedCdx[] = {
@@ -167,8 +182,8 @@ const Damage kDamagedIdx[] = {
 
 const std::string kCdxQuestion =
     report_text("Error DBFCDX/1012  Corruption detected: ARCH.CDX", std::nullopt, "Quit, Default");
-const std::string kIdxQuestion =
-    report_text("Error DBFCDX/1012  Corruption detected: BYCITY.IDX", std::nullopt, "Quit, Default");
+const std::string kIdxQuestion = report_text("Error DBFCDX/1012  Corruption detected: BYCITY.IDX",
+                                             std::nullopt, "Quit, Default");
 
 void put_cdx_search(SearchWorld& w, const std::string& arch) {
   w.files().put("CUST.DBF", customers());
@@ -220,10 +235,10 @@ TEST(IndexSearch, DamagedFileQuitEndsTheRunThere) {
     const char* next;  // the file after the damaged one, never opened
   };
   const Case cases[] = {
-      {"a further CDX file", [](SearchWorld& w) { put_cdx_search(w, kDamagedCdx[0].bytes()); }, "*.CDX",
-       kCdxQuestion, "ZIP.CDX"},
-      {"an IDX file", [](SearchWorld& w) { put_idx_search(w, kDamagedIdx[0].bytes()); }, "*.IDX", kIdxQuestion,
-       "BYZIP.IDX"},
+      {"a further CDX file", [](SearchWorld& w) { put_cdx_search(w, kDamagedCdx[0].bytes()); },
+       "*.CDX", kCdxQuestion, "ZIP.CDX"},
+      {"an IDX file", [](SearchWorld& w) { put_idx_search(w, kDamagedIdx[0].bytes()); }, "*.IDX",
+       kIdxQuestion, "BYZIP.IDX"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,8 +269,8 @@ TEST(IndexSearch, DamagedStructuralCdxIsPutAtTheOpenAndAgainByName) {
   bool opened = false;
   EXPECT_EQ(w.open("CUST", "*.CDX", &opened), std::nullopt);
   EXPECT_TRUE(opened);
-  const std::string question =
-      report_text("Error DBFCDX/1012  Corruption detected: CUST.CDX", std::nullopt, "Quit, Default");
+  const std::string question = report_text("Error DBFCDX/1012  Corruption detected: CUST.CDX",
+                                           std::nullopt, "Quit, Default");
   EXPECT_EQ(w.console(), question + question);
   EXPECT_EQ(listed(w.area), kZipTags);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");

@@ -24,13 +24,21 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
     bool on_stdout;
   };
   const Case cases[] = {
-      {"/oREPORT", {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
-       {{"REPORT", "mine"}, {"REPORT.PRN", "<listing>"}, {"REPORT.Bak", "old"}}, false},
-      {"/oREPORT.LISTING", {{"REPORT.LIS", "old"}, {"REPORT.LISTING", "mine"}},
-       {{"REPORT.LIS", "<listing>"}, {"REPORT.Bak", "old"}, {"REPORT.LISTING", "mine"}}, false},
+      {"/oREPORT",
+       {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
+       {{"REPORT", "mine"}, {"REPORT.PRN", "<listing>"}, {"REPORT.Bak", "old"}},
+       false},
+      {"/oREPORT.LISTING",
+       {{"REPORT.LIS", "old"}, {"REPORT.LISTING", "mine"}},
+       {{"REPORT.LIS", "<listing>"}, {"REPORT.Bak", "old"}, {"REPORT.LISTING", "mine"}},
+       false},
       {"/oA.B.C", {{"A.B.C", "old"}}, {{"A.B.C", "<listing>"}, {"A.Bak", "old"}}, false},
-      {"/oDATA.OLD/CUST.STR", {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
-       {{"DATA.OLD/CUST.STR", "<listing>"}, {"DATA.OLD/CUST.Bak", "old"}, {"DATA.Bak", "unrelated"}}, false},
+      {"/oDATA.OLD/CUST.STR",
+       {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
+       {{"DATA.OLD/CUST.STR", "<listing>"},
+        {"DATA.OLD/CUST.Bak", "old"},
+        {"DATA.Bak", "unrelated"}},
+       false},
       {"/oLPT", {{"LPT.PRN", "old"}}, {{"LPT.PRN", "<listing>"}, {"LPT.Bak", "old"}}, false},
       // Devices in any letter case, with any extension: standard output.
       {"/oprn.lst", {{"prn.lst", "keep"}}, {{"prn.lst", "keep"}, {"prn.Bak", std::nullopt}}, true},
@@ -79,7 +87,8 @@ TEST(ListFileRun, ThirdRunReplacesTheOlderBackup) {
   EXPECT_NE(listings[1], listings[2]);
   EXPECT_NE(listings[2].find("Sunday, March 17, 1996"), std::string::npos);
   EXPECT_TRUE(dir.read("CUSTOMER.Bak") == listings[1]);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUSTOMER.Bak", "CUSTOMER.CDX", "CUSTOMER.DBF", "CUSTOMER.STR"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUSTOMER.Bak", "CUSTOMER.CDX", "CUSTOMER.DBF",
+                                                   "CUSTOMER.STR"}));
 }
 
 }  // namespace

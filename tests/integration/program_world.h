@@ -4,9 +4,8 @@
 // whole list file can be compared byte for byte.
 #pragma once
 
-#include <utime.h>
-
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <ctime>
 #include <string>
@@ -23,13 +22,15 @@ namespace korvide::testing::integration {
 
 // Copies `folder`/`name` of the real-world files to `dir`/`name`, name kept
 // in its own letter case.
-inline void copy_real(const ScratchDir& dir, const std::string& folder, const std::vector<std::string>& names) {
-  for (const std::string& name : names) dir.write(name, read_host_file(realworld(folder + "/" + name)));
+inline void copy_real(const ScratchDir& dir, const std::string& folder,
+                      const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    dir.write(name, read_host_file(realworld(folder + "/" + name)));
 }
 
 // Sets the modification time of `dir`/`name`, read as UTC.
-inline void set_file_time(const ScratchDir& dir, const std::string& name, int year, int month, int day,
-                          int hour, int minute) {
+inline void set_file_time(const ScratchDir& dir, const std::string& name, int year, int month,
+                          int day, int hour, int minute) {
   std::tm when{};
   when.tm_year = year - 1900;
   when.tm_mon = month - 1;
@@ -74,7 +75,8 @@ inline std::string date_row(const std::string& date, const std::string& time) {
 // A single page in one column with its index section at the foot: the rows
 // between the fields and the index section are empty framed rows.
 inline ExpectedPage one_column_page(const std::string& title, const std::string& date,
-                                    const std::string& summary, const std::vector<std::string>& fields,
+                                    const std::string& summary,
+                                    const std::vector<std::string>& fields,
                                     const std::vector<std::string>& orders) {
   using namespace rows;
   ExpectedPage page;

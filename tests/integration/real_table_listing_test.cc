@@ -20,8 +20,8 @@ const std::string kDate = date_row("Monday, March 29, 1999", "4:45 pm");
 
 struct RealListing {
   const char* what;
-  const char* folder;               // under the real-world folder
-  std::vector<std::string> files;   // copied into the scratch directory, the table first
+  const char* folder;              // under the real-world folder
+  std::vector<std::string> files;  // copied into the scratch directory, the table first
   std::vector<std::string> args;
   const char* list_file;
   std::vector<ExpectedPage> pages;
@@ -87,7 +87,8 @@ std::vector<RealListing> real_listings() {
        {"PEOPLE"},
        "PEOPLE.STR",
        {one_column_page(
-           "╔═════════════════════════════════ PEOPLE.DBF ═════════════════════════════════╗", kDate,
+           "╔═════════════════════════════════ PEOPLE.DBF ═════════════════════════════════╗",
+           kDate,
            "║ # of Records 2                Header Size 289                 Record Size 64 ║",
            {"║   1  F_NAME     Character    10                                              ║",
             "║   2  L_NAME     Character    10                                              ║",
@@ -102,43 +103,47 @@ std::vector<RealListing> real_listings() {
             "║   PPL_NAME      L_Name+f_Name                                                ║",
             "║   PPL_AMNT      Amount                                                       ║",
             "║   PPL_ADDR      Address                                                      ║"})}},
-      {"two CDX files found by /n, none structural: file by file in name order, each in creation order",
+      {"two CDX files found by /n, none structural: file by file in name order, each in creation "
+       "order",
        "codebase/CodeBaseServer2020/development/SpeedDemo",
        {"CB6DEMO.DBF", "NUMTAGS.CDX", "CHARTAGS.CDX"},
        {"CB6DEMO", "/n*.CDX"},
        "CB6DEMO.STR",
-       {one_column_page(cb6_title, kDate,
-                        "║ # of Records 1,000            Header Size 257                 Record Size 28 ║",
-                        cb6_fields,
-                        {"║   LOCTAG        Location                                                     ║",
-                         "║   COLTAG        Colour                                                       ║",
-                         "║   LENTAG        Length                                                       ║",
-                         "║   WIDTAG        Width                                                        ║",
-                         "║   HEITAG        Height                                                       ║",
-                         "║   WEITAG        Weight                                                       ║",
-                         "║   QUATAG        Quantity                                                     ║"})}},
+       {one_column_page(
+           cb6_title, kDate,
+           "║ # of Records 1,000            Header Size 257                 Record Size 28 ║",
+           cb6_fields,
+           {"║   LOCTAG        Location                                                     ║",
+            "║   COLTAG        Colour                                                       ║",
+            "║   LENTAG        Length                                                       ║",
+            "║   WIDTAG        Width                                                        ║",
+            "║   HEITAG        Height                                                       ║",
+            "║   WEITAG        Weight                                                       ║",
+            "║   QUATAG        Quantity                                                     ║"})}},
       {"39,000 records and a structural CDX of 900 KB",
        "codebase/CodeBaseServer2020/development/SpeedDemo/VER1",
        {"CB6DEMO.DBF", "CB6DEMO.CDX"},
        {"cb6demo.dbf"},
        "cb6demo.STR",
-       {one_column_page(cb6_title, kDate,
-                        "║ # of Records 39,000           Header Size 257                 Record Size 28 ║",
-                        cb6_fields,
-                        {"║   LOCTAG        Location                                                     ║",
-                         "║   LENTAG        Length                                                       ║",
-                         "║   WIDTAG        Width                                                        ║",
-                         "║   HEITAG        Height                                                       ║",
-                         "║   WEITAG        Weight                                                       ║",
-                         "║   QUATAG        Quantity                                                     ║",
-                         "║   COLTAG        Colour                                                       ║"})}},
+       {one_column_page(
+           cb6_title, kDate,
+           "║ # of Records 39,000           Header Size 257                 Record Size 28 ║",
+           cb6_fields,
+           {"║   LOCTAG        Location                                                     ║",
+            "║   LENTAG        Length                                                       ║",
+            "║   WIDTAG        Width                                                        ║",
+            "║   HEITAG        Height                                                       ║",
+            "║   WEITAG        Weight                                                       ║",
+            "║   QUATAG        Quantity                                                     ║",
+            "║   COLTAG        Colour                                                       ║"})}},
       {"lower-case names on disk, no records, keys cut to their cell",
        "codebase/CodeBaseServer2020/development/CBLatest/server",
        {"PRIV4.dbf", "PRIV4.cdx"},
        {"PRIV4"},
        "PRIV4.STR",
        {one_column_page(
-           "╔═════════════════════════════════ PRIV4.DBF ══════════════════════════════════╗", kDate,
+           "╔═════════════════════════════════ PRIV4.DBF ══════════════════════════════════╗",
+           kDate,
            "║ # of Records 0                Header Size 321                Record Size 313 ║",
            {"║   1  ACCOUNTID  Character    20                                              ║",
             "║   2  PATH       Character   250                                              ║",
@@ -157,13 +162,14 @@ std::vector<RealListing> real_listings() {
             "║   TABLE         Upper(Table)                                                 ║"})}},
       {"fourteen NTX files found by /n: the NTX driver, files in name order",
        "cashflow-app",
-       {"ABERTAS.DBF", "ABERTAS.NTX", "ABTDAT.NTX", "BANCONT.NTX", "BANNRO.NTX", "CLICOD.NTX", "CLINOM.NTX",
-        "CODHIS.NTX", "DESHIS.NTX", "IMPCOD.NTX", "IMPNOM.NTX", "MOVCOD.NTX", "MOVDTA.NTX", "PAGAS.NTX",
-        "PGDTA.NTX", "PAGAS.DBF"},
+       {"ABERTAS.DBF", "ABERTAS.NTX", "ABTDAT.NTX", "BANCONT.NTX", "BANNRO.NTX", "CLICOD.NTX",
+        "CLINOM.NTX", "CODHIS.NTX", "DESHIS.NTX", "IMPCOD.NTX", "IMPNOM.NTX", "MOVCOD.NTX",
+        "MOVDTA.NTX", "PAGAS.NTX", "PGDTA.NTX", "PAGAS.DBF"},
        {"ABERTAS", "/n*.NTX"},
        "ABERTAS.STR",
        {one_column_page(
-           "╔════════════════════════════════ ABERTAS.DBF ═════════════════════════════════╗", kDate,
+           "╔════════════════════════════════ ABERTAS.DBF ═════════════════════════════════╗",
+           kDate,
            "║ # of Records 6                Header Size 258                 Record Size 50 ║",
            {"║   1  CODCLI     Character     7                                              ║",
             "║   2  NRODOC     Character     8                                              ║",
@@ -193,7 +199,8 @@ std::vector<RealListing> real_listings() {
        {"pagas.dbf"},
        "pagas.STR",
        {one_column_page(
-           "╔═════════════════════════════════ PAGAS.DBF ══════════════════════════════════╗", kDate,
+           "╔═════════════════════════════════ PAGAS.DBF ══════════════════════════════════╗",
+           kDate,
            "║ # of Records 26               Header Size 386                 Record Size 80 ║",
            {"║   1  NDUPLI     Number        8   0                                          ║",
             "║   2  NRODOC     Character     8                                              ║",
@@ -238,7 +245,8 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
     std::erase(after, std::string(c.list_file));
     EXPECT_EQ(after, before);
     for (const std::string& name : c.files) {
-      EXPECT_TRUE(dir.read(name) == read_host_file(realworld(std::string(c.folder) + "/" + name))) << name;
+      EXPECT_TRUE(dir.read(name) == read_host_file(realworld(std::string(c.folder) + "/" + name)))
+          << name;
     }
   }
 }
@@ -251,9 +259,11 @@ TEST(RealTableListing, TableInADirectoryWithAPeriod) {
   ScratchDir dir;
   dir.write("work/.keep", "");
   for (const char* name : {"PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"})
-    dir.write(std::string("sub.dir/") + name, read_host_file(realworld(std::string("codebase/examples/DATA/") + name)));
+    dir.write(std::string("sub.dir/") + name,
+              read_host_file(realworld(std::string("codebase/examples/DATA/") + name)));
   for (const char* name : {"ABERTAS.DBF", "ABERTAS.NTX", "ABTDAT.NTX"})
-    dir.write(std::string("sub.dir/") + name, read_host_file(realworld(std::string("cashflow-app/") + name)));
+    dir.write(std::string("sub.dir/") + name,
+              read_host_file(realworld(std::string("cashflow-app/") + name)));
   const std::vector<std::string> people_tags = {
       "║   PPL_AGE       Age                                                          ║",
       "║   PPL_BRTH      Birth_Date                                                   ║",
@@ -270,7 +280,8 @@ TEST(RealTableListing, TableInADirectoryWithAPeriod) {
       {{"../sub.dir/people.dbf"}, "sub.dir/people.STR", people_tags},
       // The /n text's file-name part has no period: ".*" is added,
       // and every kind found is NTX.
-      {{"../sub.dir/ABERTAS", "/n../sub.dir/a*", "/o../out"}, "out.PRN",
+      {{"../sub.dir/ABERTAS", "/n../sub.dir/a*", "/o../out"},
+       "out.PRN",
        {"║   ABERTAS       Abt->codcli + Abt->nrodoc                                    ║",
         "║   ABTDAT        DtoC(Abt->dtaabt)                                            ║"}},
   };
@@ -300,7 +311,8 @@ TEST(RealTableListing, AnIndependentReaderGivesTheSameFigures) {
       "import dbfread,os,sys\n"
       "t=dbfread.DBF(sys.argv[1],load=False,ignore_missing_memofile=True)\n"
       "h=t.header\n"
-      "print(h.numrecords,(os.path.getsize(sys.argv[1])-h.headerlen)//h.recordlen,h.headerlen,h.recordlen)\n"
+      "print(h.numrecords,(os.path.getsize(sys.argv[1])-h.headerlen)//"
+      "h.recordlen,h.headerlen,h.recordlen)\n"
       "for f in t.fields: print(f.name.upper(),f.type,f.length,f.decimal_count)\n";
   const struct {
     const char* table;
@@ -310,7 +322,8 @@ TEST(RealTableListing, AnIndependentReaderGivesTheSameFigures) {
        "2 2 289 64\nF_NAME C 10 0\nL_NAME C 10 0\nADDRESS C 15 0\nAGE N 2 0\nBIRTH_DATE D 8 0\n"
        "MARRIED L 1 0\nAMOUNT N 7 2\nCOMMENT M 10 0\n"},
       {"codebase/CodeBaseServer2020/development/SpeedDemo/VER1/CB6DEMO.DBF",
-       "39000 39000 257 28\nLOCATION C 10 0\nLENGTH N 2 0\nWIDTH N 2 0\nHEIGHT N 2 0\nWEIGHT N 3 0\n"
+       "39000 39000 257 28\nLOCATION C 10 0\nLENGTH N 2 0\nWIDTH N 2 0\nHEIGHT N 2 0\nWEIGHT N 3 "
+       "0\n"
        "QUANTITY N 2 0\nCOLOUR C 6 0\n"},
       {"codebase/CodeBaseServer2020/development/CBLatest/server/PRIV4.dbf",
        "0 0 321 313\nACCOUNTID C 20 0\nPATH C 250 0\nTABLE C 36 0\nREAD L 1 0\nAPPEND L 1 0\n"

@@ -79,12 +79,15 @@ TEST(RunEndings, MissingTableAfterTheBackup) {
 
 TEST(RunEndings, TableHeldByAnotherProgram) {
   // The backup keeps the letter case of the name the program made.
-  const std::pair<const char*, const char*> cases[] = {{"CUST", "CUST.Bak"}, {"cust.dbf", "cust.Bak"}};
+  const std::pair<const char*, const char*> cases[] = {{"CUST", "CUST.Bak"},
+                                                       {"cust.dbf", "cust.Bak"}};
   for (const auto& [word, backup] : cases) {
     SCOPED_TRACE(word);
     ScratchDir dir;
     const std::string table = small_table();
-    put(dir, {{"CUST.DBF", table}, {"CUST.NTX", NtxBuilder().key("NAME").build()}, {"CUST.STR", "the old listing"}});
+    put(dir, {{"CUST.DBF", table},
+              {"CUST.NTX", NtxBuilder().key("NAME").build()},
+              {"CUST.STR", "the old listing"}});
     ExclusiveLockHolder holder(dir.path() + "/CUST.DBF");
     ASSERT_TRUE(holder.holding());
 
@@ -126,8 +129,10 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
     const std::string expected_start = std::string(kCreateQuestion) + asked_again + kCreateQuestion;
     EXPECT_EQ(run.err.substr(0, expected_start.size()), expected_start);
     const std::string trace = run.err.substr(std::min(expected_start.size(), run.err.size()));
-    EXPECT_EQ(trace.rfind("\r\nError TERM/2014  Create error: NOSUCH/OUT.TXT (DOS Error 3) \r\nCalled from ", 0),
-              0u)
+    EXPECT_EQ(
+        trace.rfind(
+            "\r\nError TERM/2014  Create error: NOSUCH/OUT.TXT (DOS Error 3) \r\nCalled from ", 0),
+        0u)
         << trace;
     EXPECT_NE(trace.find("Called from MAIN("), std::string::npos) << trace;
     EXPECT_EQ(run.out, "");
@@ -162,7 +167,9 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
   const std::string question = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
-  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0), 0u) << run.err;
+  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0),
+            0u)
+      << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;
 
@@ -171,7 +178,8 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   EXPECT_GT(kept.size(), 0u);
   EXPECT_LT(kept.size(), listing.size());
   EXPECT_EQ(kept.size() % 512, 0u);
-  EXPECT_TRUE(kept == listing.substr(0, kept.size())) << first_difference(listing.substr(0, kept.size()), kept);
+  EXPECT_TRUE(kept == listing.substr(0, kept.size()))
+      << first_difference(listing.substr(0, kept.size()), kept);
   EXPECT_EQ(dir.read("CUSTOMER.Bak"), "the old listing");
 }
 

@@ -11,7 +11,10 @@ namespace {
 
 TEST(ResolveListFileName, NamingTable) {
   const std::string sixty(60, 'D');
-  struct Case { std::string given; std::string resolved; };
+  struct Case {
+    std::string given;
+    std::string resolved;
+  };
   const Case cases[] = {
       {"REPORT", "REPORT.PRN"},
       {"report", "report.PRN"},
@@ -19,10 +22,10 @@ TEST(ResolveListFileName, NamingTable) {
       {"REPORT.LISTING", "REPORT.LIS"},
       {"REPORT.", "REPORT"},
       {"CUST.STR", "CUST.STR"},
-      {"A.B.C", "A.B.C"},              // the three characters after the period
+      {"A.B.C", "A.B.C"},  // the three characters after the period
       {"A.B.CDE", "A.B.C"},
       {"PRN", "PRN.PRN"},
-      {"DATA.OLD\\CUST", "DATA.OLD\\CUST.PRN"},   // a period in a directory is no extension
+      {"DATA.OLD\\CUST", "DATA.OLD\\CUST.PRN"},  // a period in a directory is no extension
       {"DATA.OLD/CUST.STR", "DATA.OLD/CUST.STR"},
       {"..\\CUST.STR", "..\\CUST.STR"},
       {"../out/LIST", "../out/LIST.PRN"},
@@ -61,7 +64,12 @@ TEST(ResolveListFileName, SixtyThirdCharacterIsKept) {
 }
 
 TEST(SplitListFileName, PrefixBaseAndExtension) {
-  struct Case { const char* name; const char* prefix; const char* base; const char* extension; };
+  struct Case {
+    const char* name;
+    const char* prefix;
+    const char* base;
+    const char* extension;
+  };
   const Case cases[] = {
       {"CUST.STR", "", "CUST", ".STR"},
       {"DATA.OLD\\CUST.STR", "DATA.OLD\\", "CUST", ".STR"},
@@ -81,16 +89,27 @@ TEST(SplitListFileName, PrefixBaseAndExtension) {
 }
 
 TEST(ListDestination, DeviceBaseNamesInAnyCaseExtensionOrDirectory) {
-  struct Case { const char* typed; ListDestination destination; };
+  struct Case {
+    const char* typed;
+    ListDestination destination;
+  };
   const Case cases[] = {
-      {"PRN", ListDestination::Printer},     {"prn", ListDestination::Printer},
-      {"Lpt1", ListDestination::Printer},    {"LPT2.TXT", ListDestination::Printer},
-      {"out/PRN", ListDestination::Printer}, {"C:\\x.y\\lpt1.", ListDestination::Printer},
-      {"COM1", ListDestination::Serial1},    {"com2.lst", ListDestination::Serial2},
-      {"LPT3", ListDestination::File},       {"CON", ListDestination::File},
-      {"LPT", ListDestination::File},        {"COM", ListDestination::File},
-      {"P", ListDestination::File},          {"1", ListDestination::File},
-      {"PRNX", ListDestination::File},       {"PRN:", ListDestination::File},
+      {"PRN", ListDestination::Printer},
+      {"prn", ListDestination::Printer},
+      {"Lpt1", ListDestination::Printer},
+      {"LPT2.TXT", ListDestination::Printer},
+      {"out/PRN", ListDestination::Printer},
+      {"C:\\x.y\\lpt1.", ListDestination::Printer},
+      {"COM1", ListDestination::Serial1},
+      {"com2.lst", ListDestination::Serial2},
+      {"LPT3", ListDestination::File},
+      {"CON", ListDestination::File},
+      {"LPT", ListDestination::File},
+      {"COM", ListDestination::File},
+      {"P", ListDestination::File},
+      {"1", ListDestination::File},
+      {"PRNX", ListDestination::File},
+      {"PRN:", ListDestination::File},
       {"PRN.DIR\\OUT", ListDestination::File},
   };
   for (const Case& c : cases) {

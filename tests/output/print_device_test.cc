@@ -120,7 +120,11 @@ TEST(PrintDevice, MovementsWriteTheBytesOfEachRule) {
       {"writes that follow on", {{0, 0, "AB"}, {0, 2, "CD"}}, "ABCD", 0, 4},
       {"earlier column", {{0, 0, "ABCDEF"}, {0, 2, "x"}}, "ABCDEF\r  x", 0, 3},
       {"earlier column 0", {{3, 4, "AB"}, {3, 0, "x"}}, "\r\n\r\n\r\n    AB\rx", 3, 1},
-      {"earlier row", {{5, 9, "A"}, {2, 3, "B"}}, "\r\n\r\n\r\n\r\n\r\n         A\f\r\r\n\r\n   B", 2, 4},
+      {"earlier row",
+       {{5, 9, "A"}, {2, 3, "B"}},
+       "\r\n\r\n\r\n\r\n\r\n         A\f\r\r\n\r\n   B",
+       2,
+       4},
       {"back to the top", {{1, 1, "A"}, {0, 0, "B"}}, "\r\n A\f\rB", 0, 1},
       {"a hundred columns", {{0, 100, "A"}}, hundred + "A", 0, 101},
       {"form feed in text", {{0, 0, "A\fB"}, {0, 3, "C"}}, "A\fBC", 0, 4},
@@ -143,9 +147,17 @@ TEST(PrintDevice, EveryPieceIsOneWriteAndSpacesComeInBlocksOf64) {
   rig.device.SAY_AT(2, 140, "X");
   rig.device.SAY_AT(2, 1, "Y");
   rig.device.SAY_AT(0, 0, "Z");
-  const std::vector<std::string> expected = {
-      "\r\n", "\r\n", std::string(64, ' '), std::string(64, ' '), std::string(12, ' '), "X",
-      "\r", " ", "Y", "\f\r", "Z"};
+  const std::vector<std::string> expected = {"\r\n",
+                                             "\r\n",
+                                             std::string(64, ' '),
+                                             std::string(64, ' '),
+                                             std::string(12, ' '),
+                                             "X",
+                                             "\r",
+                                             " ",
+                                             "Y",
+                                             "\f\r",
+                                             "Z"};
   EXPECT_EQ(rig.printer.writes, expected);
 }
 
@@ -162,7 +174,10 @@ TEST(PrintDevice, SayPictWritesTheFormattedNumber) {
   Rig rig;
   rig.device.SAY_PICT(0, 2, 1500, "@B 9,999,999");
   rig.device.SAY_PICT(0, 14, 7, "999");
-  EXPECT_EQ(rig.printer.taken_bytes, "  1,500    " "   " "  7");
+  EXPECT_EQ(rig.printer.taken_bytes,
+            "  1,500    "
+            "   "
+            "  7");
   EXPECT_EQ(rig.device.print_column(), 17);
 }
 
@@ -212,11 +227,14 @@ TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
 }
 
 TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
-  struct Case { const char* name; const char* created; };
+  struct Case {
+    const char* name;
+    const char* created;
+  };
   const Case cases[] = {
-      {"PRN", nullptr}, {"prn", nullptr}, {"LPT1", nullptr}, {"lpt2.lst", nullptr},
-      {"out\\PRN.TXT", nullptr}, {"COM1", "/dev/ttyS0"}, {"com2.txt", "/dev/ttyS1"},
-      {"PRN X", nullptr}, {"", nullptr},
+      {"PRN", nullptr},           {"prn", nullptr},          {"LPT1", nullptr},
+      {"lpt2.lst", nullptr},      {"out\\PRN.TXT", nullptr}, {"COM1", "/dev/ttyS0"},
+      {"com2.txt", "/dev/ttyS1"}, {"PRN X", nullptr},        {"", nullptr},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -285,7 +303,8 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   }
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) +
                                "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN (DOS Error 5) "
-                               "\r\nCalled from MAIN(" + std::to_string(line) + ")");
+                               "\r\nCalled from MAIN(" +
+                               std::to_string(line) + ")");
   EXPECT_EQ(rig.creates(), 1u);
 }
 
@@ -334,10 +353,20 @@ TEST(PrintDeviceWrite, EndOfFileMarkIsSkippedNotReported) {
   Rig rig;
   // A character device in text mode stops in front of 0x1A.
   rig.printer.limit = [](const std::string& offered) { return offered.find('\x1A'); };
-  rig.device.SAY_AT(0, 1, std::string("AB\x1A" "CD\x1A\x1A" "E"));
+  rig.device.SAY_AT(0, 1,
+                    std::string("AB\x1A"
+                                "CD\x1A\x1A"
+                                "E"));
   EXPECT_EQ(rig.printer.taken_bytes, " ABCDE");
-  const std::vector<std::string> writes = {" ", "AB\x1A" "CD\x1A\x1A" "E", "CD\x1A\x1A" "E",
-                                           "\x1A" "E", "E"};
+  const std::vector<std::string> writes = {" ",
+                                           "AB\x1A"
+                                           "CD\x1A\x1A"
+                                           "E",
+                                           "CD\x1A\x1A"
+                                           "E",
+                                           "\x1A"
+                                           "E",
+                                           "E"};
   EXPECT_EQ(rig.printer.writes, writes);
   EXPECT_EQ(rig.device.print_column(), 9);  // the skipped marks count
   EXPECT_EQ(rig.console(), "");

@@ -60,11 +60,23 @@ TEST(FmtPict, WithoutLeftAlignTheBlanksStayInFront) {
 }
 
 TEST(NumText, RightAlignsOrFillsWithAsterisks) {
-  struct Case { long long value; int width; const char* text; };
+  struct Case {
+    long long value;
+    int width;
+    const char* text;
+  };
   const Case cases[] = {
-      {1, 10, "         1"}, {1996, 4, "1996"}, {9, 2, " 9"}, {0, 2, " 0"},
-      {10, 2, "10"}, {12, 2, "12"}, {100, 2, "**"}, {-5, 3, " -5"}, {-50, 2, "**"},
-      {4294967295LL, 10, "4294967295"}, {-9223372036854775807LL - 1, 20, "-9223372036854775808"},
+      {1, 10, "         1"},
+      {1996, 4, "1996"},
+      {9, 2, " 9"},
+      {0, 2, " 0"},
+      {10, 2, "10"},
+      {12, 2, "12"},
+      {100, 2, "**"},
+      {-5, 3, " -5"},
+      {-50, 2, "**"},
+      {4294967295LL, 10, "4294967295"},
+      {-9223372036854775807LL - 1, 20, "-9223372036854775808"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NUM_TEXT(c.value, c.width), c.text) << c.value << " in " << c.width;
@@ -74,10 +86,15 @@ TEST(NumText, RightAlignsOrFillsWithAsterisks) {
 }
 
 TEST(NumberText, RoundsHalvesAwayFromZero) {
-  struct Case { double value; int width; int decimals; const char* text; };
+  struct Case {
+    double value;
+    int width;
+    int decimals;
+    const char* text;
+  };
   const Case cases[] = {
-      {31.5, 3, 0, " 32"}, {0.5, 2, 0, " 1"}, {99.5, 3, 0, "100"}, {99.5, 2, 0, "**"},
-      {-0.5, 2, 0, "-1"}, {31.4, 3, 0, " 31"}, {1.25, 5, 1, "  1.3"}, {0.05, 4, 2, "0.05"},
+      {31.5, 3, 0, " 32"}, {0.5, 2, 0, " 1"},    {99.5, 3, 0, "100"},   {99.5, 2, 0, "**"},
+      {-0.5, 2, 0, "-1"},  {31.4, 3, 0, " 31"},  {1.25, 5, 1, "  1.3"}, {0.05, 4, 2, "0.05"},
       {3, 6, 2, "  3.00"}, {-2.5, 4, 0, "  -3"},
   };
   for (const Case& c : cases) {
@@ -86,10 +103,13 @@ TEST(NumberText, RoundsHalvesAwayFromZero) {
 }
 
 TEST(LeadingNumber, ReadsTheNumberAtTheStart) {
-  struct Case { const char* text; double value; };
+  struct Case {
+    const char* text;
+    double value;
+  };
   const Case cases[] = {
-      {"09:30", 9}, {" 9:30", 9}, {"13:05", 13}, {"", 0}, {"AB12", 0}, {":12", 0},
-      {" \t\r\n42x", 42}, {"-7:00", -7}, {"+3", 3}, {"2.75:", 2.75}, {"5.", 5}, {"  ", 0},
+      {"09:30", 9},       {" 9:30", 9},  {"13:05", 13}, {"", 0},         {"AB12", 0}, {":12", 0},
+      {" \t\r\n42x", 42}, {"-7:00", -7}, {"+3", 3},     {"2.75:", 2.75}, {"5.", 5},   {"  ", 0},
   };
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(LEADING_NUMBER(c.text), c.value) << '"' << c.text << '"';
@@ -124,7 +144,11 @@ TEST(RepeatChar, CountsFromZero) {
 }
 
 TEST(DayAndMonthName, GregorianWeekdayAndEnglishNames) {
-  struct Case { platform::Date date; const char* day; const char* month; };
+  struct Case {
+    platform::Date date;
+    const char* day;
+    const char* month;
+  };
   const Case cases[] = {
       {{1996, 3, 15}, "Friday", "March"},
       {{1970, 1, 1}, "Thursday", "January"},

@@ -31,7 +31,8 @@ TEST(FailureMessage, JoinsSubsystemSubcodeDescriptionAndName) {
   } cases[] = {
       {"TERM", 2014, "Create error", "CUST.STR", "Error TERM/2014  Create error: CUST.STR"},
       {"TERM", 0, "Print error", std::nullopt, "Error TERM/0  Print error"},
-      {"DBCMD", 1010, "Illegal characters in alias", "2024", "Error DBCMD/1010  Illegal characters in alias: 2024"},
+      {"DBCMD", 1010, "Illegal characters in alias", "2024",
+       "Error DBCMD/1010  Illegal characters in alias: 2024"},
       {"DBFCDX", 1012, "Corruption detected", "", "Error DBFCDX/1012  Corruption detected: "},
   };
   for (const Case& c : cases) {
@@ -94,9 +95,9 @@ TEST(FailureReport, TakesTheFirstLetterInEitherCase) {
     std::string answer;
     std::optional<Choice> choice;  // no value: Quit
   } cases[] = {
-      {"r", Choice::Retry},  {"R", Choice::Retry},     {"Retry please", Choice::Retry},
+      {"r", Choice::Retry},    {"R", Choice::Retry},         {"Retry please", Choice::Retry},
       {" d", Choice::Default}, {"Default", Choice::Default}, {"q", std::nullopt},
-      {"QUIT", std::nullopt}, {"quit\r", std::nullopt},
+      {"QUIT", std::nullopt},  {"quit\r", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -159,7 +160,8 @@ TEST(FailureReport, EndOfInputIsQuit) {
   EXPECT_EQ(m.console.bytes,
             "\r\nError TERM/2014  Create error: CUST.STR\r\nQuit, Retry, Default? "
             "\r\nError TERM/2014  Create error: CUST.STR"
-            "\r\nCalled from LIST_DBF(" + std::to_string(line) + ")");
+            "\r\nCalled from LIST_DBF(" +
+                std::to_string(line) + ")");
 }
 
 TEST(FailureReport, MarkMovesAnOuterFrameToTheLineOfItsCall) {

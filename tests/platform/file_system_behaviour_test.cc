@@ -53,8 +53,8 @@ class FileSystemBehaviour : public ::testing::TestWithParam<WorldKind> {
 
 TEST_P(FileSystemBehaviour, NamesAreMatchedWithoutRegardToCaseOrSeparator) {
   world_->put("Data/Sub/Cust.Dbf", "table bytes");
-  for (const char* spelling : {"Data/Sub/Cust.Dbf", "DATA/SUB/CUST.DBF", "data\\sub\\cust.dbf",
-                               "dAtA\\Sub/cUsT.dBf"}) {
+  for (const char* spelling :
+       {"Data/Sub/Cust.Dbf", "DATA/SUB/CUST.DBF", "data\\sub\\cust.dbf", "dAtA\\Sub/cUsT.dBf"}) {
     EXPECT_EQ(opened_bytes(spelling), "table bytes") << spelling;
   }
   std::vector<DirEntry> entries = files().find(name("data\\SUB\\*.dbf"));
@@ -71,8 +71,8 @@ TEST_P(FileSystemBehaviour, WildcardsFollowOurRules) {
     world_->put(file, "x");
   }
   using Names = std::vector<std::string>;
-  const Names all = {"A.B.C", "CU.DBF", "CUST", "CUST.", "CUST.CDX", "CUST.DBF", "CUSTOLD.CDX",
-                     "ORDERS.NTX", "X"};
+  const Names all = {"A.B.C",    "CU.DBF",      "CUST",       "CUST.", "CUST.CDX",
+                     "CUST.DBF", "CUSTOLD.CDX", "ORDERS.NTX", "X"};
   struct Case {
     const char* spec;
     Names names;
@@ -91,7 +91,7 @@ TEST_P(FileSystemBehaviour, WildcardsFollowOurRules) {
       {"CUST.DBF", {"CUST.DBF"}},
       {"CUST*", {"CUST", "CUST.", "CUST.CDX", "CUST.DBF", "CUSTOLD.CDX"}},
       {"C*T", {"CUST"}},
-      {"*.C", {"A.B.C"}},      // "*" runs over periods
+      {"*.C", {"A.B.C"}},  // "*" runs over periods
       {"A.*", {"A.B.C"}},
       {"CU*.DBF", {"CU.DBF", "CUST.DBF"}},
       {"CUST.DB", {}},
@@ -217,10 +217,12 @@ TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
   EXPECT_EQ(entries[0].attributes, "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Both, FileSystemBehaviour,
-    ::testing::Values(WorldKind{"Memory", make_memory_world}, WorldKind{"Posix", make_posix_world}),
-    [](const ::testing::TestParamInfo<WorldKind>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour,
+                         ::testing::Values(WorldKind{"Memory", make_memory_world},
+                                           WorldKind{"Posix", make_posix_world}),
+                         [](const ::testing::TestParamInfo<WorldKind>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace korvide::testing

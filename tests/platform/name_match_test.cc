@@ -6,11 +6,15 @@ namespace korvide::platform {
 namespace {
 
 TEST(NameMatch, SplitsAtTheLastSeparatorOfEitherKind) {
-  struct Case { const char* name; const char* directory; const char* file; };
+  struct Case {
+    const char* name;
+    const char* directory;
+    const char* file;
+  };
   const Case cases[] = {
-      {"CUST.*", "", "CUST.*"},           {"DATA\\CUST.*", "DATA\\", "CUST.*"},
-      {"a/b\\c.dbf", "a/b\\", "c.dbf"},   {"C:\\DATA\\", "C:\\DATA\\", ""},
-      {"C:CUST", "", "C:CUST"},           {"/", "/", ""},
+      {"CUST.*", "", "CUST.*"},         {"DATA\\CUST.*", "DATA\\", "CUST.*"},
+      {"a/b\\c.dbf", "a/b\\", "c.dbf"}, {"C:\\DATA\\", "C:\\DATA\\", ""},
+      {"C:CUST", "", "C:CUST"},         {"/", "/", ""},
   };
   for (const Case& c : cases) {
     SplitName split = split_name(c.name);
@@ -21,13 +25,25 @@ TEST(NameMatch, SplitsAtTheLastSeparatorOfEitherKind) {
 }
 
 TEST(NameMatch, WildcardsAgainstNames) {
-  struct Case { const char* pattern; const char* name; bool match; };
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  };
   const Case cases[] = {
-      {"*", "", true},          {"*.*", "CUST", true},    {"*.*", ".X", true},
-      {"CUST.*", "CUST", true}, {"CUST.*", "CUSTX", false}, {"C*.*", "CUSTX", true},
-      {"A.B.*", "A.B", false},  {"a?c", "ABC", true},     {"a?c", "AC", false},
+      {"*", "", true},
+      {"*.*", "CUST", true},
+      {"*.*", ".X", true},
+      {"CUST.*", "CUST", true},
+      {"CUST.*", "CUSTX", false},
+      {"C*.*", "CUSTX", true},
+      {"A.B.*", "A.B", false},
+      {"a?c", "ABC", true},
+      {"a?c", "AC", false},
       {"*A*A*A*B", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAC", false},
-      {"*X", "AXBX", true},     {"\xe9*", "\xe9T\xc9", true}, {"\xe9", "\xc9", false},
+      {"*X", "AXBX", true},
+      {"\xe9*", "\xe9T\xc9", true},
+      {"\xe9", "\xc9", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(wildcard_match(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;

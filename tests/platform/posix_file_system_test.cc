@@ -4,15 +4,12 @@
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
-#include "support/lock_holder.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +21,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/file_world.h"
+#include "support/lock_holder.h"
 #include "support/paths.h"
 
 namespace korvide::platform {
@@ -175,8 +173,10 @@ class TimeZone {
     ::tzset();
   }
   ~TimeZone() {
-    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
-    else ::unsetenv("TZ");
+    if (saved_)
+      ::setenv("TZ", saved_->c_str(), 1);
+    else
+      ::unsetenv("TZ");
     ::tzset();
   }
 

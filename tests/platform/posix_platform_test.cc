@@ -3,11 +3,10 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
@@ -20,15 +19,17 @@ std::string drain(int fd) {
   std::string out;
   char buffer[256];
   ssize_t n;
-  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+    out.append(buffer, static_cast<std::size_t>(n));
   return out;
 }
 
 // Runs `body` in a child with the given descriptors as its standard input,
 // output and error (-1 keeps the parent's), while `meanwhile` runs here;
 // returns what the child reports.
-std::string in_child(int in, int out, int err, const std::function<std::string()>& body,
-                     const std::function<void()>& meanwhile = [] {}) {
+std::string in_child(
+    int in, int out, int err, const std::function<std::string()>& body,
+    const std::function<void()>& meanwhile = [] {}) {
   int report[2];
   if (::pipe(report) != 0) return "<no pipe>";
   pid_t pid = ::fork();

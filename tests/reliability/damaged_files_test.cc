@@ -94,29 +94,35 @@ std::vector<IndexDamage> index_damage() {
       // The structural index fails at the open, and once more when the
       // search finds it and attaches it by the table's name.
       {"CDX cut to its first 600 bytes",
-       damaged(cdx_world, "CUST.CDX", [](std::string& b) { b.resize(600); }), cdx_message,
+       damaged(cdx_world, "CUST.CDX", [](std::string& b) { b.resize(600); }),
+       cdx_message,
        {at_open, at_add}},
       {"CDX of nothing but 0xFF",
        damaged(cdx_world, "CUST.CDX", [](std::string& b) { b.assign(b.size(), '\xFF'); }),
-       cdx_message, {at_open, at_add}},
+       cdx_message,
+       {at_open, at_add}},
       {"IDX of a layout that is not compact",
        [](MemoryFileSystem& files) {
          customers().put(files, "CUST");
          files.put("CUST.IDX", IdxBuilder().key("upper(name)").options(0x00).build());
        },
-       "Error DBFCDX/1012  Corruption detected: CUST.IDX", {at_add}},
+       "Error DBFCDX/1012  Corruption detected: CUST.IDX",
+       {at_add}},
       {"IDX cut to 100 bytes",
        damaged(idx_world, "CUST.IDX", [](std::string& b) { b.resize(100); }),
-       "Error DBFCDX/1012  Corruption detected: CUST.IDX", {at_add}},
+       "Error DBFCDX/1012  Corruption detected: CUST.IDX",
+       {at_add}},
       {"NTX with signature 9",
        [](MemoryFileSystem& files) {
          customers().put(files, "CUST");
          files.put("CUST.NTX", NtxBuilder().key("UPPER(NAME)").signature(9).build());
        },
-       "Error DBFNTX/1012  Corruption detected: CUST.NTX", {at_add}},
+       "Error DBFNTX/1012  Corruption detected: CUST.NTX",
+       {at_add}},
       {"NTX cut to 500 bytes",
        damaged(ntx_world, "CUST.NTX", [](std::string& b) { b.resize(500); }),
-       "Error DBFNTX/1012  Corruption detected: CUST.NTX", {at_add}},
+       "Error DBFNTX/1012  Corruption detected: CUST.NTX",
+       {at_add}},
   };
 }
 

@@ -4,17 +4,17 @@
 // run must still write, or must have begun to write.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "report/expected_listing.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
 #include "support/ntx_builder.h"
-#include "report/expected_listing.h"
 #include "support/program_world.h"
 
 namespace korvide::testing::reliability {
@@ -40,8 +40,12 @@ inline std::size_t stored_u16(const std::string& table, std::size_t offset) {
   return static_cast<unsigned char>(table[offset]) |
          static_cast<std::size_t>(static_cast<unsigned char>(table[offset + 1])) << 8;
 }
-inline std::size_t header_length_of(const DbfBuilder& table) { return stored_u16(table.bytes(), 8); }
-inline std::size_t record_length_of(const DbfBuilder& table) { return stored_u16(table.bytes(), 10); }
+inline std::size_t header_length_of(const DbfBuilder& table) {
+  return stored_u16(table.bytes(), 8);
+}
+inline std::size_t record_length_of(const DbfBuilder& table) {
+  return stored_u16(table.bytes(), 10);
+}
 
 inline std::string customer_cdx() {
   return CdxBuilder().tag("NAME", "upper(name)").tag("CITY", "city + name").build();

@@ -57,7 +57,8 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
     w.files().faults(world.index).open_error = 32;
     EXPECT_EQ(w.run({"CUST"}), 0);
     EXPECT_EQ(w.console(), "");
-    EXPECT_TRUE(same_listing(undisturbed_listing(without(world.setup, world.index)), w.file("CUST.STR")));
+    EXPECT_TRUE(
+        same_listing(undisturbed_listing(without(world.setup, world.index)), w.file("CUST.STR")));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
 
@@ -72,7 +73,8 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   w.files().faults("ARCH.CDX").open_error = 32;
   EXPECT_EQ(w.run({"CUST", "/n*.CDX"}), 0);
   EXPECT_EQ(w.console(), "");
-  const std::string expected = undisturbed_listing(without(three_cdx, "ARCH.CDX"), {"CUST", "/n*.CDX"});
+  const std::string expected =
+      undisturbed_listing(without(three_cdx, "ARCH.CDX"), {"CUST", "/n*.CDX"});
   EXPECT_TRUE(same_listing(expected, w.file("CUST.STR")));
   EXPECT_NE(expected.find("ZIP"), std::string::npos);
   EXPECT_EQ(w.touched(kCustOwn), "");
@@ -199,7 +201,9 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
          cdx_world(files);
          files.put("ARCH.CDX", CdxBuilder().tag("OLDNAME", "name").build());
        },
-       {"CUST", "/n*.CDX"}, "ARCH.CDX", "Error DBFCDX/1003  Open error: ARCH.CDX"},
+       {"CUST", "/n*.CDX"},
+       "ARCH.CDX",
+       "Error DBFCDX/1003  Open error: ARCH.CDX"},
       {"NTX", ntx_world, {"CUST"}, "CUST.NTX", "Error DBFNTX/1003  Open error: CUST.NTX"},
   };
   for (const Case& c : cases) {
@@ -221,7 +225,8 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
       w.answers({"d"});
       EXPECT_EQ(w.run(c.words), 0);
       EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default"));
-      EXPECT_TRUE(same_listing(undisturbed_listing(without(c.setup, c.refused), c.words), w.file("CUST.STR")));
+      EXPECT_TRUE(same_listing(undisturbed_listing(without(c.setup, c.refused), c.words),
+                               w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
     {

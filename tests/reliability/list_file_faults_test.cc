@@ -25,15 +25,29 @@ struct CreateRefusal {
 
 std::vector<CreateRefusal> create_refusals() {
   return {
-      {"access denied", {"CUST"}, "CUST.STR", kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kAccessDenied; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); }, 5},
-      {"disk full at the create", {"CUST"}, "CUST.STR", kCustOwn,
+      {"access denied",
+       {"CUST"},
+       "CUST.STR",
+       kCustOwn,
+       [](MemoryFileSystem& f) {
+         f.faults("CUST.STR").create_error = platform::dos::kAccessDenied;
+       },
+       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       5},
+      {"disk full at the create",
+       {"CUST"},
+       "CUST.STR",
+       kCustOwn,
        [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kDiskFull; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); }, 39},
-      {"directory that is not there", {"CUST", "/oLISTS/CUST.TXT"}, "LISTS/CUST.TXT",
-       {"LISTS/CUST.TXT", "LISTS/CUST.Bak"}, [](MemoryFileSystem&) {},
-       [](MemoryFileSystem& f) { f.put_directory("LISTS"); }, 3},
+       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       39},
+      {"directory that is not there",
+       {"CUST", "/oLISTS/CUST.TXT"},
+       "LISTS/CUST.TXT",
+       {"LISTS/CUST.TXT", "LISTS/CUST.Bak"},
+       [](MemoryFileSystem&) {},
+       [](MemoryFileSystem& f) { f.put_directory("LISTS"); },
+       3},
   };
 }
 
@@ -117,7 +131,8 @@ std::vector<std::size_t> cut_points(const WorldSetup& setup) {
   EXPECT_EQ(w.run({"CUST"}), 0);
   const std::string listing = w.file("CUST.STR").value_or("");
   std::vector<std::size_t> ejects;
-  for (std::size_t at = listing.find("\f\r"); at != std::string::npos; at = listing.find("\f\r", at + 1)) {
+  for (std::size_t at = listing.find("\f\r"); at != std::string::npos;
+       at = listing.find("\f\r", at + 1)) {
     ejects.push_back(at);
   }
   auto wanted = [&](std::size_t cut) {

@@ -7,14 +7,12 @@
 // the in-memory runs write. Every run leaves the user's files with their
 // bytes, mode and modification time.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include <gtest/gtest.h>
-
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -95,8 +93,9 @@ TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(same_listing(undisturbed_listing(without(world.setup, world.index)),
-                             dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
+    EXPECT_TRUE(
+        same_listing(undisturbed_listing(without(world.setup, world.index)),
+                     dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
     EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
   }
 }
@@ -132,8 +131,9 @@ TEST(PosixReadOnly, FilesTheUserMayOnlyReadAreListed) {
     const BinaryRun run = run_binary(*request);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(same_listing(undisturbed_listing(world.setup),
-                             dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
+    EXPECT_TRUE(
+        same_listing(undisturbed_listing(world.setup),
+                     dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
     EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
   }
 }
@@ -145,7 +145,9 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
     int exit_code;
     std::string console;
   } cases[] = {
-      {"", 1, asked(message, 5, "Quit, Retry, Default") + quit_trace(message, 5, {"TABLE_OPEN", "OPENFILE", "MAIN"})},
+      {"", 1,
+       asked(message, 5, "Quit, Retry, Default") +
+           quit_trace(message, 5, {"TABLE_OPEN", "OPENFILE", "MAIN"})},
       {"R\nQ\n", 1,
        asked(message, 5, "Quit, Retry, Default") + asked(message, 5, "Quit, Retry, Default") +
            quit_trace(message, 5, {"TABLE_OPEN", "OPENFILE", "MAIN"})},
@@ -179,7 +181,8 @@ TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
   put_on_host(cdx_world, dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const HostSnapshot before = snapshot_tree(dir.path());
-  std::optional<BinaryRequest> request = as_ordinary_user(korvide_request(dir.path(), {"CUST"}, "d\n"));
+  std::optional<BinaryRequest> request =
+      as_ordinary_user(korvide_request(dir.path(), {"CUST"}, "d\n"));
   if (!request) GTEST_SKIP() << "cannot run as an ordinary user";
   const BinaryRun run = run_binary(*request);
   EXPECT_EQ(run.exit_code, 0);
@@ -193,15 +196,20 @@ TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
 
 // Runs the program in `dir` mounted read-only in a mount namespace of its
 // own; no value when such a mount cannot be made here.
-std::optional<BinaryRun> in_read_only_mount(const std::string& dir, const std::vector<std::string>& args,
+std::optional<BinaryRun> in_read_only_mount(const std::string& dir,
+                                            const std::vector<std::string>& args,
                                             const std::string& input) {
   if (!std::filesystem::exists("/usr/bin/unshare")) return std::nullopt;
   BinaryRequest request = korvide_request(dir, {}, input);
   request.program = "/usr/bin/unshare";
-  request.args = {"-rm", "/bin/sh", "-c",
+  request.args = {"-rm",
+                  "/bin/sh",
+                  "-c",
                   "mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" || exit 99\n"
                   "cd \"$1\" && shift && exec \"$@\"",
-                  "sh", dir, korvide_binary()};
+                  "sh",
+                  dir,
+                  korvide_binary()};
   request.args.insert(request.args.end(), args.begin(), args.end());
   BinaryRun run = run_binary(request);
   if (run.exit_code == 99 || (run.exit_code == 1 && run.err.find("unshare") != std::string::npos)) {
@@ -215,12 +223,14 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
   ScratchDir lists;
   put_on_host(memo_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
-  std::optional<BinaryRun> run = in_read_only_mount(dir.path(), {"CUST", "/o" + lists.path() + "/CUST.STR"}, "");
+  std::optional<BinaryRun> run =
+      in_read_only_mount(dir.path(), {"CUST", "/o" + lists.path() + "/CUST.STR"}, "");
   if (!run) GTEST_SKIP() << "no read-only mount can be made here";
   EXPECT_EQ(run->exit_code, 0) << run->err;
   EXPECT_EQ(run->err, "");
-  EXPECT_TRUE(same_listing(undisturbed_listing(memo_world),
-                           lists.exists("CUST.STR") ? std::optional(lists.read("CUST.STR")) : std::nullopt));
+  EXPECT_TRUE(same_listing(
+      undisturbed_listing(memo_world),
+      lists.exists("CUST.STR") ? std::optional(lists.read("CUST.STR")) : std::nullopt));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 
@@ -253,7 +263,8 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   EXPECT_EQ(run.exit_code, 1);
   const std::string report = asked("Error TERM/0  Print error", std::nullopt, "Quit, Retry");
   const std::string err = without_line_numbers(run.err);
-  EXPECT_TRUE(err.starts_with(report + report + "\r\nError TERM/0  Print error\r\nCalled from ")) << err;
+  EXPECT_TRUE(err.starts_with(report + report + "\r\nError TERM/0  Print error\r\nCalled from "))
+      << err;
   EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
   ASSERT_GT(whole.size(), 2048u);
@@ -318,7 +329,8 @@ class BlockedRun {
     const std::string wanted = std::filesystem::canonical(dir_ + "/" + name).string();
     for (int i = 0; i < 1000; ++i) {
       std::error_code error;
-      for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+      for (const auto& fd :
+           std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
         std::error_code ignored;
         if (std::filesystem::read_symlink(fd.path(), ignored).string() == wanted) return true;
       }
@@ -333,7 +345,8 @@ class BlockedRun {
     const int fd = ::open((dir_ + "/" + fifo).c_str(), O_RDONLY);
     char buffer[4096];
     ssize_t n;
-    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0) listing.append(buffer, static_cast<std::size_t>(n));
+    while (fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0)
+      listing.append(buffer, static_cast<std::size_t>(n));
     if (fd >= 0) ::close(fd);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -371,8 +384,8 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
          std::ofstream(path, std::ios::binary | std::ios::app) << std::string(2 * record, ' ');
        },
        5},
-      {"cut into the header", [&](const std::string& path) { std::filesystem::resize_file(path, header - 1); },
-       0},
+      {"cut into the header",
+       [&](const std::string& path) { std::filesystem::resize_file(path, header - 1); }, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -428,8 +441,8 @@ TEST(PosixEndlessInput, AnAnswerMayBe4096BytesLong) {
     ScratchDir dir;
     put_on_host(cdx_world, dir.path());
     std::filesystem::create_directory(dir.path() + "/OUT.TXT");
-    const BinaryRun run = run_binary(
-        korvide_request(dir.path(), {"CUST", "/oOUT.TXT"}, "D" + std::string(length - 1, 'x') + "\n"));
+    const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST", "/oOUT.TXT"},
+                                                     "D" + std::string(length - 1, 'x') + "\n"));
     if (length == 4096) {
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_EQ(run.err, asked(message, 31, "Quit, Retry, Default"));

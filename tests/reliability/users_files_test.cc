@@ -3,9 +3,8 @@
 #include "support/users_files.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,19 +31,27 @@ TEST(UsersFiles, EveryChangeToAMemoryFileIsSeen) {
       {"write to the table",
        [](MemoryFileSystem& f) { f.open_shared("CUST.DBF").file->write(std::string_view("X")); },
        "write of CUST.DBF"},
-      {"bytes put back as they were, by a write", [](MemoryFileSystem& f) {
-         f.open_shared("cust.cdx").file->write(std::string_view("i"));
-       }, "write of cust.cdx"},
-      {"stamp alone", [](MemoryFileSystem& f) { f.put("CUST.CDX", "index", {1996, 3, 15}, "14:06:00"); },
+      {"bytes put back as they were, by a write",
+       [](MemoryFileSystem& f) { f.open_shared("cust.cdx").file->write(std::string_view("i")); },
+       "write of cust.cdx"},
+      {"stamp alone",
+       [](MemoryFileSystem& f) {
+         f.put("CUST.CDX", "index", {1996, 3, 15}, "14:06:00");
+       },
        "CUST.CDX stamp changed"},
       {"read-only mark alone",
-       [](MemoryFileSystem& f) { f.put("CUST.CDX", "index", {1996, 3, 15}, "14:05:32", true); },
+       [](MemoryFileSystem& f) {
+         f.put("CUST.CDX", "index", {1996, 3, 15}, "14:05:32", true);
+       },
        "CUST.CDX stamp changed"},
-      {"create of another file", [](MemoryFileSystem& f) { f.create("CUST.TMP"); }, "create of CUST.TMP"},
-      {"create over the table", [](MemoryFileSystem& f) { f.create("cust.dbf"); }, "create of cust.dbf"},
+      {"create of another file", [](MemoryFileSystem& f) { f.create("CUST.TMP"); },
+       "create of CUST.TMP"},
+      {"create over the table", [](MemoryFileSystem& f) { f.create("cust.dbf"); },
+       "create of cust.dbf"},
       {"table renamed", [](MemoryFileSystem& f) { f.rename("CUST.DBF", "CUST.Bak"); },
        "rename of CUST.DBF to CUST.Bak"},
-      {"renamed to a name of its own", [](MemoryFileSystem& f) { f.rename("CUST.STR", "CUST.DBF"); },
+      {"renamed to a name of its own",
+       [](MemoryFileSystem& f) { f.rename("CUST.STR", "CUST.DBF"); },
        "rename of CUST.STR to CUST.DBF"},
       {"index erased", [](MemoryFileSystem& f) { f.erase("CUST.CDX"); }, "CUST.CDX is gone"},
       {"a file in a directory erased", [](MemoryFileSystem& f) { f.erase("data\\other.dbf"); },
@@ -92,8 +99,10 @@ TEST(UsersFiles, EveryChangeToAHostFileIsSeen) {
     const char* seen;
   } cases[] = {
       {"same bytes written again, a new time",
-       [](const ScratchDir& d) { d.write("CUST.DBF", "table"); }, "CUST.DBF modification time changed"},
-      {"one nanosecond later", [](const ScratchDir& d) { set_mtime(d.path() + "/CUST.DBF", 820000000, 2); },
+       [](const ScratchDir& d) { d.write("CUST.DBF", "table"); },
+       "CUST.DBF modification time changed"},
+      {"one nanosecond later",
+       [](const ScratchDir& d) { set_mtime(d.path() + "/CUST.DBF", 820000000, 2); },
        "CUST.DBF modification time changed"},
       {"bytes changed, time put back",
        [](const ScratchDir& d) {

@@ -60,11 +60,10 @@ inline std::string first_difference(std::string_view expected, std::string_view 
         const std::size_t stop = s.find("\r\n", start);
         return from_cp437(s.substr(start, stop == std::string_view::npos ? s.npos : stop - start));
       };
-      return "first difference on page " + std::to_string(page) + ", row " +
-             std::to_string(row) + ", column " + std::to_string(i - start) +
-             " (expected " + std::to_string(expected.size()) + " bytes, got " +
-             std::to_string(actual.size()) + ")\nexpected: " + line(expected) +
-             "\nactual:   " + line(actual);
+      return "first difference on page " + std::to_string(page) + ", row " + std::to_string(row) +
+             ", column " + std::to_string(i - start) + " (expected " +
+             std::to_string(expected.size()) + " bytes, got " + std::to_string(actual.size()) +
+             ")\nexpected: " + line(expected) + "\nactual:   " + line(actual);
     }
     if (expected[i] == '\n') {
       ++row;

@@ -1,13 +1,12 @@
 // The listing as the built program writes it: tables made on the host file
 // system, the table file's time set, the time zone fixed, and the whole list
 // file (or standard output) compared byte for byte.
+#include <gtest/gtest.h>
 #include <utime.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <string>

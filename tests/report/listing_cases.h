@@ -44,13 +44,15 @@ inline std::vector<std::string> top_big(int page) {
 // Columns 1 to 38 of a field row: number, name, type name, width, decimals.
 inline std::string field_cells(int i) {
   const GeneratedField f = generated_field(i);
-  const char* type = f.type == 'N' ? "Number" : f.type == 'C' ? "Character"
-                   : f.type == 'D' ? "Date" : "Logical";
+  const char* type = f.type == 'N'   ? "Number"
+                     : f.type == 'C' ? "Character"
+                     : f.type == 'D' ? "Date"
+                                     : "Logical";
   char decimals[4] = "   ";
   if (f.type == 'N') std::snprintf(decimals, sizeof decimals, "%3d", f.decimals);
   char cells[64];
-  std::snprintf(cells, sizeof cells, " %3d  %-10s %-10s%5d %3s  ", i, f.name.c_str(), type,
-                f.width, decimals);
+  std::snprintf(cells, sizeof cells, " %3d  %-10s %-10s%5d %3s  ", i, f.name.c_str(), type, f.width,
+                decimals);
   return cells;
 }
 
@@ -83,7 +85,6 @@ inline std::vector<std::string> index_section(int orders, bool two_cols) {
 }
 
 // ---- the table of layouts ----
-
 
 inline ExpectedPage first_page(const std::string& summary, bool two_cols) {
   ExpectedPage page;
@@ -143,75 +144,85 @@ inline std::vector<ListingCase> layout_cases() {
   auto five = [&] { return first_page(s5, false).rows(field_rows(5, 1, 5, false)); };
 
   return {
-      {"no fields: heading only, rows 7 to 57 empty", big(0, 0),
+      {"no fields: heading only, rows 7 to 57 empty",
+       big(0, 0),
        {first_page(s0, false).row(kEmpty, 51).row(kBottomOne).row(page_number(1))}},
-      {"30 fields: one column, rows 7 to 36", big(30, 0),
+      {"30 fields: one column, rows 7 to 36",
+       big(30, 0),
        {first_page(s30, false)
             .rows(field_rows(30, 1, 30, false))
             .row(kEmpty, 21)
             .row(kBottomOne)
             .row(page_number(1))}},
-      {"31 fields: two columns of 30, field 31 alone on the right; filler keeps the divider", big(31, 0),
+      {"31 fields: two columns of 30, field 31 alone on the right; filler keeps the divider",
+       big(31, 0),
        {first_page(s31, true)
             .rows(field_rows(31, 1, 30, true))
             .row(kEmptyTwo, 21)
             .row(kBottomTwo)
             .row(page_number(1))}},
-      {"60 fields and 2 orders: the index separator closes the divider", big(60, 2),
+      {"60 fields and 2 orders: the index separator closes the divider",
+       big(60, 2),
        {first_page(s60, true)
             .rows(field_rows(60, 1, 30, true))
             .row(kEmptyTwo, 15)
             .rows(index_section(2, true))
             .row(kBottomOne)
             .row(page_number(1))}},
-      {"61 fields: odd count rounded up, 31 rows, the left column one longer", big(61, 0),
+      {"61 fields: odd count rounded up, 31 rows, the left column one longer",
+       big(61, 0),
        {first_page(s61, true)
             .rows(field_rows(61, 1, 31, true))
             .row(kEmptyTwo, 20)
             .row(kBottomTwo)
             .row(page_number(1))}},
-      {"98 fields: one page of two columns of 49", big(98, 0),
+      {"98 fields: one page of two columns of 49",
+       big(98, 0),
        {first_page(s98, true)
             .rows(field_rows(98, 1, 49, true))
             .row(kEmptyTwo, 2)
             .row(kBottomTwo)
             .row(page_number(1))}},
-      {"99 fields: More..., then field 99 alone on page 2", big(99, 0),
-       {more_page(99, s99),
-        next_page(2, false)
-            .rows(field_rows(99, 99, 1, false))
-            .row(kEmpty, 51)
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"120 fields and 3 orders: index section at the foot of page 2", big(120, 3),
-       {more_page(120, s120),
-        next_page(2, false)
-            .rows(field_rows(120, 99, 22, false))
-            .row(kEmpty, 23)
-            .rows(index_section(3, false))
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"128 fields: page 2 holds the last 30 in one column", big(128, 0),
-       {more_page(128, s128),
-        next_page(2, false)
-            .rows(field_rows(128, 99, 30, false))
-            .row(kEmpty, 22)
-            .row(kBottomOne)
-            .row(page_number(2))}},
-      {"129 fields: page 2 in two columns, field 129 alone on the right", big(129, 0),
-       {more_page(129, s129),
-        next_page(2, true)
-            .rows(field_rows(129, 99, 30, true))
-            .row(kEmptyTwo, 22)
-            .row(kBottomTwo)
-            .row(page_number(2))}},
-      {"42 orders fit exactly: rows 12 to 57, no filler", big(5, 42),
+      {"99 fields: More..., then field 99 alone on page 2",
+       big(99, 0),
+       {more_page(99, s99), next_page(2, false)
+                                .rows(field_rows(99, 99, 1, false))
+                                .row(kEmpty, 51)
+                                .row(kBottomOne)
+                                .row(page_number(2))}},
+      {"120 fields and 3 orders: index section at the foot of page 2",
+       big(120, 3),
+       {more_page(120, s120), next_page(2, false)
+                                  .rows(field_rows(120, 99, 22, false))
+                                  .row(kEmpty, 23)
+                                  .rows(index_section(3, false))
+                                  .row(kBottomOne)
+                                  .row(page_number(2))}},
+      {"128 fields: page 2 holds the last 30 in one column",
+       big(128, 0),
+       {more_page(128, s128), next_page(2, false)
+                                  .rows(field_rows(128, 99, 30, false))
+                                  .row(kEmpty, 22)
+                                  .row(kBottomOne)
+                                  .row(page_number(2))}},
+      {"129 fields: page 2 in two columns, field 129 alone on the right",
+       big(129, 0),
+       {more_page(129, s129), next_page(2, true)
+                                  .rows(field_rows(129, 99, 30, true))
+                                  .row(kEmptyTwo, 22)
+                                  .row(kBottomTwo)
+                                  .row(page_number(2))}},
+      {"42 orders fit exactly: rows 12 to 57, no filler",
+       big(5, 42),
        {five().rows(index_section(42, false)).row(kBottomOne).row(page_number(1))}},
-      {"43 orders go to an index page", big(5, 43),
+      {"43 orders go to an index page",
+       big(5, 43),
        {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 43)}},
-      {"51 orders fill the index page to row 57", big(5, 51),
+      {"51 orders fill the index page to row 57",
+       big(5, 51),
        {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 51)}},
-      {"52 orders run the index page past row 59", big(5, 52),
+      {"52 orders run the index page past row 59",
+       big(5, 52),
        {five().row(kEmpty, 46).row(kBottomOne).row(page_number(1)), index_page(2, 52)}},
   };
 }
@@ -219,8 +230,8 @@ inline std::vector<ListingCase> layout_cases() {
 // ---- the worked example ----
 
 inline TableFixture customer() {
-  TableFixture t{"CUSTOMER", {}, {{"CUSTNO", "CUSTNO"}, {"NAME", "UPPER(NAME)"}},
-                 {1996, 3, 15}, "14:05:32"};
+  TableFixture t{
+      "CUSTOMER", {}, {{"CUSTNO", "CUSTNO"}, {"NAME", "UPPER(NAME)"}}, {1996, 3, 15}, "14:05:32"};
   t.dbf.field("CUSTNO", 'C', 6)
       .field("NAME", 'C', 30)
       .field("BALANCE", 'N', 10, 2)
@@ -265,7 +276,8 @@ inline ExpectedPage worked_example_page() {
 // size that overflows its picture, a key longer than its cell, and the count
 // of orders stopping at the first blank key.
 inline TableFixture cells_table() {
-  TableFixture t{"CELLS", {},
+  TableFixture t{"CELLS",
+                 {},
                  {{"LONG", "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)+CITY"},
                   {"CITY", "CITY"},
                   {"BLANK", " \t\r\n"},

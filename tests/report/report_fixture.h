@@ -82,7 +82,8 @@ inline GeneratedField generated_field(int i) {
   char name[16];
   std::snprintf(name, sizeof name, "F%03d", i);
   switch (i % 4) {
-    case 1: return {name, 'N', static_cast<std::uint16_t>(i % 10 + 1), static_cast<std::uint8_t>(i % 3)};
+    case 1:
+      return {name, 'N', static_cast<std::uint16_t>(i % 10 + 1), static_cast<std::uint8_t>(i % 3)};
     case 2: return {name, 'C', static_cast<std::uint16_t>(i % 20 + 1), 0};
     case 3: return {name, 'D', 8, 0};
     default: return {name, 'L', 1, 0};

@@ -35,7 +35,10 @@ Files all_files(const MemoryFileSystem& files) {
 }
 
 TEST(BackupName, DirectoryAndBaseNameOfTheResolvedName) {
-  struct Case { const char* resolved; const char* backup; };
+  struct Case {
+    const char* resolved;
+    const char* backup;
+  };
   const Case cases[] = {
       {"CUST.STR", "CUST.Bak"},
       {"OUT.TXT", "OUT.Bak"},
@@ -64,15 +67,20 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"A.B.C", {{"A.B.C", "old"}, {"A.Bak", "older"}}, {{"A.Bak", "old"}}},
       // The listing goes to REPORT.PRN: that is the file kept, and an
       // unrelated REPORT stays as it is.
-      {"REPORT", {{"REPORT", "mine"}, {"REPORT.PRN", "old"}}, {{"REPORT", "mine"}, {"REPORT.Bak", "old"}}},
+      {"REPORT",
+       {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
+       {{"REPORT", "mine"}, {"REPORT.Bak", "old"}}},
       {"REPORT", {{"REPORT", "mine"}}, {{"REPORT", "mine"}}},
-      {"REPORT.LISTING", {{"REPORT.LISTING", "mine"}, {"REPORT.LIS", "old"}},
+      {"REPORT.LISTING",
+       {{"REPORT.LISTING", "mine"}, {"REPORT.LIS", "old"}},
        {{"REPORT.LISTING", "mine"}, {"REPORT.Bak", "old"}}},
       {"OUT FILE", {{"OUT.PRN", "old"}}, {{"OUT.Bak", "old"}}},
       // A period in a directory is not the file name's period.
-      {"DATA.OLD\\CUST.STR", {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
+      {"DATA.OLD\\CUST.STR",
+       {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
        {{"DATA.OLD/CUST.Bak", "old"}, {"DATA.Bak", "unrelated"}}},
-      {"..\\CUST.STR", {{"../CUST.STR", "old"}, {".Bak", "unrelated"}},
+      {"..\\CUST.STR",
+       {{"../CUST.STR", "old"}, {".Bak", "unrelated"}},
        {{"../CUST.Bak", "old"}, {".Bak", "unrelated"}}},
       // Only the five device base names are devices.
       {"PRN", {{"PRN.PRN", "x"}}, {{"PRN.PRN", "x"}}},

@@ -61,15 +61,21 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
     Files after;  // no value: the file must not be there
   };
   const Case cases[] = {
-      {"CUST.STR", {{"CUST.STR", "old"}, {"CUST.Bak", "older"}},
+      {"CUST.STR",
+       {{"CUST.STR", "old"}, {"CUST.Bak", "older"}},
        {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}}},
       {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.TXT", std::nullopt}, {"OUT.Bak", "old"}}},
-      {"REPORT", {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
+      {"REPORT",
+       {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
        {{"REPORT", "mine"}, {"REPORT.PRN", std::nullopt}, {"REPORT.Bak", "old"}}},
       {"A.B.C", {{"A.B.C", "old"}}, {{"A.B.C", std::nullopt}, {"A.Bak", "old"}}},
-      {"DATA.OLD\\CUST.STR", {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
-       {{"DATA.OLD/CUST.STR", std::nullopt}, {"DATA.OLD/CUST.Bak", "old"}, {"DATA.Bak", "unrelated"}}},
-      {"W/..\\CUST.STR", {{"W/keep", "w"}, {"CUST.STR", "old"}, {".Bak", "unrelated"}},
+      {"DATA.OLD\\CUST.STR",
+       {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
+       {{"DATA.OLD/CUST.STR", std::nullopt},
+        {"DATA.OLD/CUST.Bak", "old"},
+        {"DATA.Bak", "unrelated"}}},
+      {"W/..\\CUST.STR",
+       {{"W/keep", "w"}, {"CUST.STR", "old"}, {".Bak", "unrelated"}},
        {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}, {".Bak", "unrelated"}}},
       {"PRN", {{"PRN.PRN", "x"}}, {{"PRN.PRN", "x"}, {"PRN.Bak", std::nullopt}}},
       {"com1", {{"com1.PRN", "x"}}, {{"com1.PRN", "x"}, {"com1.Bak", std::nullopt}}},
@@ -98,11 +104,12 @@ TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable)
   EXPECT_EQ(world_->contents("CUST.CDX"), "index");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Both, BackupOnBothFileSystems,
-    ::testing::Values(WorldKind{"Memory", testing::make_memory_world},
-                      WorldKind{"Posix", testing::make_posix_world}),
-    [](const ::testing::TestParamInfo<WorldKind>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Both, BackupOnBothFileSystems,
+                         ::testing::Values(WorldKind{"Memory", testing::make_memory_world},
+                                           WorldKind{"Posix", testing::make_posix_world}),
+                         [](const ::testing::TestParamInfo<WorldKind>& info) {
+                           return std::string(info.param.label);
+                         });
 
 }  // namespace
 }  // namespace korvide::run

@@ -39,16 +39,16 @@ TEST(ParseParm, TakesOptionsAndTheTableName) {
       {{"-oOUT.TXT"}, none, "OUT.TXT", none},
       {{"/OOUT.TXT"}, none, "OUT.TXT", none},
       {{"-OOUT.TXT"}, none, "OUT.TXT", none},
-      {{"/oout.txt"}, none, "out.txt", none},       // the value keeps its case
-      {{"/o"}, none, "", none},                     // an empty name, not no name
+      {{"/oout.txt"}, none, "out.txt", none},  // the value keeps its case
+      {{"/o"}, none, "", none},                // an empty name, not no name
       {{"/o", "OUT.TXT"}, "OUT.TXT", "", none},
       {{"/nCUST"}, none, none, "CUST"},
       {{"-N"}, none, none, ""},
-      {{"/oA", "/oB"}, none, "B", none},            // the last one counts
+      {{"/oA", "/oB"}, none, "B", none},  // the last one counts
       {{"/oA", "cust.dbf", "/nX*"}, "cust.dbf", "A", "X*"},
-      {{""}, "", none, none},                       // an empty word is a table name
-      {{"ab/o"}, "ab/o", none, none},               // only the first character decides
-      {{"..\\CUST"}, "..\\CUST", none, none},       // not cut here
+      {{""}, "", none, none},                  // an empty word is a table name
+      {{"ab/o"}, "ab/o", none, none},          // only the first character decides
+      {{"..\\CUST"}, "..\\CUST", none, none},  // not cut here
       {{none, "CUST", none}, "CUST", none, none},
   };
   for (const Case& c : cases) {

@@ -61,9 +61,11 @@ TEST(RunProgram, LooksForTheTableByTheCutNameAfterTakingTheWords) {
       {{"../data/cust.dbf"}, "../data/CUST.DBF", 0, ""},
       {{"//X", "cust"}, "CUST.DBF", 0, ""},
       {{"cust", "/o", "/nNONE", "orders"}, "CUST.DBF", 0, ""},  // the fourth word is dropped
-      {{"cust.str"}, "CUST.DBF", 0, ""},  // any extension is cut
+      {{"cust.str"}, "CUST.DBF", 0, ""},                        // any extension is cut
       {{"orders"}, "CUST.DBF", 3, "\r\n\r\nERROR: Unable to locate file ORDERS.DBF\r\n"},
-      {{"DATA.OLD\\CUST"}, "DATA.DBF", 3,
+      {{"DATA.OLD\\CUST"},
+       "DATA.DBF",
+       3,
        "\r\n\r\nERROR: Unable to locate file DATA.OLD\\CUST.DBF\r\n"},
   };
   for (const Case& c : cases) {

@@ -29,7 +29,8 @@ std::size_t BytesFile::bytes_read() const {
 
 bool BytesFile::touched(std::uint64_t offset, std::uint64_t length) const {
   for (const ReadEvent& read : reads_) {
-    if (read.got > 0 && read.offset < offset + length && offset < read.offset + read.got) return true;
+    if (read.got > 0 && read.offset < offset + length && offset < read.offset + read.got)
+      return true;
   }
   return false;
 }

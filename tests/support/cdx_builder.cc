@@ -84,7 +84,8 @@ CdxFile CdxBuilder::build_file() const {
     for (std::size_t i = 0; i < tags_.size(); ++i) {
       names.push_back({padded(tags_[i].name, kDirectoryKeyLength), out.tag_headers[i]});
     }
-    CompactTree tree = append_compact_tree(directory, std::move(names), kDirectoryKeyLength, ' ', shape_);
+    CompactTree tree =
+        append_compact_tree(directory, std::move(names), kDirectoryKeyLength, ' ', shape_);
     if (tree.node_count() != directory_nodes) {
       directory_nodes = tree.node_count();
       continue;

@@ -25,9 +25,9 @@ struct CdxTag {
 
 struct CdxFile {
   std::string bytes;
-  CompactTree directory;                  // levels[0] = directory leaves in name order
+  CompactTree directory;                   // levels[0] = directory leaves in name order
   std::vector<std::uint32_t> tag_headers;  // in creation order
-  std::vector<CompactTree> tag_trees;     // in creation order
+  std::vector<CompactTree> tag_trees;      // in creation order
 };
 
 class CdxBuilder {

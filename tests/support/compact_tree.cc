@@ -13,16 +13,15 @@ constexpr std::size_t kInteriorStart = 12;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 
 void need(const std::string& bytes, std::size_t offset, std::size_t n) {
-  if (offset > bytes.size() || n > bytes.size() - offset) throw std::out_of_range("poke outside the bytes");
+  if (offset > bytes.size() || n > bytes.size() - offset)
+    throw std::out_of_range("poke outside the bytes");
 }
 
 void grow_to(std::string& file, std::size_t size) {
   if (file.size() < size) file.resize(size, '\0');
 }
 
-void pad_to_node(std::string& file) {
-  grow_to(file, (file.size() + kNode - 1) / kNode * kNode);
-}
+void pad_to_node(std::string& file) { grow_to(file, (file.size() + kNode - 1) / kNode * kNode); }
 
 struct LeafPacking {
   unsigned record_bits, dup_bits, trail_bits, entry_bytes;
@@ -61,8 +60,8 @@ struct Summary {
   std::uint32_t record;
 };
 
-void write_node_head(std::string& file, std::uint32_t at, std::uint16_t attributes, std::size_t count,
-                     std::uint32_t left, std::uint32_t right) {
+void write_node_head(std::string& file, std::uint32_t at, std::uint16_t attributes,
+                     std::size_t count, std::uint32_t left, std::uint32_t right) {
   put_u16le(file, at, attributes);
   put_u16le(file, at + 2, static_cast<std::uint16_t>(count));
   put_u32le(file, at + 4, left);
@@ -77,15 +76,18 @@ void put_u8(std::string& bytes, std::size_t offset, std::uint8_t value) {
 }
 void put_u16le(std::string& bytes, std::size_t offset, std::uint16_t value) {
   need(bytes, offset, 2);
-  for (std::size_t i = 0; i < 2; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 2; ++i)
+    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 void put_u32le(std::string& bytes, std::size_t offset, std::uint32_t value) {
   need(bytes, offset, 4);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 void put_u32be(std::string& bytes, std::size_t offset, std::uint32_t value) {
   need(bytes, offset, 4);
-  for (std::size_t i = 0; i < 4; ++i) bytes[offset + i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
+  for (std::size_t i = 0; i < 4; ++i)
+    bytes[offset + i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
 }
 std::uint16_t get_u16le(const std::string& bytes, std::size_t offset) {
   need(bytes, offset, 2);
@@ -111,9 +113,10 @@ std::size_t CompactTree::node_count() const {
   return n;
 }
 
-CompactTree append_compact_tree(std::string& file, std::vector<CompactKey> entries, std::uint16_t key_length,
-                                char pad, CompactTreeShape shape) {
-  if (key_length == 0 || kInteriorStart + key_length + 8 > kNode) throw std::invalid_argument("key length");
+CompactTree append_compact_tree(std::string& file, std::vector<CompactKey> entries,
+                                std::uint16_t key_length, char pad, CompactTreeShape shape) {
+  if (key_length == 0 || kInteriorStart + key_length + 8 > kNode)
+    throw std::invalid_argument("key length");
   for (CompactKey& e : entries) e.key.resize(key_length, pad);
   std::sort(entries.begin(), entries.end(), [](const CompactKey& a, const CompactKey& b) {
     return a.key != b.key ? a.key < b.key : a.record < b.record;
@@ -185,13 +188,16 @@ CompactTree append_compact_tree(std::string& file, std::vector<CompactKey> entri
       std::uint64_t packed = e.record | (std::uint64_t{dup} << packing.record_bits) |
                              (std::uint64_t{trail} << (packing.record_bits + packing.dup_bits));
       for (std::size_t b = 0; b < packing.entry_bytes; ++b) {
-        put_u8(file, at + kLeafStart + i * packing.entry_bytes + b, static_cast<std::uint8_t>(packed >> (8 * b)));
+        put_u8(file, at + kLeafStart + i * packing.entry_bytes + b,
+               static_cast<std::uint8_t>(packed >> (8 * b)));
       }
       previous = &e.key;
     }
-    put_u16le(file, at + 12,
-              static_cast<std::uint16_t>(text - kLeafStart - leaf.entries.size() * packing.entry_bytes));
-    if (!leaf.entries.empty()) below.push_back({leaf.entries.back().key, leaf.entries.back().record});
+    put_u16le(
+        file, at + 12,
+        static_cast<std::uint16_t>(text - kLeafStart - leaf.entries.size() * packing.entry_bytes));
+    if (!leaf.entries.empty())
+      below.push_back({leaf.entries.back().key, leaf.entries.back().record});
   }
 
   const std::size_t width = key_length + 8u;
@@ -231,21 +237,26 @@ LeafEntry get_leaf_entry(const std::string& file, std::uint32_t leaf, std::size_
   const std::size_t width = static_cast<std::uint8_t>(file.at(leaf + 23));
   std::uint64_t packed = 0;
   for (std::size_t b = width; b-- > 0;) {
-    packed = (packed << 8) | static_cast<std::uint8_t>(file.at(leaf + kLeafStart + index * width + b));
+    packed =
+        (packed << 8) | static_cast<std::uint8_t>(file.at(leaf + kLeafStart + index * width + b));
   }
-  auto field = [](std::uint64_t v, unsigned bits) { return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << bits) - 1)); };
+  auto field = [](std::uint64_t v, unsigned bits) {
+    return static_cast<std::uint32_t>(v & ((std::uint64_t{1} << bits) - 1));
+  };
   return {field(packed, record_bits), field(packed >> record_bits, dup_bits),
           field(packed >> (record_bits + dup_bits), trail_bits)};
 }
 
-void put_leaf_entry(std::string& file, std::uint32_t leaf, std::size_t index, const LeafEntry& entry) {
+void put_leaf_entry(std::string& file, std::uint32_t leaf, std::size_t index,
+                    const LeafEntry& entry) {
   const unsigned record_bits = static_cast<std::uint8_t>(file.at(leaf + 20));
   const unsigned dup_bits = static_cast<std::uint8_t>(file.at(leaf + 21));
   const std::size_t width = static_cast<std::uint8_t>(file.at(leaf + 23));
   const std::uint64_t packed = entry.record | (std::uint64_t{entry.dup} << record_bits) |
                                (std::uint64_t{entry.trail} << (record_bits + dup_bits));
   for (std::size_t b = 0; b < width; ++b) {
-    put_u8(file, leaf + kLeafStart + index * width + b, static_cast<std::uint8_t>(packed >> (8 * b)));
+    put_u8(file, leaf + kLeafStart + index * width + b,
+           static_cast<std::uint8_t>(packed >> (8 * b)));
   }
 }
 

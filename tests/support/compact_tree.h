@@ -41,7 +41,8 @@ struct CompactTree {
 // record) to the end of `file`, which is first padded to a 512-byte boundary.
 // No entries give one empty root leaf.
 CompactTree append_compact_tree(std::string& file, std::vector<CompactKey> entries,
-                                std::uint16_t key_length, char pad = ' ', CompactTreeShape shape = {});
+                                std::uint16_t key_length, char pad = ' ',
+                                CompactTreeShape shape = {});
 
 // One packed entry of a leaf node, decoded with that node's own masks and
 // bit widths; put_leaf_entry packs it back in place (for damage tests).
@@ -51,7 +52,8 @@ struct LeafEntry {
   std::uint32_t trail = 0;
 };
 LeafEntry get_leaf_entry(const std::string& file, std::uint32_t leaf, std::size_t index);
-void put_leaf_entry(std::string& file, std::uint32_t leaf, std::size_t index, const LeafEntry& entry);
+void put_leaf_entry(std::string& file, std::uint32_t leaf, std::size_t index,
+                    const LeafEntry& entry);
 
 struct CompactHeader {
   std::uint32_t root = 0;

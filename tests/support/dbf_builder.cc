@@ -36,7 +36,8 @@ DbfBuilder& DbfBuilder::version(std::uint8_t v) {
   return *this;
 }
 
-DbfBuilder& DbfBuilder::field(std::string name, char type, std::uint16_t width, std::uint8_t decimals) {
+DbfBuilder& DbfBuilder::field(std::string name, char type, std::uint16_t width,
+                              std::uint8_t decimals) {
   fields_.push_back(DbfFieldSpec{std::move(name), type, width, decimals});
   return *this;
 }

@@ -36,7 +36,8 @@ IdxFile IdxBuilder::build_file() const {
   IdxFile out;
   out.bytes.assign(1024, '\0');
   std::vector<CompactKey> keys;
-  for (std::size_t i = 0; i < values_.size(); ++i) keys.push_back({values_[i], static_cast<std::uint32_t>(i + 1)});
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    keys.push_back({values_[i], static_cast<std::uint32_t>(i + 1)});
   out.tree = append_compact_tree(out.bytes, std::move(keys), key_length_, ' ', shape_);
   CompactHeader h;
   h.root = out.tree.root;

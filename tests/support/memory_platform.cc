@@ -73,9 +73,9 @@ struct Entry {
 }  // namespace
 
 struct MemoryFileSystem::Impl {
-  std::map<std::string, Entry> files;        // by key
-  std::set<std::string> directories;         // keys; "" and "/" always exist
-  std::map<std::string, FileFaults> faults;  // by key
+  std::map<std::string, Entry> files;          // by key
+  std::set<std::string> directories;           // keys; "" and "/" always exist
+  std::map<std::string, FileFaults> faults;    // by key
   std::map<std::string, std::size_t> written;  // bytes written per key, for write_limit
   std::vector<FileEvent> events;
   platform::Date clock_date{1996, 3, 15};
@@ -115,8 +115,8 @@ struct MemoryFileSystem::Impl {
     return it == faults.end() ? nullptr : &it->second;
   }
 
-  void record(FileEvent::Kind kind, const std::string& name, int error,
-              std::string new_name = {}, std::size_t bytes = 0) {
+  void record(FileEvent::Kind kind, const std::string& name, int error, std::string new_name = {},
+              std::size_t bytes = 0) {
     events.push_back(FileEvent{kind, name, std::move(new_name), bytes, error});
   }
 };
@@ -129,8 +129,11 @@ class MemoryFile : public platform::File {
  public:
   MemoryFile(std::shared_ptr<Impl> impl, std::shared_ptr<Node> node, std::string name,
              std::string key, bool writable)
-      : impl_(std::move(impl)), node_(std::move(node)), name_(std::move(name)),
-        key_(std::move(key)), writable_(writable) {}
+      : impl_(std::move(impl)),
+        node_(std::move(node)),
+        name_(std::move(name)),
+        key_(std::move(key)),
+        writable_(writable) {}
 
   std::uint64_t size() override { return node_->bytes.size(); }
 
@@ -260,9 +263,9 @@ OpenResult MemoryFileSystem::open_shared(const std::string& name) {
   impl_->record(FileEvent::Kind::OpenShared, name, error);
   if (error) return {nullptr, error};
   // A read-only file opens for reading only, as the POSIX open falls back.
-  return {std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(),
-                                       !entry->node->read_only),
-          0};
+  return {
+      std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(), !entry->node->read_only),
+      0};
 }
 
 OpenResult MemoryFileSystem::create(const std::string& name) {
@@ -281,8 +284,10 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   impl_->record(FileEvent::Kind::Create, name, error);
   if (error) return {nullptr, error};
   if (it == impl_->files.end()) {
-    it = impl_->files.emplace(path.key(), Entry{path.display(), path.parent_key(), path.leaf(),
-                                                std::make_shared<Node>()}).first;
+    it = impl_->files
+             .emplace(path.key(), Entry{path.display(), path.parent_key(), path.leaf(),
+                                        std::make_shared<Node>()})
+             .first;
   }
   Node& node = *it->second.node;
   node.bytes.clear();

@@ -29,10 +29,10 @@ struct FileEvent {
 };
 
 struct FileFaults {
-  int open_error = 0;          // DOS error returned by open_shared (32 = held)
-  int create_error = 0;        // DOS error returned by create
+  int open_error = 0;                      // DOS error returned by open_shared (32 = held)
+  int create_error = 0;                    // DOS error returned by create
   std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
-  int write_error = 39;        // error of a write that hits the limit
+  int write_error = 39;                    // error of a write that hits the limit
 };
 
 class MemoryFileSystem : public platform::FileSystem {
@@ -47,9 +47,8 @@ class MemoryFileSystem : public platform::FileSystem {
   // Putting an existing file rewrites it in place, as another program would:
   // files open on it see the new bytes. The time shows in directory entries
   // with its seconds rounded down to even.
-  void put(const std::string& path, std::string bytes,
-           platform::Date date = {1996, 3, 15}, std::string time = "14:05:32",
-           bool read_only = false);
+  void put(const std::string& path, std::string bytes, platform::Date date = {1996, 3, 15},
+           std::string time = "14:05:32", bool read_only = false);
   void put_directory(const std::string& path);
   // The last-write stamp that create and write give a file.
   void set_clock(platform::Date date, std::string time);

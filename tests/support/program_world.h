@@ -78,7 +78,9 @@ class ProgramWorld {
   std::string console_text() const;
   const std::string& printer() const { return mp_.printer.bytes; }
   std::size_t questions() const { return input_.asked; }
-  std::optional<std::string> file(const std::string& path) const { return mp_.files.contents(path); }
+  std::optional<std::string> file(const std::string& path) const {
+    return mp_.files.contents(path);
+  }
 
   // Another program changed this file while the run went on: what it made
   // of the file is what the run must leave.

@@ -23,9 +23,7 @@ extern char** environ;
 namespace korvide::testing {
 namespace {
 
-void fail(const std::string& what) {
-  throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 struct Pipe {
   int fd[2] = {-1, -1};
@@ -99,8 +97,8 @@ BinaryRun run_binary(const BinaryRequest& request) {
     for (nfds_t i = 0; i < n && ready > 0; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == in.fd[1]) {
-        const ssize_t w = ::write(in.fd[1], request.input.data() + input_done,
-                                  request.input.size() - input_done);
+        const ssize_t w =
+            ::write(in.fd[1], request.input.data() + input_done, request.input.size() - input_done);
         if (w > 0) input_done += static_cast<std::size_t>(w);
         if (w < 0 || input_done == request.input.size()) in.close_write();
         continue;
@@ -136,8 +134,8 @@ BinaryRun run_korvide(const std::vector<std::string>& args, const std::string& d
 
 ScratchDir::ScratchDir() {
   const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/korvide-test-XXXXXX";
+  std::string pattern =
+      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvide-test-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
   path_ = pattern;
 }

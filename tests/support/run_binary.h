@@ -9,18 +9,18 @@
 namespace korvide::testing {
 
 struct BinaryRun {
-  int exit_code = -1;   // 128 + signal when the program was killed
-  std::string out;      // standard output (the standard printer device)
-  std::string err;      // standard error (the console)
+  int exit_code = -1;  // 128 + signal when the program was killed
+  std::string out;     // standard output (the standard printer device)
+  std::string err;     // standard error (the console)
   bool timed_out = false;
 };
 
 struct BinaryRequest {
-  std::vector<std::string> args;         // without the program name
-  std::string input;                     // written to standard input, which is then closed
-  std::string working_dir;               // empty: the current directory
-  std::vector<std::string> extra_env;    // "NAME=value", added to the environment
-  std::string program;                   // empty: the built korvide
+  std::vector<std::string> args;       // without the program name
+  std::string input;                   // written to standard input, which is then closed
+  std::string working_dir;             // empty: the current directory
+  std::vector<std::string> extra_env;  // "NAME=value", added to the environment
+  std::string program;                 // empty: the built korvide
   int timeout_seconds = 30;
 };
 

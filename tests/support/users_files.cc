@@ -84,11 +84,12 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
     if (it == after.end()) {
       faults << "\n" << path << " is gone";
     } else if (it->second.bytes != was.bytes) {
-      faults << "\n" << path << " changed from " << shown(was.bytes) << " to "
-             << shown(it->second.bytes);
+      faults << "\n"
+             << path << " changed from " << shown(was.bytes) << " to " << shown(it->second.bytes);
     } else if (!(it->second == was)) {
-      faults << "\n" << path << " stamp changed from " << was.time << " " << was.attributes
-             << " to " << it->second.time << " " << it->second.attributes;
+      faults << "\n"
+             << path << " stamp changed from " << was.time << " " << was.attributes << " to "
+             << it->second.time << " " << it->second.attributes;
     }
   }
   for (const auto& [path, now] : after) {
@@ -102,7 +103,9 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
       case FileEvent::Kind::Create:
       case FileEvent::Kind::Write:
       case FileEvent::Kind::Erase: allowed = own.contains(e.name); break;
-      case FileEvent::Kind::Rename: allowed = own.contains(e.name) && own.contains(e.new_name); break;
+      case FileEvent::Kind::Rename:
+        allowed = own.contains(e.name) && own.contains(e.new_name);
+        break;
     }
     if (!allowed) {
       std::string line = std::string("\n") + kind_name(e.kind) + " of " + e.name;
@@ -147,8 +150,7 @@ std::string host_files_touched(const std::string& root, const HostSnapshot& befo
     if (now.mode != was.mode) faults << "\n" << path << " mode changed";
     if (was.directory) continue;  // its own mtime follows what is made inside it
     if (now.bytes != was.bytes) {
-      faults << "\n" << path << " changed from " << shown(was.bytes) << " to "
-             << shown(now.bytes);
+      faults << "\n" << path << " changed from " << shown(was.bytes) << " to " << shown(now.bytes);
     }
     if (now.mtime.tv_sec != was.mtime.tv_sec || now.mtime.tv_nsec != was.mtime.tv_nsec) {
       faults << "\n" << path << " modification time changed";

@@ -33,7 +33,7 @@ class OwnFiles {
 
 struct MemoryFileState {
   std::string bytes;
-  platform::Date date;          // as its directory entry shows it
+  platform::Date date;  // as its directory entry shows it
   std::string time;
   std::string attributes;
   friend bool operator==(const MemoryFileState&, const MemoryFileState&) = default;
@@ -57,8 +57,8 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
 struct HostFileState {
   bool directory = false;
   mode_t mode = 0;
-  std::string bytes;       // regular files only
-  timespec mtime{};        // regular files only
+  std::string bytes;  // regular files only
+  timespec mtime{};   // regular files only
 };
 
 // Everything below `root` (hidden names included) by its path relative to

@@ -66,7 +66,8 @@ TEST_P(DescriptorCount, FollowsHeaderLengthAndTerminator) {
   DescriptorScan s = scan(b.records(2).bytes());
   EXPECT_FALSE(s.truncated);
   ASSERT_EQ(s.fields.size(), c.expected);
-  for (std::size_t i = 0; i < s.fields.size(); ++i) EXPECT_EQ(s.fields[i].name, "F" + std::to_string(i));
+  for (std::size_t i = 0; i < s.fields.size(); ++i)
+    EXPECT_EQ(s.fields[i].name, "F" + std::to_string(i));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,8 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         SlotCase{"no terminator at all", 32 + 3 * 32, 3, 3},
         SlotCase{"a 263-byte block of zeros after the terminator", 32 + 2 * 32 + 1 + 263, 2, 2},
         SlotCase{"a header length that cuts the last descriptor", 32 + 2 * 32 + 31, 3, 2},
-        SlotCase{"no fields", 33, 0, 0},
-        SlotCase{"header length below 32", 20, 0, 0},
+        SlotCase{"no fields", 33, 0, 0}, SlotCase{"header length below 32", 20, 0, 0},
         SlotCase{"builder default", -1, 5, 5}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -124,31 +124,32 @@ TEST_P(FieldRows, WidthAndDecimalsPerType) {
   EXPECT_EQ(s.fields[0], c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Descriptors, FieldRows,
-    ::testing::Values(
-        // C: bytes 16 and 17 together, so 44 + 256 = 300.
-        FieldCase{"NOTES", 'C', 44, 1, {"NOTES", 'C', 300, 0}},
-        FieldCase{"BIG", 'C', 0xFF, 0xFF, {"BIG", 'C', 65535, 0}},
-        FieldCase{"PRICE", 'N', 10, 2, {"PRICE", 'N', 10, 2}},
-        FieldCase{"RATE", 'F', 20, 5, {"RATE", 'F', 20, 5}},
-        FieldCase{"BORN", 'D', 6, 3, {"BORN", 'D', 8, 0}},
-        FieldCase{"OK", 'L', 4, 1, {"OK", 'L', 1, 0}},
-        FieldCase{"MEMO", 'M', 4, 0, {"MEMO", 'M', 10, 0}},
-        FieldCase{"lower_nm", 'C', 3, 0, {"LOWER_NM", 'C', 3, 0}},
-        // Eleven name bytes with no NUL: only the first 10 count.
-        FieldCase{"ABCDEFGHIJK", 'C', 1, 0, {"ABCDEFGHIJ", 'C', 1, 0}},
-        // The name ends at a blank as well as at a NUL.
-        FieldCase{"AB CD", 'C', 1, 0, {"AB", 'C', 1, 0}},
-        // Bytes beyond ASCII are kept; only a to z are raised.
-        FieldCase{"\x84x\xe9", 'C', 1, 0, {"\x84X\xe9", 'C', 1, 0}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Descriptors, FieldRows,
+                         ::testing::Values(
+                             // C: bytes 16 and 17 together, so 44 + 256 = 300.
+                             FieldCase{"NOTES", 'C', 44, 1, {"NOTES", 'C', 300, 0}},
+                             FieldCase{"BIG", 'C', 0xFF, 0xFF, {"BIG", 'C', 65535, 0}},
+                             FieldCase{"PRICE", 'N', 10, 2, {"PRICE", 'N', 10, 2}},
+                             FieldCase{"RATE", 'F', 20, 5, {"RATE", 'F', 20, 5}},
+                             FieldCase{"BORN", 'D', 6, 3, {"BORN", 'D', 8, 0}},
+                             FieldCase{"OK", 'L', 4, 1, {"OK", 'L', 1, 0}},
+                             FieldCase{"MEMO", 'M', 4, 0, {"MEMO", 'M', 10, 0}},
+                             FieldCase{"lower_nm", 'C', 3, 0, {"LOWER_NM", 'C', 3, 0}},
+                             // Eleven name bytes with no NUL: only the first 10 count.
+                             FieldCase{"ABCDEFGHIJK", 'C', 1, 0, {"ABCDEFGHIJ", 'C', 1, 0}},
+                             // The name ends at a blank as well as at a NUL.
+                             FieldCase{"AB CD", 'C', 1, 0, {"AB", 'C', 1, 0}},
+                             // Bytes beyond ASCII are kept; only a to z are raised.
+                             FieldCase{"\x84x\xe9", 'C', 1, 0, {"\x84X\xe9", 'C', 1, 0}}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 struct DriverCase {
   const char* driver;
   std::uint8_t version;
   std::optional<bool> memo;  // no value: refused
-  friend void PrintTo(const DriverCase& c, std::ostream* os) { *os << c.driver << " " << int(c.version); }
+  friend void PrintTo(const DriverCase& c, std::ostream* os) {
+    *os << c.driver << " " << int(c.version);
+  }
 };
 
 class DriverVersions : public ::testing::TestWithParam<DriverCase> {};
@@ -162,13 +163,14 @@ TEST_P(DriverVersions, AcceptedVersionBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Versions, DriverVersions,
-    ::testing::Values(DriverCase{"DBFCDX", 0x03, false}, DriverCase{"DBFCDX", 0x06, false},
-                      DriverCase{"DBFCDX", 0xF5, true}, DriverCase{"DBFCDX", 0xF6, true},
-                      DriverCase{"DBFCDX", 0x83, std::nullopt}, DriverCase{"DBFCDX", 0x30, std::nullopt},
-                      DriverCase{"DBFCDX", 0x8B, std::nullopt}, DriverCase{"DBFCDX", 0x00, std::nullopt},
-                      DriverCase{"DBFNTX", 0x03, false}, DriverCase{"DBFNTX", 0x83, true},
-                      DriverCase{"DBFNTX", 0x06, std::nullopt}, DriverCase{"DBFNTX", 0xF5, std::nullopt},
-                      DriverCase{"DBFNTX", 0xF6, std::nullopt}, DriverCase{"DBFNTX", 0x8B, std::nullopt}),
+    ::testing::Values(
+        DriverCase{"DBFCDX", 0x03, false}, DriverCase{"DBFCDX", 0x06, false},
+        DriverCase{"DBFCDX", 0xF5, true}, DriverCase{"DBFCDX", 0xF6, true},
+        DriverCase{"DBFCDX", 0x83, std::nullopt}, DriverCase{"DBFCDX", 0x30, std::nullopt},
+        DriverCase{"DBFCDX", 0x8B, std::nullopt}, DriverCase{"DBFCDX", 0x00, std::nullopt},
+        DriverCase{"DBFNTX", 0x03, false}, DriverCase{"DBFNTX", 0x83, true},
+        DriverCase{"DBFNTX", 0x06, std::nullopt}, DriverCase{"DBFNTX", 0xF5, std::nullopt},
+        DriverCase{"DBFNTX", 0xF6, std::nullopt}, DriverCase{"DBFNTX", 0x8B, std::nullopt}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(DbfHeader, TypeLettersPerDriver) {

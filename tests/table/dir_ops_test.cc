@@ -40,12 +40,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"", {"CUST.CDX", "CUST.DBF", "NOTES"}},
         ListCase{"*.*", {"CUST.CDX", "CUST.DBF", "NOTES"}},
         ListCase{"data\\", {"ORDERS.DBF", "ORDERS.NTX"}},
-        ListCase{"data/", {"ORDERS.DBF", "ORDERS.NTX"}},
-        ListCase{"C:\\DATA\\", {"ARCH.DBF"}},
-        ListCase{"cust.*", {"CUST.CDX", "CUST.DBF"}},
-        ListCase{"DATA\\*.NTX", {"ORDERS.NTX"}},
-        ListCase{"none.*", {}},
-        ListCase{"missing\\*.*", {}},
+        ListCase{"data/", {"ORDERS.DBF", "ORDERS.NTX"}}, ListCase{"C:\\DATA\\", {"ARCH.DBF"}},
+        ListCase{"cust.*", {"CUST.CDX", "CUST.DBF"}}, ListCase{"DATA\\*.NTX", {"ORDERS.NTX"}},
+        ListCase{"none.*", {}}, ListCase{"missing\\*.*", {}},
         // Only the first 64 characters of the file name count: what follows
         // cannot narrow it.
         ListCase{"CUS" + std::string(61, '*') + "NOMATCH", {"CUST.CDX", "CUST.DBF"}},
@@ -60,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DirList, EntryFigures) {
   testing::MemoryFileSystem files;
-  files.put("data/cust.dbf", std::string(1234, 'x'), {2001, 12, 31}, "14:07:09", /*read_only=*/true);
+  files.put("data/cust.dbf", std::string(1234, 'x'), {2001, 12, 31}, "14:07:09",
+            /*read_only=*/true);
   auto entries = DIR_LIST(files, "data\\cust.dbf");
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].name, "CUST.DBF");

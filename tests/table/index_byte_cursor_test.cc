@@ -59,7 +59,7 @@ TEST(ByteCursor, RangesAreJudgedWithoutOverflow) {
   EXPECT_TRUE(range_fits(512, 512, 1024));
   EXPECT_FALSE(range_fits(513, 512, 1024));
   EXPECT_FALSE(range_fits(11, 0, 10));
-  EXPECT_FALSE(range_fits(kMax, 2, 1024));       // offset + n wraps to 1
+  EXPECT_FALSE(range_fits(kMax, 2, 1024));  // offset + n wraps to 1
   EXPECT_FALSE(range_fits(2, kMax, 1024));
   EXPECT_FALSE(range_fits(kMax - 1, 4, kMax));
 }

@@ -38,11 +38,8 @@ std::string tag_name(std::size_t i) {
 }
 
 TEST(CompoundIndex, OrdersFollowCreationNotNames) {
-  const std::string cdx = CdxBuilder()
-                              .tag("NAME", "UPPER(NAME)")
-                              .tag("CITY", "CITY")
-                              .tag("ZIP", "ZIP")
-                              .build();
+  const std::string cdx =
+      CdxBuilder().tag("NAME", "UPPER(NAME)").tag("CITY", "CITY").tag("ZIP", "ZIP").build();
   IndexReadResult result = read_cdx(cdx);
   ASSERT_TRUE(result.readable) << result.problem;
   EXPECT_TRUE(result.compound);
@@ -53,11 +50,12 @@ TEST(CompoundIndex, OrdersFollowCreationNotNames) {
 // Names are upper case without their padding; keys come back byte for byte,
 // without the FOR expression that follows them in the pool.
 TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
-  const std::string cdx = CdxBuilder()
-                              .tag("byname", "upper(cust.name)  +  city", "!DELETED()")
-                              .tag(std::string("Zip\0\0\0", 6), "ZIP   ")  // NUL padding after the name
-                              .tag("TEN_CHARSX", "Table1.bin1")
-                              .build();
+  const std::string cdx =
+      CdxBuilder()
+          .tag("byname", "upper(cust.name)  +  city", "!DELETED()")
+          .tag(std::string("Zip\0\0\0", 6), "ZIP   ")  // NUL padding after the name
+          .tag("TEN_CHARSX", "Table1.bin1")
+          .build();
   IndexReadResult result = read_cdx(cdx);
   ASSERT_TRUE(result.readable) << result.problem;
   EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"BYNAME", "upper(cust.name)  +  city"},
@@ -81,10 +79,9 @@ TEST(CompoundIndex, ManyTagsOverMultiLevelDirectories) {
     std::size_t min_levels;
   };
   const Case cases[] = {
-      {64, {}, 2},       // leaves as full as they get: an interior root over chained leaves
-      {150, {}, 2},
-      {60, {4, 3}, 4},   // small fan-out: interior nodes under the root
-      {61, {1, 2}, 6},   // one tag per leaf, a binary interior
+      {64, {}, 2},  // leaves as full as they get: an interior root over chained leaves
+      {150, {}, 2},    {60, {4, 3}, 4},  // small fan-out: interior nodes under the root
+      {61, {1, 2}, 6},                   // one tag per leaf, a binary interior
       {37, {2, 0}, 2},
   };
   for (const Case& c : cases) {
@@ -116,7 +113,8 @@ TEST(CompoundIndex, KeyPagesAreNeverRead) {
     CdxBuilder builder;
     for (const char* name : {"LAST", "FIRST", "CITY"}) {
       std::vector<std::string> values;
-      for (std::size_t r = 0; r < records; ++r) values.push_back(std::string(name) + std::to_string(r * 7919 % 100000));
+      for (std::size_t r = 0; r < records; ++r)
+        values.push_back(std::string(name) + std::to_string(r * 7919 % 100000));
       builder.tag(name, name).values(values, 12);
     }
     return builder.build_file();
@@ -153,7 +151,8 @@ TEST(CompactSingleIndex, OneOrderNamedAfterTheFile) {
       {"customer_by_name", "CUSTOMER_B"},  // cut to the name column
       {"x", "X"},
   };
-  const std::string idx = IdxBuilder().key("upper(l_name)").for_expr("age > 20").values({"B", "A"}).build();
+  const std::string idx =
+      IdxBuilder().key("upper(l_name)").for_expr("age > 20").values({"B", "A"}).build();
   for (const Case& c : cases) {
     IndexReadResult result = read_cdx(idx, c.base);
     ASSERT_TRUE(result.readable) << result.problem;
@@ -180,7 +179,8 @@ TEST(CompactSingleIndex, KeyPagesAreNeverRead) {
 TEST(CompactSingleIndex, OtherLayoutsAreNotReadable) {
   for (int options : {0x00, 0x01, 0x08, 0x80, 0x9F}) {
     SCOPED_TRACE(options);
-    IndexReadResult result = read_cdx(IdxBuilder().options(static_cast<std::uint8_t>(options)).build());
+    IndexReadResult result =
+        read_cdx(IdxBuilder().options(static_cast<std::uint8_t>(options)).build());
     EXPECT_FALSE(result.readable);
     EXPECT_TRUE(result.orders.empty());
     EXPECT_NE(result.problem.find("not a compact index"), std::string::npos) << result.problem;

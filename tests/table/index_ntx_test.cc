@@ -35,7 +35,8 @@ TEST(NtxIndex, OrderNameAndKey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    IndexReadResult result = read(NtxBuilder().key("upper(cust->name)  +  city").tag_name(c.tag_name).build(), c.base);
+    IndexReadResult result =
+        read(NtxBuilder().key("upper(cust->name)  +  city").tag_name(c.tag_name).build(), c.base);
     ASSERT_TRUE(result.readable) << result.problem;
     EXPECT_FALSE(result.compound);
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(cust->name)  +  city"}}));
@@ -84,7 +85,8 @@ TEST(NtxIndex, SignatureMustBeThreeOrSix) {
 // The header page is 1024 bytes: a file cut anywhere in it is refused, and
 // from there on nothing but the header is needed.
 TEST(NtxIndex, EveryTruncationIsWholeOrRefused) {
-  const std::string sound = NtxBuilder().key("ntx_char->v1").tag_name("CHARS").values({"b", "a"}).build();
+  const std::string sound =
+      NtxBuilder().key("ntx_char->v1").tag_name("CHARS").values({"b", "a"}).build();
   BytesFile file(sound);
   for (std::size_t length = sound.size() + 1; length-- > 0;) {
     file.mutable_bytes().resize(length);

@@ -23,7 +23,9 @@ std::string dbf() { return DbfBuilder().field("NAME", 'C', 10).records(1).bytes(
 // One tag per CDX file, named after it, so the order list shows which files
 // were attached and in which order.
 std::string cdx(const std::string& tag) { return CdxBuilder().tag(tag, "k").build(); }
-std::string cdx2(const std::string& a, const std::string& b) { return CdxBuilder().tag(a, "k").tag(b, "k").build(); }
+std::string cdx2(const std::string& a, const std::string& b) {
+  return CdxBuilder().tag(a, "k").tag(b, "k").build();
+}
 std::string idx() { return IdxBuilder().key("k").build(); }
 std::string ntx() { return NtxBuilder().key("k").build(); }
 
@@ -38,7 +40,8 @@ class ReversedFind : public platform::FileSystem {
   int rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   std::vector<platform::DirEntry> find(const std::string& spec) override {
     auto found = inner_.find(spec);
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.name > b.name; });
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.name > b.name; });
     return found;
   }
 
@@ -98,60 +101,129 @@ TEST_P(OpenFile, AttachesTheIndexesFound) {
 INSTANTIATE_TEST_SUITE_P(
     Searches, OpenFile,
     ::testing::Values(
-        OpenCase{"no /n: the table's name with .*",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx2("NAME", "CITY")}, {"ARCH.CDX", cdx("ARCH")}},
-                 "CUST", std::nullopt, "CUST.*", {"NAME", "CITY"}},
+        OpenCase{
+            "no /n: the table's name with .*",
+            {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx2("NAME", "CITY")}, {"ARCH.CDX", cdx("ARCH")}},
+            "CUST",
+            std::nullopt,
+            "CUST.*",
+            {"NAME", "CITY"}},
         OpenCase{"a table with a directory is searched and attached there",
-                 {{"C:/DATA/CUST.DBF", dbf()}, {"C:/DATA/CUST.IDX", idx()}, {"CUST.IDX", "not an index"}},
-                 "C:\\DATA\\CUST", std::nullopt, "C:\\DATA\\CUST.*", {"CUST"}},
-        OpenCase{"/n with a bare name", {{"CUST.DBF", dbf()}, {"ORDIDX.IDX", idx()}}, "CUST", "ORDIDX",
-                 "ORDIDX.*", {"ORDIDX"}},
+                 {{"C:/DATA/CUST.DBF", dbf()},
+                  {"C:/DATA/CUST.IDX", idx()},
+                  {"CUST.IDX", "not an index"}},
+                 "C:\\DATA\\CUST",
+                 std::nullopt,
+                 "C:\\DATA\\CUST.*",
+                 {"CUST"}},
+        OpenCase{"/n with a bare name",
+                 {{"CUST.DBF", dbf()}, {"ORDIDX.IDX", idx()}},
+                 "CUST",
+                 "ORDIDX",
+                 "ORDIDX.*",
+                 {"ORDIDX"}},
         OpenCase{"/n with a directory and *.NTX",
-                 {{"CUST.DBF", dbf()}, {"C:/IDX/BYNAME.NTX", ntx()}, {"C:/IDX/BYCITY.NTX", ntx()},
+                 {{"CUST.DBF", dbf()},
+                  {"C:/IDX/BYNAME.NTX", ntx()},
+                  {"C:/IDX/BYCITY.NTX", ntx()},
                   {"C:/IDX/OTHER.CDX", "x"}},
-                 "CUST", "C:\\IDX\\*.NTX", "C:\\IDX\\*.NTX", {"BYCITY", "BYNAME"}},
+                 "CUST",
+                 "C:\\IDX\\*.NTX",
+                 "C:\\IDX\\*.NTX",
+                 {"BYCITY", "BYNAME"}},
         OpenCase{"/n with nothing: .* finds no index file, the structural one is attached",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"X.IDX", idx()}}, "CUST", "", ".*",
+                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"X.IDX", idx()}},
+                 "CUST",
+                 "",
+                 ".*",
                  {"NAME"}},
         OpenCase{"/n NONE: no index found, the structural index is still attached",
-                 {{"CUST.DBF", dbf()}, {"CUST.FPT", "memo"}, {"CUST.CDX", cdx("NAME")}}, "CUST", "NONE",
-                 "NONE.*", {"NAME"}},
+                 {{"CUST.DBF", dbf()}, {"CUST.FPT", "memo"}, {"CUST.CDX", cdx("NAME")}},
+                 "CUST",
+                 "NONE",
+                 "NONE.*",
+                 {"NAME"}},
         OpenCase{"/n whose directory has a period gets .* after its file name",
-                 {{"CUST.DBF", dbf()}, {"C:/MY.DIR/CUST.IDX", idx()}}, "CUST", "C:\\MY.DIR\\CUST",
-                 "C:\\MY.DIR\\CUST.*", {"CUST"}},
-        OpenCase{"/n with a POSIX directory", {{"CUST.DBF", dbf()}, {"idx/cust.ntx", ntx()}}, "CUST",
-                 "./idx/cust", "./idx/cust.*", {"CUST"}},
+                 {{"CUST.DBF", dbf()}, {"C:/MY.DIR/CUST.IDX", idx()}},
+                 "CUST",
+                 "C:\\MY.DIR\\CUST",
+                 "C:\\MY.DIR\\CUST.*",
+                 {"CUST"}},
+        OpenCase{"/n with a POSIX directory",
+                 {{"CUST.DBF", dbf()}, {"idx/cust.ntx", ntx()}},
+                 "CUST",
+                 "./idx/cust",
+                 "./idx/cust.*",
+                 {"CUST"}},
         OpenCase{"/n with a period in the file name is used as given",
-                 {{"CUST.DBF", dbf()}, {"CUST.IDX", idx()}, {"CUST.NTX", ntx()}}, "CUST", "CUST.NTX",
-                 "CUST.NTX", {"CUST"}},
-        OpenCase{"A.CDX, A1.CDX, AB.CDX attach in name order",
-                 {{"T.DBF", dbf()}, {"AB.CDX", cdx("AB")}, {"A.CDX", cdx("A")}, {"A1.CDX", cdx("A1")}}, "T",
-                 "*.CDX", "*.CDX", {"A", "A1", "AB"}},
+                 {{"CUST.DBF", dbf()}, {"CUST.IDX", idx()}, {"CUST.NTX", ntx()}},
+                 "CUST",
+                 "CUST.NTX",
+                 "CUST.NTX",
+                 {"CUST"}},
+        OpenCase{
+            "A.CDX, A1.CDX, AB.CDX attach in name order",
+            {{"T.DBF", dbf()}, {"AB.CDX", cdx("AB")}, {"A.CDX", cdx("A")}, {"A1.CDX", cdx("A1")}},
+            "T",
+            "*.CDX",
+            "*.CDX",
+            {"A", "A1", "AB"}},
         OpenCase{"CDX beside NTX: the CDX driver, the NTX ignored",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"CUST.NTX", ntx()}}, "CUST", std::nullopt,
-                 "CUST.*", {"NAME"}},
+                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"CUST.NTX", ntx()}},
+                 "CUST",
+                 std::nullopt,
+                 "CUST.*",
+                 {"NAME"}},
         OpenCase{"IDX beside NTX: the IDX attached, the NTX ignored",
-                 {{"CUST.DBF", dbf()}, {"CUST.IDX", idx()}, {"CUST.NTX", ntx()}}, "CUST", std::nullopt,
-                 "CUST.*", {"CUST"}},
+                 {{"CUST.DBF", dbf()}, {"CUST.IDX", idx()}, {"CUST.NTX", ntx()}},
+                 "CUST",
+                 std::nullopt,
+                 "CUST.*",
+                 {"CUST"}},
         OpenCase{"CDX beside IDX: only CDX files",
-                 {{"CUST.DBF", dbf()}, {"ZIP.CDX", cdx("ZIP")}, {"AAA.IDX", idx()}}, "CUST", "*.*", "*.*",
+                 {{"CUST.DBF", dbf()}, {"ZIP.CDX", cdx("ZIP")}, {"AAA.IDX", idx()}},
+                 "CUST",
+                 "*.*",
+                 "*.*",
                  {"ZIP"}},
         OpenCase{"the structural index first, then the other CDX files, it once",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx2("NAME", "CITY")}, {"ARCH.CDX", cdx("ARCH")},
+                 {{"CUST.DBF", dbf()},
+                  {"CUST.CDX", cdx2("NAME", "CITY")},
+                  {"ARCH.CDX", cdx("ARCH")},
                   {"ZIP.CDX", cdx("ZIP")}},
-                 "CUST", "*.CDX", "*.CDX", {"NAME", "CITY", "ARCH", "ZIP"}},
+                 "CUST",
+                 "*.CDX",
+                 "*.CDX",
+                 {"NAME", "CITY", "ARCH", "ZIP"}},
         OpenCase{"a name that only begins like the table's is attached",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"CUSTOLD.CDX", cdx("OLD")}}, "CUST",
-                 "*.CDX", "*.CDX", {"NAME", "OLD"}},
+                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"CUSTOLD.CDX", cdx("OLD")}},
+                 "CUST",
+                 "*.CDX",
+                 "*.CDX",
+                 {"NAME", "OLD"}},
         OpenCase{"a lower-case table name still finds its structural index once",
-                 {{"cust.dbf", dbf()}, {"cust.cdx", cdx("NAME")}}, "cust", std::nullopt, "cust.*", {"NAME"}},
-        OpenCase{"/n *.IDX with a structural CDX: its tags, then the IDX files",
-                 {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"B.IDX", idx()}, {"A.IDX", idx()}}, "CUST",
-                 "*.IDX", "*.IDX", {"NAME", "A", "B"}},
+                 {{"cust.dbf", dbf()}, {"cust.cdx", cdx("NAME")}},
+                 "cust",
+                 std::nullopt,
+                 "cust.*",
+                 {"NAME"}},
+        OpenCase{
+            "/n *.IDX with a structural CDX: its tags, then the IDX files",
+            {{"CUST.DBF", dbf()}, {"CUST.CDX", cdx("NAME")}, {"B.IDX", idx()}, {"A.IDX", idx()}},
+            "CUST",
+            "*.IDX",
+            "*.IDX",
+            {"NAME", "A", "B"}},
         OpenCase{"the table in a directory: its CDX passes the bare-name test",
-                 {{"data/CUST.DBF", dbf()}, {"data/CUST.CDX", cdx("NAME")}, {"data/OTHER.CDX", cdx("OTHER")}},
-                 "data/CUST", "data/*.CDX", "data/*.CDX", {"NAME", "OTHER"}},
-        OpenCase{"no index file at all", {{"CUST.DBF", dbf()}}, "CUST", std::nullopt, "CUST.*", {}}),
+                 {{"data/CUST.DBF", dbf()},
+                  {"data/CUST.CDX", cdx("NAME")},
+                  {"data/OTHER.CDX", cdx("OTHER")}},
+                 "data/CUST",
+                 "data/*.CDX",
+                 "data/*.CDX",
+                 {"NAME", "OTHER"}},
+        OpenCase{
+            "no index file at all", {{"CUST.DBF", dbf()}}, "CUST", std::nullopt, "CUST.*", {}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(OpenFileRules, DriverFollowsTheKindFound) {
@@ -167,15 +239,18 @@ TEST(OpenFileRules, DriverFollowsTheKindFound) {
   OpenWorld ntx_world;
   ntx_world.mp.files.put("R.DBF", rates);
   ntx_world.mp.files.put("R.NTX", ntx());
-  EXPECT_EQ([&]() -> std::optional<int> {
-    try {
-      ntx_world.open("R");
-    } catch (const platform::RunEnded& end) {
-      return end.exit_code;
-    }
-    return std::nullopt;
-  }(), 1);
-  EXPECT_NE(ntx_world.mp.console.bytes.find("Error DBFNTX/1012  Corruption detected: R.DBF"), std::string::npos);
+  EXPECT_EQ(
+      [&]() -> std::optional<int> {
+        try {
+          ntx_world.open("R");
+        } catch (const platform::RunEnded& end) {
+          return end.exit_code;
+        }
+        return std::nullopt;
+      }(),
+      1);
+  EXPECT_NE(ntx_world.mp.console.bytes.find("Error DBFNTX/1012  Corruption detected: R.DBF"),
+            std::string::npos);
 }
 
 TEST(OpenFileRules, FileWithoutExtensionEndingInCdxCounts) {
@@ -239,7 +314,8 @@ TEST(OpenFileRules, IndexOpenErrorDefaultGoesOn) {
   EXPECT_TRUE(w.open("CUST", "*.NTX"));
   EXPECT_EQ(w.mp.console.bytes,
             report_text("Error DBFNTX/1003  Open error: B.NTX", 5, "Quit, Retry, Default") +
-                report_text("Error DBFNTX/1012  Corruption detected: C.NTX", std::nullopt, "Quit, Default"));
+                report_text("Error DBFNTX/1012  Corruption detected: C.NTX", std::nullopt,
+                            "Quit, Default"));
   EXPECT_EQ(w.orders(), (std::vector<std::string>{"A", "D"}));
 }
 
@@ -267,10 +343,11 @@ TEST(OpenFileRules, TableOpenDefaultGoesOnWithoutATable) {
   for (int i = 0; i < 3; ++i) w.input.steps.push_back({"D", {}});
   EXPECT_TRUE(w.open("CUST", "*.IDX"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
-  std::string not_in_use = report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
+  std::string not_in_use =
+      report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
   EXPECT_EQ(w.mp.console.bytes,
-            report_text("Error DBFCDX/1001  Open error: CUST.DBF", 5, "Quit, Retry, Default") + not_in_use +
-                not_in_use);
+            report_text("Error DBFCDX/1001  Open error: CUST.DBF", 5, "Quit, Retry, Default") +
+                not_in_use + not_in_use);
 }
 
 TEST(OpenFileRules, QuitTraceNamesOpenfile) {
@@ -299,7 +376,8 @@ TEST(OpenFileRules, NothingIsWritten) {
   w.mp.files.put("CUST.FPT", "memo");
   w.mp.files.put("ARCH.CDX", cdx("ARCH"));
   EXPECT_TRUE(w.open("CUST", "*.CDX"));
-  for (const auto& e : w.mp.files.events()) EXPECT_EQ(e.kind, testing::FileEvent::Kind::OpenShared) << e.name;
+  for (const auto& e : w.mp.files.events())
+    EXPECT_EQ(e.kind, testing::FileEvent::Kind::OpenShared) << e.name;
 }
 
 }  // namespace

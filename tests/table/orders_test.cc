@@ -53,7 +53,8 @@ TEST(Orders, NoStructuralIndexUnderNtx) {
 }
 
 TEST(Orders, SecondAttachOfTheStructuralIndexAddsNothing) {
-  for (const char* again : {"CUST", "CUST.CDX", "cust.cdx", "DATA\\CUST", "./other/Cust", "C:CUST.CDX"}) {
+  for (const char* again :
+       {"CUST", "CUST.CDX", "cust.cdx", "DATA\\CUST", "./other/Cust", "C:CUST.CDX"}) {
     TableWorld w;
     table().put(w.files(), "CUST");
     w.files().put("CUST.CDX", cust_cdx());
@@ -87,8 +88,8 @@ TEST(Orders, UnreadableStructuralIndex) {
   w.files().put("CUST.CDX", std::string(100, 'x'));
   w.answer({"R", "D"});  // Retry is not offered
   w.area.TABLE_OPEN("DBFCDX", "CUST");
-  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1012  Corruption detected: CUST.CDX", std::nullopt,
-                                     "Quit, Default") +
+  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1012  Corruption detected: CUST.CDX",
+                                     std::nullopt, "Quit, Default") +
                              "\r\nQuit, Default? ");
   // Default: the table is open without it.
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");
@@ -112,7 +113,7 @@ TEST(Orders, SingleCompactIndexUnderACdxName) {
 struct AddCase {
   const char* what;
   std::vector<std::pair<const char*, std::string>> files;  // beside the table
-  const char* name;                                         // given to ORDER_ADD
+  const char* name;                                        // given to ORDER_ADD
   std::vector<Listed> orders;
   const char* opened;  // the name of the open that worked
   friend void PrintTo(const AddCase& c, std::ostream* os) { *os << c.what; }
@@ -134,24 +135,39 @@ TEST_P(CompactAdd, OpensTheRightFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, CompactAdd,
-    ::testing::Values(
-        AddCase{"a bare name opens the IDX first",
-                {{"ORDERS.IDX", IdxBuilder().key("ordno").build()},
-                 {"ORDERS.CDX", CdxBuilder().tag("X", "x").build()}},
-                "ORDERS", {{"ORDERS", "ORDNO"}}, "ORDERS.IDX"},
-        AddCase{"a bare name falls back on the CDX",
-                {{"ORDERS.CDX", CdxBuilder().tag("ORDNO", "ordno").tag("DATE", "dtos(date)").build()}},
-                "ORDERS", {{"ORDNO", "ORDNO"}, {"DATE", "DTOS(DATE)"}}, "ORDERS.CDX"},
-        AddCase{"an IDX name falls back on the CDX",
-                {{"X.CDX", CdxBuilder().tag("T", "t").build()}}, "X.IDX", {{"T", "T"}}, "X.CDX"},
-        AddCase{"directory part and lower case",
-                {{"idx/Orders.idx", IdxBuilder().key("a.b").build()}},
-                "idx/orders", {{"ORDERS", "A->B"}}, "idx/orders.IDX"},
-        AddCase{"IDX base names are cut to 10",
-                {{"LONGINDEXNAME.IDX", IdxBuilder().key("k").build()}},
-                "LONGINDEXNAME.IDX", {{"LONGINDEXN", "K"}}, "LONGINDEXNAME.IDX"},
-        AddCase{"another extension is opened as given",
-                {{"KEYS.NDX", IdxBuilder().key("k").build()}}, "KEYS.NDX", {{"KEYS", "K"}}, "KEYS.NDX"}),
+    ::testing::Values(AddCase{"a bare name opens the IDX first",
+                              {{"ORDERS.IDX", IdxBuilder().key("ordno").build()},
+                               {"ORDERS.CDX", CdxBuilder().tag("X", "x").build()}},
+                              "ORDERS",
+                              {{"ORDERS", "ORDNO"}},
+                              "ORDERS.IDX"},
+                      AddCase{
+                          "a bare name falls back on the CDX",
+                          {{"ORDERS.CDX",
+                            CdxBuilder().tag("ORDNO", "ordno").tag("DATE", "dtos(date)").build()}},
+                          "ORDERS",
+                          {{"ORDNO", "ORDNO"}, {"DATE", "DTOS(DATE)"}},
+                          "ORDERS.CDX"},
+                      AddCase{"an IDX name falls back on the CDX",
+                              {{"X.CDX", CdxBuilder().tag("T", "t").build()}},
+                              "X.IDX",
+                              {{"T", "T"}},
+                              "X.CDX"},
+                      AddCase{"directory part and lower case",
+                              {{"idx/Orders.idx", IdxBuilder().key("a.b").build()}},
+                              "idx/orders",
+                              {{"ORDERS", "A->B"}},
+                              "idx/orders.IDX"},
+                      AddCase{"IDX base names are cut to 10",
+                              {{"LONGINDEXNAME.IDX", IdxBuilder().key("k").build()}},
+                              "LONGINDEXNAME.IDX",
+                              {{"LONGINDEXN", "K"}},
+                              "LONGINDEXNAME.IDX"},
+                      AddCase{"another extension is opened as given",
+                              {{"KEYS.NDX", IdxBuilder().key("k").build()}},
+                              "KEYS.NDX",
+                              {{"KEYS", "K"}},
+                              "KEYS.NDX"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(Orders, FallbackToAnAttachedCdxAddsNothing) {
@@ -240,7 +256,8 @@ TEST(OrderAddFailure, SecondAttemptIsTheOneReported) {
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("X.IDX"));
-  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1003  Open error: X.CDX", 2, "Quit, Retry, Default"));
+  EXPECT_EQ(w.console(),
+            report_text("Error DBFCDX/1003  Open error: X.CDX", 2, "Quit, Retry, Default"));
   EXPECT_EQ(w.opens_of("X.IDX"), 1);
   EXPECT_EQ(w.opens_of("X.CDX"), 1);
   EXPECT_FALSE(w.area.OPEN_FAILED());
@@ -253,7 +270,8 @@ TEST(OrderAddFailure, SameNameTriedTwice) {
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("KEYS.NDX"));
   EXPECT_EQ(w.opens_of("KEYS.NDX"), 2);
-  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1003  Open error: KEYS.NDX", 2, "Quit, Retry, Default"));
+  EXPECT_EQ(w.console(),
+            report_text("Error DBFCDX/1003  Open error: KEYS.NDX", 2, "Quit, Retry, Default"));
 }
 
 TEST(OrderAddFailure, DefaultKeepsWhatIsAttached) {
@@ -284,7 +302,8 @@ TEST(OrderAddFailure, QuitNamesOrderAdd) {
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.ORDER_ADD("NONE"); }), 1);
-  EXPECT_NE(w.console().find("Error DBFCDX/1003  Open error: NONE.CDX (DOS Error 2) \r\nCalled from ORDER_ADD("),
+  EXPECT_NE(w.console().find(
+                "Error DBFCDX/1003  Open error: NONE.CDX (DOS Error 2) \r\nCalled from ORDER_ADD("),
             std::string::npos)
       << w.console();
 }
@@ -333,8 +352,8 @@ TEST_P(UnreadableCompact, CorruptionDetectedQuitOrDefault) {
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("BAD"));
-  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1012  Corruption detected: BAD.IDX", std::nullopt,
-                                     "Quit, Default"));
+  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1012  Corruption detected: BAD.IDX",
+                                     std::nullopt, "Quit, Default"));
   // The search goes on with the next file.
   EXPECT_TRUE(w.area.ORDER_ADD("GOOD"));
   EXPECT_EQ(listed(w.area), (std::vector<Listed>{{"GOOD", "GOOD"}}));
@@ -358,8 +377,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --- DBFNTX.
 
 struct NtxCase {
-  const char* path;    // where the file lies
-  const char* given;   // the name given to ORDER_ADD
+  const char* path;   // where the file lies
+  const char* given;  // the name given to ORDER_ADD
   std::string bytes;
   Listed order;
   friend void PrintTo(const NtxCase& c, std::ostream* os) { *os << c.path; }
@@ -381,16 +400,26 @@ TEST_P(NtxOrders, NameAndKey) {
 INSTANTIATE_TEST_SUITE_P(
     Files, NtxOrders,
     ::testing::Values(
-        NtxCase{"c:/data/custname.ntx", "c:\\data\\custname.ntx", NtxBuilder().key("name").build(),
+        NtxCase{"c:/data/custname.ntx",
+                "c:\\data\\custname.ntx",
+                NtxBuilder().key("name").build(),
                 {"CUSTNAME", "name"}},
-        NtxCase{"CUSTNAME.NTX", "CUSTNAME", NtxBuilder().key("NAME").tag_name("BYNAME").build(),
+        NtxCase{"CUSTNAME.NTX",
+                "CUSTNAME",
+                NtxBuilder().key("NAME").tag_name("BYNAME").build(),
                 {"BYNAME", "NAME"}},
         // The stored key and tag name are kept as they are: no case change,
         // no blank folding, no "->".
-        NtxCase{"K.NTX", "K", NtxBuilder().key("upper(cust.name)  +  dtos(x)").tag_name("ByName").build(),
+        NtxCase{"K.NTX",
+                "K",
+                NtxBuilder().key("upper(cust.name)  +  dtos(x)").tag_name("ByName").build(),
                 {"ByName", "upper(cust.name)  +  dtos(x)"}},
-        NtxCase{"K.NTX", "K", NtxBuilder().key("a").tag_name("ELEVENCHARS").build(), {"ELEVENCHAR", "a"}},
-        NtxCase{"VERYLONGNAME.NTX", "VERYLONGNAME", NtxBuilder().key("a").build(), {"VERYLONGNA", "a"}},
+        NtxCase{"K.NTX",
+                "K",
+                NtxBuilder().key("a").tag_name("ELEVENCHARS").build(),
+                {"ELEVENCHAR", "a"}},
+        NtxCase{
+            "VERYLONGNAME.NTX", "VERYLONGNAME", NtxBuilder().key("a").build(), {"VERYLONGNA", "a"}},
         NtxCase{"OLD.NTX", "OLD", NtxBuilder().key("old").signature(3).build(), {"OLD", "old"}}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -398,15 +427,17 @@ TEST(NtxOrders, SixteenFilesAndNoMore) {
   TableWorld w;
   table().put(w.files(), "CUST");
   for (int i = 1; i <= 17; ++i)
-    w.files().put("N" + std::to_string(i) + ".NTX", NtxBuilder().key("k" + std::to_string(i)).build());
+    w.files().put("N" + std::to_string(i) + ".NTX",
+                  NtxBuilder().key("k" + std::to_string(i)).build());
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   for (int i = 1; i <= 16; ++i) EXPECT_TRUE(w.area.ORDER_ADD("N" + std::to_string(i))) << i;
   EXPECT_EQ(w.area.ORDER_KEY(16), "k16");
   w.answer({"R", "D"});  // neither is offered
   EXPECT_EQ(w.run([&] { w.area.ORDER_ADD("N17"); }), 1);
-  EXPECT_EQ(w.console().rfind(report_text("Error DBFNTX/1027  Limit exceeded: N17.NTX", std::nullopt, "Quit") +
-                                  "\r\nQuit? \r\nQuit? ",
-                              0),
+  EXPECT_EQ(w.console().rfind(
+                report_text("Error DBFNTX/1027  Limit exceeded: N17.NTX", std::nullopt, "Quit") +
+                    "\r\nQuit? \r\nQuit? ",
+                0),
             0u)
       << w.console();
   EXPECT_NE(w.console().find("Called from ORDER_ADD("), std::string::npos);
@@ -432,7 +463,8 @@ TEST(NtxOrders, OpenErrorChoices) {
   d.answer({"D"});
   d.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_FALSE(d.area.ORDER_ADD("MISSING"));
-  EXPECT_EQ(d.console(), report_text("Error DBFNTX/1003  Open error: MISSING.NTX", 2, "Quit, Retry, Default"));
+  EXPECT_EQ(d.console(),
+            report_text("Error DBFNTX/1003  Open error: MISSING.NTX", 2, "Quit, Retry, Default"));
   EXPECT_EQ(d.opens_of("MISSING.NTX"), 1);  // one attempt only under NTX
 
   TableWorld r;
@@ -442,7 +474,8 @@ TEST(NtxOrders, OpenErrorChoices) {
   r.answer_after("R", [&] { r.files().clear_faults("LOCKED.NTX"); });
   r.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_TRUE(r.area.ORDER_ADD("LOCKED"));
-  EXPECT_EQ(r.console(), report_text("Error DBFNTX/1003  Open error: LOCKED.NTX", 5, "Quit, Retry, Default"));
+  EXPECT_EQ(r.console(),
+            report_text("Error DBFNTX/1003  Open error: LOCKED.NTX", 5, "Quit, Retry, Default"));
   EXPECT_EQ(r.area.ORDER_KEY(1), "k");
 
   TableWorld q;
@@ -471,8 +504,8 @@ TEST_P(UnreadableNtx, CorruptionDetectedQuitOrDefault) {
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("BAD"));
-  EXPECT_EQ(w.console(), report_text("Error DBFNTX/1012  Corruption detected: BAD.NTX", std::nullopt,
-                                     "Quit, Default"));
+  EXPECT_EQ(w.console(), report_text("Error DBFNTX/1012  Corruption detected: BAD.NTX",
+                                     std::nullopt, "Quit, Default"));
   EXPECT_EQ(w.area.ORDER_KEY(1), "");
 }
 
@@ -485,7 +518,8 @@ std::string ntx_without_nul() {
 INSTANTIATE_TEST_SUITE_P(
     Files, UnreadableNtx,
     ::testing::Values(Unreadable{"empty", ""},
-                      Unreadable{"shorter than its header", NtxBuilder().key("k").build().substr(0, 1000)},
+                      Unreadable{"shorter than its header",
+                                 NtxBuilder().key("k").build().substr(0, 1000)},
                       Unreadable{"signature 5", NtxBuilder().key("k").signature(5).build()},
                       Unreadable{"key without its NUL", ntx_without_nul()}),
     [](const auto& info) { return "case" + std::to_string(info.index); });

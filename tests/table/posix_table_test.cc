@@ -1,10 +1,7 @@
 // The table layer on the POSIX file system: files held exclusively by a
 // second process, and real tables opened in place with their index files.
-#include <gtest/gtest.h>
-
-#include "support/lock_holder.h"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +11,7 @@
 
 #include "platform/posix_platform.h"
 #include "support/dbf_builder.h"
+#include "support/lock_holder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "table/table_fixture.h"
@@ -115,7 +113,8 @@ TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
 
 TEST(PosixTable, TableInADirectoryDeeperThanSixtyFourCharacters) {
   TempDir top;
-  std::string dir = top / "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
+  std::string dir =
+      top / "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
   std::filesystem::create_directories(dir);
   table().write(dir + "/CUST.DBF");
   write_file(dir + "/BYNAME.NTX", testing::NtxBuilder().key("name").build());
@@ -132,8 +131,8 @@ TEST(PosixTable, TableInADirectoryDeeperThanSixtyFourCharacters) {
 }
 
 struct RealOpen {
-  const char* table;                  // relative to the real-world folder
-  std::optional<std::string> spec;    // relative to it too
+  const char* table;                // relative to the real-world folder
+  std::optional<std::string> spec;  // relative to it too
   std::vector<Listed> orders;
   bool bad_alias = false;
   friend void PrintTo(const RealOpen& c, std::ostream* os) { *os << c.table; }
@@ -160,28 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
     Files, RealOpens,
     ::testing::Values(
         // Under NTX the stored keys are listed as they are.
-        RealOpen{"cashflow-app/ABERTAS", "cashflow-app/*.NTX",
-                 {{"ABERTAS", "ABT->CODCLI + ABT->NRODOC"}, {"ABTDAT", "dtoc(abt->dtaabt)"},
-                  {"BANCONT", "BAN->BANCO"}, {"BANNRO", "str(BAN->NCONTA,10,0)"},
-                  {"CLICOD", "str(cli->CODIGO,6,0) + cli->tipocf"}, {"CLINOM", "CLI->NOME"},
-                  {"CODHIS", "str(HIS->CODIGO,4,0)"}, {"DESHIS", "HIS->DESCRI"},
-                  {"IMPCOD", "str(imp->codi_imp,1,0)"}, {"IMPNOM", "imp->nome_imp"},
-                  {"MOVCOD", "str(mov->CODmov,6,0)"}, {"MOVDTA", "dtoc(MOV->dtamov)"},
-                  {"PAGAS", "str(PAG->NDUPLI,8,0)"}, {"PGDTA", "dtoc(pag->dtapag)"}}},
+        RealOpen{"cashflow-app/ABERTAS",
+                 "cashflow-app/*.NTX",
+                 {{"ABERTAS", "ABT->CODCLI + ABT->NRODOC"},
+                  {"ABTDAT", "dtoc(abt->dtaabt)"},
+                  {"BANCONT", "BAN->BANCO"},
+                  {"BANNRO", "str(BAN->NCONTA,10,0)"},
+                  {"CLICOD", "str(cli->CODIGO,6,0) + cli->tipocf"},
+                  {"CLINOM", "CLI->NOME"},
+                  {"CODHIS", "str(HIS->CODIGO,4,0)"},
+                  {"DESHIS", "HIS->DESCRI"},
+                  {"IMPCOD", "str(imp->codi_imp,1,0)"},
+                  {"IMPNOM", "imp->nome_imp"},
+                  {"MOVCOD", "str(mov->CODmov,6,0)"},
+                  {"MOVDTA", "dtoc(MOV->dtamov)"},
+                  {"PAGAS", "str(PAG->NDUPLI,8,0)"},
+                  {"PGDTA", "dtoc(pag->dtapag)"}}},
         RealOpen{"cashflow-app/PAGAS", std::nullopt, {{"PAGAS", "str(PAG->NDUPLI,8,0)"}}},
         RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}, true},
         // A table with a memo file and its structural index, tags in
         // creation order, keys normalised.
-        RealOpen{"codebase/examples/DATA/PEOPLE", std::nullopt,
-                 {{"PPL_AGE", "AGE"}, {"PPL_BRTH", "BIRTH_DATE"}, {"PPL_NAME", "L_NAME+F_NAME"},
-                  {"PPL_AMNT", "AMOUNT"}, {"PPL_ADDR", "ADDRESS"}}},
+        RealOpen{"codebase/examples/DATA/PEOPLE",
+                 std::nullopt,
+                 {{"PPL_AGE", "AGE"},
+                  {"PPL_BRTH", "BIRTH_DATE"},
+                  {"PPL_NAME", "L_NAME+F_NAME"},
+                  {"PPL_AMNT", "AMOUNT"},
+                  {"PPL_ADDR", "ADDRESS"}}},
         // The structural index, then a single compact index under a CDX name.
-        RealOpen{"codebase/examples/DATA/STUDENT", "codebase/examples/DATA/STUDENT*.CDX",
-                 {{"STU_AGE", "AGE"}, {"STU_ID", "ID"}, {"STU_NAME", "L_NAME+F_NAME"}, {"STUDENT2", "L_NAME"}}},
+        RealOpen{"codebase/examples/DATA/STUDENT",
+                 "codebase/examples/DATA/STUDENT*.CDX",
+                 {{"STU_AGE", "AGE"},
+                  {"STU_ID", "ID"},
+                  {"STU_NAME", "L_NAME+F_NAME"},
+                  {"STUDENT2", "L_NAME"}}},
         RealOpen{"codebase/examples/DATA/CLASSES", std::nullopt, {{"CODE_TAG", "CODE "}}},
         // Lower-case file names on disk.
-        RealOpen{"dbd-xbase/t/rooms", std::nullopt,
-                 {{"ROOMNAME", "ROOMNAME"}, {"FACILITY", "FACILITY"}, {"AUDIO", "ROOMNAME"}, {"MAIN", "ROOMNAME"},
+        RealOpen{"dbd-xbase/t/rooms",
+                 std::nullopt,
+                 {{"ROOMNAME", "ROOMNAME"},
+                  {"FACILITY", "FACILITY"},
+                  {"AUDIO", "ROOMNAME"},
+                  {"MAIN", "ROOMNAME"},
                   {"FILM", "ROOMNAME"}}}),
     [](const auto& info) {
       std::string name = info.param.table;

@@ -83,7 +83,9 @@ struct Listed {
   std::string name;
   std::string key;
   friend bool operator==(const Listed&, const Listed&) = default;
-  friend std::ostream& operator<<(std::ostream& os, const Listed& l) { return os << l.name << " = " << l.key; }
+  friend std::ostream& operator<<(std::ostream& os, const Listed& l) {
+    return os << l.name << " = " << l.key;
+  }
 };
 
 // Every order, read as the index section reads them: select, then name and key.

@@ -73,9 +73,11 @@ TEST(TableOpen, ReadOnlyTableIsListed) {
 struct VersionCase {
   const char* driver;
   std::uint8_t version;
-  bool memo_file;           // whether a memo file lies beside the table
-  const char* report;       // empty: opens without a report
-  friend void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.driver << " " << int(c.version); }
+  bool memo_file;      // whether a memo file lies beside the table
+  const char* report;  // empty: opens without a report
+  friend void PrintTo(const VersionCase& c, std::ostream* os) {
+    *os << c.driver << " " << int(c.version);
+  }
 };
 
 class Versions : public ::testing::TestWithParam<VersionCase> {};
@@ -97,16 +99,23 @@ TEST_P(Versions, AcceptedOrRefusedPerDriver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drivers, Versions,
-    ::testing::Values(
-        VersionCase{"DBFCDX", 0x03, false, ""}, VersionCase{"DBFCDX", 0x06, false, ""},
-        VersionCase{"DBFCDX", 0xF5, true, ""}, VersionCase{"DBFCDX", 0xF6, true, ""},
-        VersionCase{"DBFCDX", 0xF5, false, "\r\nError DBFCDX/1002  Open error: CUST.FPT\r\n(DOS Error 2)"},
-        VersionCase{"DBFCDX", 0x83, true, "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-        VersionCase{"DBFCDX", 0x30, false, "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-        VersionCase{"DBFNTX", 0x03, false, ""}, VersionCase{"DBFNTX", 0x83, true, ""},
-        VersionCase{"DBFNTX", 0x83, false, "\r\nError DBFNTX/1002  Open error: CUST.DBT\r\n(DOS Error 2)"},
-        VersionCase{"DBFNTX", 0xF5, true, "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-        VersionCase{"DBFNTX", 0x06, false, "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "}),
+    ::testing::Values(VersionCase{"DBFCDX", 0x03, false, ""},
+                      VersionCase{"DBFCDX", 0x06, false, ""}, VersionCase{"DBFCDX", 0xF5, true, ""},
+                      VersionCase{"DBFCDX", 0xF6, true, ""},
+                      VersionCase{"DBFCDX", 0xF5, false,
+                                  "\r\nError DBFCDX/1002  Open error: CUST.FPT\r\n(DOS Error 2)"},
+                      VersionCase{"DBFCDX", 0x83, true,
+                                  "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
+                      VersionCase{"DBFCDX", 0x30, false,
+                                  "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
+                      VersionCase{"DBFNTX", 0x03, false, ""}, VersionCase{"DBFNTX", 0x83, true, ""},
+                      VersionCase{"DBFNTX", 0x83, false,
+                                  "\r\nError DBFNTX/1002  Open error: CUST.DBT\r\n(DOS Error 2)"},
+                      VersionCase{"DBFNTX", 0xF5, true,
+                                  "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
+                      VersionCase{
+                          "DBFNTX", 0x06, false,
+                          "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TableOpen, MemoFileIsOnlyOpened) {
@@ -154,31 +163,36 @@ DbfBuilder thirty() { return DbfBuilder().field("A", 'C', 20).field("B", 'N', 9)
 
 INSTANTIATE_TEST_SUITE_P(
     Lengths, RecordCount,
-    ::testing::Values(
-        CountCase{"records and the end-of-file byte", [] { return thirty().records(7).bytes(); }, 7},
-        CountCase{"no end-of-file byte", [] { return thirty().records(7).eof_marker(false).bytes(); }, 7},
-        CountCase{"a header that claims 500 records", [] { return thirty().records(2).stored_count(500).bytes(); }, 2},
-        CountCase{"1000 bytes, header 98, records of 30",
-                  [] {
-                    std::string f = thirty().header_length(98).bytes();
-                    f.resize(1000, ' ');
-                    return f;
-                  },
-                  30},
-        CountCase{"a file cut inside its header",
-                  [] {
-                    std::string f = thirty().header_length(200).records(0).eof_marker(false).bytes();
-                    damage::truncate(f, 150);
-                    return f;
-                  },
-                  0},
-        CountCase{"record length 0", [] { return thirty().records(3).record_length(0).bytes(); }, 0},
-        CountCase{"a part record at the end",
-                  [] {
-                    std::string f = thirty().records(4).eof_marker(false).bytes();
-                    return f + std::string(29, ' ');
-                  },
-                  4}),
+    ::testing::Values(CountCase{"records and the end-of-file byte",
+                                [] { return thirty().records(7).bytes(); }, 7},
+                      CountCase{"no end-of-file byte",
+                                [] { return thirty().records(7).eof_marker(false).bytes(); }, 7},
+                      CountCase{"a header that claims 500 records",
+                                [] { return thirty().records(2).stored_count(500).bytes(); }, 2},
+                      CountCase{"1000 bytes, header 98, records of 30",
+                                [] {
+                                  std::string f = thirty().header_length(98).bytes();
+                                  f.resize(1000, ' ');
+                                  return f;
+                                },
+                                30},
+                      CountCase{
+                          "a file cut inside its header",
+                          [] {
+                            std::string f =
+                                thirty().header_length(200).records(0).eof_marker(false).bytes();
+                            damage::truncate(f, 150);
+                            return f;
+                          },
+                          0},
+                      CountCase{"record length 0",
+                                [] { return thirty().records(3).record_length(0).bytes(); }, 0},
+                      CountCase{"a part record at the end",
+                                [] {
+                                  std::string f = thirty().records(4).eof_marker(false).bytes();
+                                  return f + std::string(29, ' ');
+                                },
+                                4}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TableOpen, HeaderLengthPastTheEndWithTheTerminatorOpens) {
@@ -220,9 +234,8 @@ TEST_P(Aliases, FormedFromTheFileName) {
   w.area.TABLE_OPEN("DBFCDX", c.table);
   if (std::string(c.alias).empty()) {
     std::string alias = upper_ascii(std::string(base_name(c.table)).substr(0, 10));
-    EXPECT_EQ(w.console(),
-              report_text("Error DBCMD/1010  Illegal characters in alias: " + alias, std::nullopt,
-                          "Quit, Default"));
+    EXPECT_EQ(w.console(), report_text("Error DBCMD/1010  Illegal characters in alias: " + alias,
+                                       std::nullopt, "Quit, Default"));
     // Default: open, without an alias.
     EXPECT_EQ(w.area.TABLE_ALIAS(), "");
     EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
@@ -238,9 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AliasCase{"data/sub.dir/orders.dbf", "ORDERS"},
                       AliasCase{"LONGTABLENAME", "LONGTABLEN"},
                       // The cut comes before the check: what lies past 10 is not looked at.
-                      AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"},
-                      AliasCase{"2024", ""}, AliasCase{"MY-DATA", ""}, AliasCase{"A B", ""},
-                      AliasCase{"X$", ""}),
+                      AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"}, AliasCase{"2024", ""},
+                      AliasCase{"MY-DATA", ""}, AliasCase{"A B", ""}, AliasCase{"X$", ""}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(TableOpen, InvalidAliasQuit) {
@@ -248,8 +260,10 @@ TEST(TableOpen, InvalidAliasQuit) {
   customers().put(w.files(), "2024");
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "2024"); }), 1);
-  EXPECT_NE(w.console().find("\r\nError DBCMD/1010  Illegal characters in alias: 2024\r\nCalled from TABLE_OPEN("),
-            std::string::npos)
+  EXPECT_NE(
+      w.console().find(
+          "\r\nError DBCMD/1010  Illegal characters in alias: 2024\r\nCalled from TABLE_OPEN("),
+      std::string::npos)
       << w.console();
 }
 
@@ -261,7 +275,8 @@ TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
   w.files().faults("CUST.DBF").open_error = 5;
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
-  EXPECT_EQ(w.console(), report_text("Error DBFCDX/1001  Open error: CUST.DBF", 5, "Quit, Retry, Default"));
+  EXPECT_EQ(w.console(),
+            report_text("Error DBFCDX/1001  Open error: CUST.DBF", 5, "Quit, Retry, Default"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.area.RECORD_SIZE(), 0u);
   EXPECT_TRUE(w.area.FIELD_LIST().empty());
@@ -286,8 +301,12 @@ TEST(TableOpenFailure, OpenErrorQuitEndsWithTheTrace) {
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFNTX", "MISSING"); }), 1);
   const std::string& text = w.console();
-  EXPECT_EQ(text.rfind(report_text("Error DBFNTX/1001  Open error: MISSING.DBF", 2, "Quit, Retry, Default"), 0), 0u);
-  EXPECT_NE(text.find("\r\nError DBFNTX/1001  Open error: MISSING.DBF (DOS Error 2) \r\nCalled from TABLE_OPEN("),
+  EXPECT_EQ(
+      text.rfind(
+          report_text("Error DBFNTX/1001  Open error: MISSING.DBF", 2, "Quit, Retry, Default"), 0),
+      0u);
+  EXPECT_NE(text.find("\r\nError DBFNTX/1001  Open error: MISSING.DBF (DOS Error 2) \r\nCalled "
+                      "from TABLE_OPEN("),
             std::string::npos)
       << text;
 }
@@ -311,7 +330,8 @@ TEST(TableOpenFailure, MemoDefaultLeavesNoTable) {
   customers().version(0x83).memo(false).put(w.files(), "CUST");
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFNTX", "CUST");
-  EXPECT_EQ(w.console(), report_text("Error DBFNTX/1002  Open error: CUST.DBT", 2, "Quit, Retry, Default"));
+  EXPECT_EQ(w.console(),
+            report_text("Error DBFNTX/1002  Open error: CUST.DBT", 2, "Quit, Retry, Default"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.area.HEADER_SIZE(), 0u);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "");
@@ -332,8 +352,10 @@ TEST(TableOpenFailure, MemoQuit) {
   customers().version(0xF5).memo(false).put(w.files(), "CUST");
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
-  EXPECT_NE(w.console().find("Error DBFCDX/1002  Open error: CUST.FPT (DOS Error 2) \r\nCalled from TABLE_OPEN("),
-            std::string::npos);
+  EXPECT_NE(
+      w.console().find(
+          "Error DBFCDX/1002  Open error: CUST.FPT (DOS Error 2) \r\nCalled from TABLE_OPEN("),
+      std::string::npos);
 }
 
 TEST(TableOpenFailure, HeldMemoIsNeverReported) {
@@ -377,7 +399,8 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"header cut at 31 bytes", [](std::string& f) { damage::truncate(f, 31); }},
         DamageCase{"version byte 0x02", [](std::string& f) { damage::version(f, 0x02); }},
         DamageCase{"field type X", [](std::string& f) { damage::field_type(f, 2, 'X'); }},
-        DamageCase{"field type in lower case", [](std::string& f) { damage::field_type(f, 0, 'c'); }},
+        DamageCase{"field type in lower case",
+                   [](std::string& f) { damage::field_type(f, 0, 'c'); }},
         DamageCase{"field type 0", [](std::string& f) { damage::field_type(f, 3, '\0'); }},
         DamageCase{"descriptors beyond the end of the file",
                    [](std::string& f) { damage::truncate(f, 32 + 3 * 32 + 5); }},
@@ -395,7 +418,9 @@ TEST(TableOpenFailure, ShortHeaderSweepNeverOpens) {
     TableWorld w;
     w.files().put("CUST.DBF", whole.substr(0, n));
     EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFNTX", "CUST"); }), 1) << n;
-    EXPECT_NE(w.console().find("Error DBFNTX/1012  Corruption detected: CUST.DBF"), std::string::npos) << n;
+    EXPECT_NE(w.console().find("Error DBFNTX/1012  Corruption detected: CUST.DBF"),
+              std::string::npos)
+        << n;
   }
 }
 
@@ -408,7 +433,8 @@ TEST(WorkAreaNotInUse, DefaultDoesNothing) {
   EXPECT_EQ(w.area.ORDER_SELECT(1), "");
   EXPECT_EQ(w.area.ORDER_KEY(1), "");
   EXPECT_EQ(w.area.ORDER_NAME(), "");
-  std::string one = report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
+  std::string one =
+      report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
   EXPECT_EQ(w.console(), one + one + one + one);
   EXPECT_EQ(w.files().events().size(), 0u);
 }
@@ -425,7 +451,8 @@ TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
       if (name == "ORDER_NAME") w.area.ORDER_NAME();
     });
     EXPECT_EQ(exit, 1) << op;
-    EXPECT_NE(w.console().find("\r\nError DBCMD/2001  Workarea not in use\r\nCalled from " + std::string(op) + "("),
+    EXPECT_NE(w.console().find("\r\nError DBCMD/2001  Workarea not in use\r\nCalled from " +
+                               std::string(op) + "("),
               std::string::npos)
         << w.console();
   }

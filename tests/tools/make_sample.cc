@@ -47,14 +47,13 @@ std::string upper(std::string text) {
 
 // Made-up but varied customers, the same on every run.
 std::vector<Customer> customers() {
-  static const char* const kFirst[] = {"Anna",  "Bruno", "Clara", "David", "Elena", "Felix",
-                                       "Greta", "Hugo",  "Irene", "Jonas", "Karin", "Lukas",
-                                       "Maria", "Nils",  "Olga",  "Paul",  "Rosa",  "Simon",
-                                       "Tilda", "Viktor"};
-  static const char* const kLast[] = {"Adler",  "Berger", "Castell", "Dorn",    "Eckert",
-                                      "Falk",   "Gruber", "Hartmann", "Imhof",  "Jansen",
-                                      "Keller", "Lorenz", "Moser",   "Neumann", "Ortner",
-                                      "Pfister", "Quast", "Roth",    "Stein",   "Weber"};
+  static const char* const kFirst[] = {"Anna", "Bruno", "Clara", "David", "Elena", "Felix", "Greta",
+                                       "Hugo", "Irene", "Jonas", "Karin", "Lukas", "Maria", "Nils",
+                                       "Olga", "Paul",  "Rosa",  "Simon", "Tilda", "Viktor"};
+  static const char* const kLast[] = {"Adler",   "Berger", "Castell",  "Dorn",    "Eckert",
+                                      "Falk",    "Gruber", "Hartmann", "Imhof",   "Jansen",
+                                      "Keller",  "Lorenz", "Moser",    "Neumann", "Ortner",
+                                      "Pfister", "Quast",  "Roth",     "Stein",   "Weber"};
   std::vector<Customer> out;
   unsigned seed = 1996;
   for (int i = 1; i <= kCustomers; ++i) {
