@@ -64,6 +64,7 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   frame.mark();
   run.device.DEVICE_SELECT("PRINT");
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+  run.device.set_text_form(state.LTEXT_FORM);
   // 11.
   frame.mark();
   // The report's procedures join the call trace of a failed write.
