@@ -17,11 +17,13 @@ constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 std::string up_to_blank(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-platform::Failure print_error() {
+platform::Failure print_error(int dos_error) {
   platform::Failure failure;
   failure.subsystem = "TERM";
   failure.subcode = 0;
   failure.description = "Print error";
+  // A short write without a cause the system names is a full disk.
+  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
   failure.can_retry = true;
   return failure;
 }
@@ -71,7 +73,7 @@ struct PrintDevice::State {
         ++done;
         continue;
       }
-      report.raise(print_error(), where);  // returns only for Retry
+      report.raise(print_error(result.dos_error), where);  // returns only for Retry
     }
   }
 
@@ -127,15 +129,17 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     s.list_setting = resolved;
     return;
   }
-  const std::string host_name =
-      destination == ListDestination::File ? resolved : serial_device_path(destination);
+  const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
   const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created = refused
-                                       ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-                                       : s.platform.files.create(host_name);
+    // A serial port is opened, never made: a missing one is no file to
+    // create in /dev.
+    platform::OpenResult created =
+        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+        : serial ? s.platform.files.open_device(serial_device_path(destination))
+                 : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

@@ -34,6 +34,14 @@ class FdSink : public Console {
   int fd_;
 };
 
+// Standard output that was closed when the run began: the listing sent there
+// would be lost, so every write fails as on a closed handle.
+class ClosedSink : public ByteSink {
+ public:
+  using ByteSink::write;
+  WriteResult write(std::span<const std::uint8_t>) override { return {0, dos::kInvalidHandle}; }
+};
+
 // Answers from standard input: a single key at a terminal, else a line.
 class StdinInput : public Input {
  public:
@@ -81,10 +89,12 @@ class StdinInput : public Input {
 }  // namespace
 
 PosixPlatform::PosixPlatform()
-    : files_(make_posix_file_system()),
+    : streams_(guard_standard_streams()),
+      files_(make_posix_file_system()),
       console_(std::make_unique<FdSink>(2)),
       input_(std::make_unique<StdinInput>()),
-      printer_(std::make_unique<FdSink>(1)),
+      printer_(streams_.output_closed ? std::unique_ptr<ByteSink>(std::make_unique<ClosedSink>())
+                                      : std::make_unique<FdSink>(1)),
       platform_{*files_, *console_, *input_, *printer_} {}
 
 PosixPlatform::~PosixPlatform() = default;

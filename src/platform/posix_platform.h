@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/standard_streams.h"
 
 namespace korvide::platform {
 
@@ -15,8 +16,11 @@ class PosixPlatform {
   PosixPlatform();
   ~PosixPlatform();
   Platform& platform() { return platform_; }
+  const StandardStreams& streams() const { return streams_; }
 
  private:
+  // First of all, so that the guard runs before anything else is opened.
+  StandardStreams streams_;
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Input> input_;

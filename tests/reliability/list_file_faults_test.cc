@@ -169,8 +169,10 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       w.answers({"Q"});
       ASSERT_EQ(w.run({"CUST"}), 1);
       const std::string text = w.console_text();
-      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
-      EXPECT_TRUE(text.starts_with(report + "\r\n" + kPrintError + "\r\nCalled from ")) << text;
+      const std::string report = asked(kPrintError, 39, "Quit, Retry");
+      EXPECT_TRUE(
+          text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
+          << text;
       EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << text;
       ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
       EXPECT_EQ(w.touched(kCustOwn), "");
@@ -189,7 +191,7 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       w.answer("R");  // nothing freed yet: the write fails again at once
       w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
-      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
+      const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_EQ(w.console(), report + report);
       ASSERT_TRUE(same_listing(whole, w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
@@ -213,8 +215,8 @@ TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
     cdx_world(w.files());
     w.files().faults("CUST.STR").write_limit = c.cut;
     EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
-    EXPECT_EQ(w.console_text(), asked(kPrintError, std::nullopt, "Quit, Retry") +
-                                    quit_trace(kPrintError, std::nullopt, c.procedures));
+    EXPECT_EQ(w.console_text(),
+              asked(kPrintError, 39, "Quit, Retry") + quit_trace(kPrintError, 39, c.procedures));
   }
 }
 

@@ -261,9 +261,10 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   request.args = {"-c", "trap '' XFSZ; ulimit -f 4 && exec \"$0\" CUST", korvide_binary()};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string report = asked("Error TERM/0  Print error", std::nullopt, "Quit, Retry");
+  const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
   const std::string err = without_line_numbers(run.err);
-  EXPECT_TRUE(err.starts_with(report + report + "\r\nError TERM/0  Print error\r\nCalled from "))
+  EXPECT_TRUE(err.starts_with(report + report +
+                              "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from "))
       << err;
   EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
@@ -285,9 +286,9 @@ TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
   const std::string message = "Error TERM/0  Print error";
-  const std::string report = asked(message, std::nullopt, "Quit, Retry");
+  const std::string report = asked(message, 39, "Quit, Retry");
   EXPECT_EQ(without_line_numbers(run.err),
-            report + report + quit_trace(message, std::nullopt, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
+            report + report + quit_trace(message, 39, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 
