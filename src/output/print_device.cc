@@ -64,8 +64,14 @@ struct PrintDevice::State {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
     std::size_t done = 0;
     while (done < piece.size()) {
+      // A standard output that was closed at start is held by /dev/null
+      // only so that no file takes its number: what is sent there is lost,
+      // which is a failure, not a listing.
       const platform::WriteResult result =
-          destination().write(std::span<const std::uint8_t>(bytes + done, piece.size() - done));
+          !list_file && platform.printer_kind == platform::StreamKind::ClosedAtStart
+              ? platform::WriteResult{0, platform::dos::kInvalidHandle}
+              : destination().write(
+                    std::span<const std::uint8_t>(bytes + done, piece.size() - done));
       done += std::min(result.taken, piece.size() - done);
       if (done == piece.size()) break;
       // A character device in text mode stops at an end-of-file mark.

@@ -1,5 +1,7 @@
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,14 +34,6 @@ class FdSink : public Console {
 
  private:
   int fd_;
-};
-
-// Standard output that was closed when the run began: the listing sent there
-// would be lost, so every write fails as on a closed handle.
-class ClosedSink : public ByteSink {
- public:
-  using ByteSink::write;
-  WriteResult write(std::span<const std::uint8_t>) override { return {0, dos::kInvalidHandle}; }
 };
 
 // Answers from standard input: a single key at a terminal, else a line.
@@ -88,14 +82,24 @@ class StdinInput : public Input {
 
 }  // namespace
 
+StreamKind stream_kind_of(int fd) {
+  if (::fcntl(fd, F_GETFD) == -1) return StreamKind::ClosedAtStart;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return StreamKind::ClosedAtStart;
+  if (S_ISREG(st.st_mode)) return StreamKind::RegularFile;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return StreamKind::Pipe;
+  if (::isatty(fd) == 1) return StreamKind::Terminal;
+  return StreamKind::Device;
+}
+
 PosixPlatform::PosixPlatform()
     : streams_(guard_standard_streams()),
+      printer_kind_(streams_.output_closed ? StreamKind::ClosedAtStart : stream_kind_of(1)),
       files_(make_posix_file_system()),
       console_(std::make_unique<FdSink>(2)),
       input_(std::make_unique<StdinInput>()),
-      printer_(streams_.output_closed ? std::unique_ptr<ByteSink>(std::make_unique<ClosedSink>())
-                                      : std::make_unique<FdSink>(1)),
-      platform_{*files_, *console_, *input_, *printer_} {}
+      printer_(std::make_unique<FdSink>(1)),
+      platform_{*files_, *console_, *input_, *printer_, environment_, printer_kind_} {}
 
 PosixPlatform::~PosixPlatform() = default;
 

@@ -11,6 +11,10 @@ namespace korvide::platform {
 
 std::unique_ptr<FileSystem> make_posix_file_system();
 
+// What the descriptor is now: closed, a terminal, another character or block
+// device, a regular file, or a pipe or socket.
+StreamKind stream_kind_of(int fd);
+
 class PosixPlatform {
  public:
   PosixPlatform();
@@ -19,12 +23,15 @@ class PosixPlatform {
   const StandardStreams& streams() const { return streams_; }
 
  private:
-  // First of all, so that the guard runs before anything else is opened.
+  // First of all, so that the guard runs before anything else is opened;
+  // what standard output was is found on what the guard left.
   StandardStreams streams_;
+  StreamKind printer_kind_;
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ByteSink> printer_;
+  PosixEnvironment environment_;
   Platform platform_;
 };
 
