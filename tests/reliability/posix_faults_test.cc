@@ -18,37 +18,13 @@
 #include <fstream>
 
 #include "reliability/fixtures.h"
+#include "reliability/host_fixtures.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
 
 namespace korvide::testing::reliability {
 namespace {
-
-constexpr std::time_t kFileTime = 826898732;  // 1996-03-15 14:05:32 UTC, the memory files' time
-
-// Writes the files of a memory world into `dir` with the memory files' time.
-void put_on_host(const WorldSetup& setup, const std::string& dir) {
-  MemoryFileSystem files;
-  setup(files);
-  for (const std::string& path : files.paths()) {
-    const std::string host = dir + "/" + path;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << *files.contents(path);
-    const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0) << host;
-  }
-}
-
-BinaryRequest korvide_request(const std::string& dir, std::vector<std::string> args,
-                              std::string input = "") {
-  BinaryRequest request;
-  request.args = std::move(args);
-  request.working_dir = dir;
-  request.input = std::move(input);
-  request.extra_env = {"TZ=UTC0"};
-  return request;
-}
 
 // ---- another process holds a file with an exclusive flock ----
 
