@@ -91,7 +91,9 @@ TEST(PosixClosedStreams, NoInputTakesTheNumberOfAClosedStream) {
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(without_line_numbers(run.err), c.err);
     EXPECT_EQ(host_files_touched(dir.path(), before, c.own), "");
-    if (c.listing_in_file) EXPECT_TRUE(same_listing(listing, dir.read("CUST.STR")));
+    if (c.listing_in_file) {
+      EXPECT_TRUE(same_listing(listing, dir.read("CUST.STR")));
+    }
   }
 }
 
