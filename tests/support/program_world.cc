@@ -28,7 +28,7 @@ platform::OpenResult HookedFileSystem::create(const std::string& name) {
 }
 
 ProgramWorld::ProgramWorld()
-    : hooked_(mp_.files), platform_{hooked_, mp_.console, input_, mp_.printer} {}
+    : hooked_(mp_.files), platform_{hooked_, mp_.console, input_, mp_.printer, mp_.environment} {}
 
 ProgramWorld& ProgramWorld::answer(std::string text, std::function<void()> before) {
   input_.steps.push_back({std::move(text), std::move(before)});

@@ -64,6 +64,9 @@ class ProgramWorld {
 
   MemoryFileSystem& files() { return mp_.files; }
   HookedFileSystem& hooks() { return hooked_; }
+  platform::MemoryEnvironment& environment() { return mp_.environment; }
+  // What standard output is for the run (a pipe unless set).
+  void set_printer_kind(platform::StreamKind kind) { platform_.printer_kind = kind; }
 
   // The answer to the next question; `before` runs just before it is given.
   ProgramWorld& answer(std::string text, std::function<void()> before = {});
