@@ -129,7 +129,9 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     const std::string written =
         c.destination.empty() ? world.printer() : world.file(c.destination).value_or("(none)");
     EXPECT_TRUE(written == expected) << testing::first_difference(expected, written);
-    if (!c.destination.empty()) EXPECT_EQ(world.printer(), "");
+    if (!c.destination.empty()) {
+      EXPECT_EQ(world.printer(), "");
+    }
   }
 }
 
