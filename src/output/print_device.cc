@@ -118,7 +118,7 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
 void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
   State& s = *state_;
   s.list_file.reset();
-  s.list_setting = up_to_blank(name);
+  s.list_setting = name;
   if (s.list_setting.empty()) return;
 
   const std::string resolved = resolve_list_file_name(s.list_setting);

@@ -241,6 +241,13 @@ class PosixFileSystem : public FileSystem {
     }
     return found;
   }
+
+  bool is_directory(const std::string& name) override {
+    HostPath host = resolve_directory(name);
+    if (host.dos_error) return false;
+    struct stat st {};
+    return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
 };
 
 }  // namespace

@@ -26,7 +26,6 @@ struct RealTable {
   Outcome cdx;
   Outcome ntx;
   const char* fields;
-  bool bad_alias = false;  // the base name is no valid alias
   friend void PrintTo(const RealTable& t, std::ostream* os) { *os << t.path; }
 };
 
@@ -85,7 +84,7 @@ const RealTable kTables[] = {
      "COUNTRY C 20, STATE C 5, CITY C 12, POPULATION N 12.0"},
     {"dbd-xbase/t/afox5.dbf", 0x30, 456, 50, 2, kCorrupt, kCorrupt,
      "ID C 10, PRICE N 11.0, NAME C 20, DESC M 10, MESSAGE M 10"},
-    {"dbd-xbase/t/ntx-char.dbf", 0x03, 65, 79, 68, kOpens, kOpens, "V1 C 78", true},
+    {"dbd-xbase/t/ntx-char.dbf", 0x03, 65, 79, 68, kOpens, kOpens, "V1 C 78"},
     {"dbd-xbase/t/rooms.dbf", 0x03, 97, 21, 42, kOpens, kOpens, "ROOMNAME C 10, FACILITY C 10"},
     {"dbd-xbase/t/test.dbf", 0x83, 193, 279, 3, kCorrupt, kOpens,
      "ID N 5.0, MSG C 254, NOTE M 10, BOOLEAN L 1, DATES D 8"},
@@ -164,7 +163,6 @@ TEST_P(RealTables, OpenOrRefusePerDriver) {
     Outcome expected = std::string(driver) == "DBFCDX" ? t.cdx : t.ntx;
     TableWorld w;
     load(w.files(), t.path);
-    w.answer({"D"});
     std::optional<int> exit = w.run([&] { w.area.TABLE_OPEN(driver, t.path); });
     if (expected == kCorrupt) {
       EXPECT_EQ(exit, 1);
@@ -176,15 +174,9 @@ TEST_P(RealTables, OpenOrRefusePerDriver) {
       continue;
     }
     ASSERT_FALSE(exit) << w.console();
-    std::string alias = upper_ascii(base_name(t.path));
-    if (t.bad_alias) {
-      EXPECT_EQ(w.console(), report_text("Error DBCMD/1010  Illegal characters in alias: " + alias,
-                                         std::nullopt, "Quit, Default"));
-      EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-    } else {
-      EXPECT_EQ(w.console(), "");
-      EXPECT_EQ(w.area.TABLE_ALIAS(), alias);
-    }
+    // Every base name makes an alias ("NTX-CHAR" included).
+    EXPECT_EQ(w.console(), "");
+    EXPECT_EQ(w.area.TABLE_ALIAS(), upper_ascii(base_name(t.path)).substr(0, 10));
     EXPECT_EQ(w.area.HEADER_SIZE(), t.header_length);
     EXPECT_EQ(w.area.RECORD_SIZE(), t.record_length);
     EXPECT_EQ(w.area.RECORD_COUNT(), t.records);
