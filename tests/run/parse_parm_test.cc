@@ -20,13 +20,13 @@ struct Parsed {
   Text table, list, index;
 };
 
-// A world in which "/srv/data" is a directory with a table and "/oOUT" a
+// A world in which "/srv/data" is a directory with a table and "/oLIST" a
 // file in the root.
 testing::MemoryFileSystem& world() {
   static testing::MemoryFileSystem files;
   static const bool made = [] {
     files.put("/srv/data/CUSTOMER.DBF", "");
-    files.put("/oOUT", "");
+    files.put("/oLIST", "");
     return true;
   }();
   (void)made;
@@ -66,7 +66,7 @@ TEST(ParseParm, TakesOptionsAndTheTableName) {
       // An absolute path is a table where a directory or file says so.
       {{"/srv/data/CUSTOMER", "/oOUT.TXT"}, "/srv/data/CUSTOMER", "OUT.TXT", none},
       {{"/o/srv/x.txt", "CUST"}, "CUST", "/srv/x.txt", none},  // no directory "/o"
-      {{"/oOUT"}, "/oOUT", none, none},
+      {{"/oLIST"}, "/oLIST", none, none},
       {{"-oOUT"}, none, "OUT", none},  // "-" always begins an option
   };
   for (const Case& c : cases) {
@@ -75,6 +75,31 @@ TEST(ParseParm, TakesOptionsAndTheTableName) {
     EXPECT_EQ(p.table, c.table);
     EXPECT_EQ(p.list, c.list);
     EXPECT_EQ(p.index, c.index);
+  }
+}
+
+TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
+  struct Case {
+    std::vector<Text> words;
+    bool text_form;
+    Text table;
+  } cases[] = {
+      {{"CUST"}, false, "CUST"},
+      {{"/u", "CUST"}, true, "CUST"},
+      {{"CUST", "-u"}, true, "CUST"},
+      {{"/U"}, true, none},
+      {{"-U", "/oOUT"}, true, none},
+      {{"/u8"}, true, none},  // like /o and /n, the letter decides
+      {{"u"}, false, "u"},    // no lead: a table name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    table::RunState state;
+    Console console;
+    for (const Text& w : c.words) PARSE_PARM(state, console, world(), w);
+    EXPECT_EQ(console.bytes, "");
+    EXPECT_EQ(state.LTEXT_FORM, c.text_form);
+    EXPECT_EQ(state.CDBFFILE, c.table);
   }
 }
 
