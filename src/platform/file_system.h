@@ -38,6 +38,9 @@ class File : public ByteSink {
  public:
   // The current length, asked of the system at every call.
   virtual std::uint64_t size() = 0;
+  // False for a directory, FIFO, socket or device: something that opened but
+  // is no file of bytes to read.
+  virtual bool is_regular() { return true; }
   // Reads up to out.size() bytes at offset; returns how many were read
   // (fewer at the end of the file or on a read error).
   virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
