@@ -5,16 +5,20 @@
 #include <span>
 #include <utility>
 
+#include "platform/dos_error.h"
+
 namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
-platform::Failure print_error() {
+platform::Failure print_error(int dos_error) {
   platform::Failure failure;
   failure.subsystem = "TERM";
   failure.subcode = 0;
   failure.description = "Print error";
+  // A short write without a cause the system names is a full disk.
+  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
   failure.can_retry = true;
   return failure;
 }
@@ -65,7 +69,7 @@ const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const 
   return at != pieces_.end() ? *at : pieces_.back();
 }
 
-void GatheredOutput::raise_for(const Piece& piece) {
+void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
   // The report names the procedures that stood when the piece was put, not
   // those standing now.
   std::vector<platform::CallTrace::Frame>& trace = report_.trace().frames();
@@ -77,7 +81,7 @@ void GatheredOutput::raise_for(const Piece& piece) {
     std::vector<platform::CallTrace::Frame>& standing;
     ~Restore() { trace = std::move(standing); }
   } restore{trace, standing};
-  report_.raise(print_error(), piece.where);  // returns only for Retry
+  report_.raise(print_error(dos_error), piece.where);  // returns only for Retry
 }
 
 void GatheredOutput::clear() {
@@ -109,7 +113,7 @@ void GatheredOutput::hand_over() {
       ++at;
       continue;
     }
-    raise_for(piece_at(at));
+    raise_for(piece_at(at), result.dos_error);
   }
 }
 

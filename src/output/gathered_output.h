@@ -7,7 +7,8 @@
 // Every piece keeps the call trace and the call site it was put at, so a
 // write the destination does not take in full is reported as "Print error"
 // for the piece in which the first byte not taken lies, exactly as if each
-// piece had been written alone; Retry goes on from that byte, Quit leaves
+// piece had been written alone, with the write's DOS error (a write cut
+// short without one is a full disk); Retry goes on from that byte, Quit leaves
 // the bytes taken before it. A character device in text mode stops in
 // front of 0x1A: that byte is skipped and the write goes on.
 #pragma once
@@ -60,7 +61,7 @@ class GatheredOutput {
   };
 
   const Piece& piece_at(std::size_t offset) const;
-  void raise_for(const Piece& piece);
+  void raise_for(const Piece& piece, int dos_error);
   void clear();
 
   platform::FailureReport& report_;

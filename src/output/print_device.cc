@@ -18,6 +18,17 @@ static_assert(kSpaces.size() == 64);
 
 std::string up_to_blank(const std::string& text) { return text.substr(0, text.find(' ')); }
 
+// A standard output that was closed at start is held by /dev/null only so
+// that no file takes its number: what is sent there is lost, which is a
+// failure, not a listing.
+class ClosedAtStart : public platform::ByteSink {
+ public:
+  using platform::ByteSink::write;
+  platform::WriteResult write(std::span<const std::uint8_t>) override {
+    return {0, platform::dos::kInvalidHandle};
+  }
+};
+
 platform::Failure create_error(const std::string& name, int dos_error) {
   platform::Failure failure;
   failure.subsystem = "TERM";
@@ -47,8 +58,12 @@ struct PrintDevice::State {
   std::string converted;  // the text form of the piece being written
   GatheredOutput gathered{report};
 
+  ClosedAtStart closed_printer;
+
   platform::ByteSink& destination() {
-    return list_file ? static_cast<platform::ByteSink&>(*list_file) : platform.printer;
+    if (list_file) return *list_file;
+    if (platform.printer_kind == platform::StreamKind::ClosedAtStart) return closed_printer;
+    return platform.printer;
   }
 
   // Each piece is converted on its own, before it reaches the destination,
@@ -146,15 +161,17 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     s.list_setting = resolved;
     return;
   }
-  const std::string host_name =
-      destination == ListDestination::File ? resolved : serial_device_path(destination);
+  const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
   const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created = refused
-                                       ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-                                       : s.platform.files.create(host_name);
+    // A serial port is opened, never made: a missing one is no file to
+    // create in /dev.
+    platform::OpenResult created =
+        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+        : serial ? s.platform.files.open_device(serial_device_path(destination))
+                 : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

@@ -198,6 +198,25 @@ TEST(PrintDevice, PagesForFilesAndPipesLinesForTerminalsAndDevices) {
   }
 }
 
+// A list file that is a regular file is gathered like a pipe; a device or
+// FIFO opened as the list file gets lines.
+TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
+  for (const bool special : {false, true}) {
+    Rig rig;
+    if (special) rig.memory.files.put_special("L.TXT");
+    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.device.SAY_AT(0, 0, "A");
+    rig.device.SAY_AT(1, 0, "B");
+    rig.device.SAY_AT(2, 0, "C");
+    std::vector<std::size_t> sizes;
+    for (const FileEvent& e : rig.memory.files.events())
+      if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
+    const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
+    EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
+    EXPECT_EQ(rig.file("L.TXT"), "A\r\nB\r\nC") << special;
+  }
+}
+
 // Pieces are gathered up to 64 KiB: a page that holds more is handed over
 // in writes of whole pieces, none longer than that.
 TEST(PrintDevice, NoWriteIsLongerThan64KiB) {
@@ -291,7 +310,8 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.memory.files.put_directory("/dev");
+    rig.memory.files.put("/dev/ttyS0", "");
+    rig.memory.files.put("/dev/ttyS1", "");
     rig.device.LIST_FILE_OPEN(c.name);
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
@@ -303,6 +323,24 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
       EXPECT_EQ(rig.creates(), 0u) << c.name;
       EXPECT_EQ(rig.taken(), "L") << c.name;
     }
+  }
+}
+
+// A serial port is opened as the device it is; where there is none, nothing
+// is made in its place and the open fails as for a missing file.
+TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
+  for (const char* name : {"COM1", "com2.txt"}) {
+    SCOPED_TRACE(name);
+    Rig rig;
+    rig.memory.files.put_directory("/dev");
+    rig.input.answers = {{nullptr, "D"}};
+    rig.device.LIST_FILE_OPEN(name);
+    rig.device.SAY_AT(0, 0, "L");
+    const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
+    EXPECT_EQ(rig.console(), "\r\nError TERM/2014  Create error: " + resolved +
+                                 "\r\n(DOS Error 2)\r\nQuit, Retry, Default? ");
+    EXPECT_EQ(rig.memory.files.paths(), std::vector<std::string>{});
+    EXPECT_EQ(rig.taken(), "L");  // Default: the standard printer device
   }
 }
 
@@ -361,7 +399,8 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   EXPECT_EQ(rig.creates(), 1u);
 }
 
-constexpr const char* kPrintQuestion = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+constexpr const char* kPrintQuestion =
+    "\r\nError TERM/0  Print error\r\n(DOS Error 39)\r\nQuit, Retry? ";
 
 TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   struct Case {
@@ -400,7 +439,8 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
   EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
-  EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + "\r\nError TERM/0  Print error");
+  EXPECT_EQ(rig.console(),
+            std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
   // What was not taken is gone: nothing more reaches the file.
   rig.memory.files.clear_faults("L.TXT");
   rig.device.hand_over();
@@ -432,7 +472,8 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
                                   : "\r\nCalled from INNER(" + std::to_string(b_line) +
                                         ")\r\nCalled from MAIN(" + std::to_string(main_line) + ")";
-    EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + "\r\nError TERM/0  Print error" + trace);
+    EXPECT_EQ(rig.console(), std::string(kPrintQuestion) +
+                                 "\r\nError TERM/0  Print error (DOS Error 39) " + trace);
     EXPECT_EQ(rig.memory.files.contents("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
     // The procedures standing now are as they were.
     ASSERT_EQ(rig.report.trace().frames().size(), 1u);

@@ -46,6 +46,9 @@ class HookedFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult open_device(const std::string& path) override {
+    return files_.open_device(path);
+  }
   int erase(const std::string& name) override { return files_.erase(name); }
   int rename(const std::string& from, const std::string& to) override {
     return files_.rename(from, to);
