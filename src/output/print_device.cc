@@ -152,7 +152,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
   State& s = *state_;
   s.gathered.hand_over();  // the last list file gets its listing before it is closed
   s.list_file.reset();
-  s.list_setting = up_to_blank(name);
+  s.list_setting = name;
   if (s.list_setting.empty()) return;
 
   const std::string resolved = resolve_list_file_name(s.list_setting);

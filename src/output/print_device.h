@@ -15,9 +15,10 @@
 
 namespace korvide::output {
 
-// The file name LIST_FILE_OPEN creates for a list-file name ("REPORT" gives
-// "REPORT.PRN"); empty when the name opens no file. CHECK_LIST backs up this
-// same name.
+// The file name LIST_FILE_OPEN creates for a list-file name: the name as
+// given, with ".PRN" when its file-name part holds no period ("REPORT" gives
+// "REPORT.PRN") and without a final period ("REPORT." gives "REPORT"); empty
+// when the name opens no file. CHECK_LIST backs up this same name.
 std::string resolve_list_file_name(const std::string& name);
 
 // True when a resolved list-file name goes to a device rather than a file:

@@ -306,7 +306,7 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
   const Case cases[] = {
       {"PRN", nullptr},           {"prn", nullptr},          {"LPT1", nullptr},
       {"lpt2.lst", nullptr},      {"out\\PRN.TXT", nullptr}, {"COM1", "/dev/ttyS0"},
-      {"com2.txt", "/dev/ttyS1"}, {"PRN X", nullptr},        {"", nullptr},
+      {"com2.txt", "/dev/ttyS1"}, {"PRN X", "PRN X.PRN"},    {"", nullptr},
   };
   for (const Case& c : cases) {
     Rig rig;
