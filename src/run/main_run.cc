@@ -68,6 +68,7 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   // The report's procedures join the call trace of a failed write.
   report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
   report::LIST_DBF(listing);
+  run.device.hand_over();  // the end of the listing
   // 12.
   run.device.DEVICE_SELECT("SCREEN");
   // 13. Returning ends the run with exit code 0.

@@ -163,6 +163,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);
       device.SAY_AT(0, 0, listing);
+      device.hand_over();
     }
     EXPECT_EQ(memory.files.contents(written), "third") << list_file;
     EXPECT_EQ(memory.files.contents(backup), "second") << list_file;

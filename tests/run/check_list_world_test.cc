@@ -46,6 +46,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     device.DEVICE_SELECT("PRINT");
     device.LIST_FILE_OPEN(world_->name(relative));
     device.SAY_AT(0, 0, listing);
+    device.hand_over();
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(printer.bytes, "");
   }
