@@ -32,12 +32,12 @@ if [ -z "$date" ]; then
 else
   touch -d "$(sed 's/ \([ap]m\)$/\1/' <<<"$date")" "$scratch/examples/CUSTOMER.DBF" ||
     fail "cannot date the sample table $date"
-  listing=$(cd "$scratch" && "$korvide" examples/CUSTOMER /o 2>&1 </dev/null |
-    iconv -f CP437 -t UTF-8 | as_shown |
+  listing=$(cd "$scratch" && "$korvide" examples/CUSTOMER /u /o 2>&1 </dev/null |
+    as_shown |
     awk '/^║ +║$/ { empty[++n] = $0; next }
          { if (n > 1) print "⋮"; else if (n == 1) print empty[1]; n = 0; print }')
   [ "$listing" = "$picture" ] ||
-    fail "the README's listing picture is not what korvide examples/CUSTOMER /o prints:"$'\n'"$(
+    fail "the README's listing picture is not what korvide examples/CUSTOMER /u /o prints:"$'\n'"$(
       diff <(echo "$picture") <(echo "$listing"))"
 fi
 

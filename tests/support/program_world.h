@@ -56,6 +56,7 @@ class HookedFileSystem : public platform::FileSystem {
   std::vector<platform::DirEntry> find(const std::string& spec) override {
     return files_.find(spec);
   }
+  bool is_directory(const std::string& name) override { return files_.is_directory(name); }
 
  private:
   MemoryFileSystem& files_;
