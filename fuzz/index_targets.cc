@@ -30,19 +30,22 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
   // than about twice the file, whatever its pointers say.
   require(file.bytes_read() <= 3 * bytes.size() + 2048,
           "an index reader read the same bytes over and over");
-  require(result.readable == result.problem.empty(),
+  require(result.readable() == result.problem.empty(),
           "a refusal without a named problem, or a problem with success");
-  if (!result.readable)
+  if (!result.readable())
     require(result.orders.empty() && !result.compound, "a refused file still gave orders");
   for (const table::IndexOrder& order : result.orders) {
     require(!order.name.empty() && order.name.size() <= table::kOrderNameMax,
             "order name empty or too long");
     require(order.key.find('\0') == std::string::npos, "key expression runs past its NUL");
+    require(!order.for_expression || (!order.for_expression->empty() &&
+                                      order.for_expression->find('\0') == std::string::npos),
+            "FOR expression empty or running past its NUL");
   }
 
   testing::BytesFile again(bytes);
   const IndexReadResult second = reader(again, base_name);
-  require(second.readable == result.readable && second.compound == result.compound &&
+  require(second.status == result.status && second.compound == result.compound &&
               second.orders == result.orders && second.problem == result.problem,
           "the same file read twice gave two answers");
 
@@ -56,9 +59,17 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
   return result;
 }
 
+std::uint8_t byte_at(const std::string& bytes, std::size_t at) {
+  return static_cast<std::uint8_t>(bytes[at]);
+}
+
 void check_compact(const std::string& bytes, const IndexReadResult& result,
                    std::string_view expected_single) {
-  if (!result.readable) return;
+  // Only the options byte decides that a file is some other format.
+  const bool named = bytes.size() > 14 && (byte_at(bytes, 14) & 0x60) != 0;
+  require((result.status == table::IndexReadStatus::NotThisFormat) == !named,
+          "not-this-format decided by something other than the options byte");
+  if (!result.readable()) return;
   require(bytes.size() >= 1024, "an index shorter than its header was read");
   const auto options = static_cast<std::uint8_t>(bytes[14]);
   require(result.compound == ((options & 0x40) != 0),
@@ -71,6 +82,15 @@ void check_compact(const std::string& bytes, const IndexReadResult& result,
             "a single index did not give one order named after its file");
     require(result.orders[0].key == std::string(bytes.c_str() + 512),
             "single index key is not the pool text at 512");
+    const table::IndexOrder& order = result.orders[0];
+    const std::uint8_t options = byte_at(bytes, 14);
+    require(order.unique == ((options & 0x01) != 0), "unique flag differs from options bit 0x01");
+    require(order.descending == (byte_at(bytes, 502) != 0 || byte_at(bytes, 503) != 0),
+            "descending flag differs from the word at 502");
+    const std::string after_key = std::string(bytes.c_str() + 512 + order.key.size() + 1);
+    require(order.for_expression ==
+                ((options & 0x08) && !after_key.empty() ? std::optional(after_key) : std::nullopt),
+            "FOR expression differs from the pool text after the key");
   }
 }
 
@@ -93,7 +113,11 @@ int fuzz_idx(const std::uint8_t* data, std::size_t size) {
 int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
   const std::string bytes = as_string(data, size);
   const IndexReadResult result = read_checked(table::read_ntx, bytes, "orders_2024");
-  if (!result.readable) return 0;
+  const bool named = bytes.size() >= 2 && (bytes.substr(0, 2) == std::string("\x03\x00", 2) ||
+                                           bytes.substr(0, 2) == std::string("\x06\x00", 2));
+  require((result.status == table::IndexReadStatus::NotThisFormat) == !named,
+          "not-this-format decided by something other than the signature");
+  if (!result.readable()) return 0;
   require(bytes.size() >= 1024, "an NTX shorter than its header page was read");
   const unsigned signature =
       static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
@@ -104,6 +128,9 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
   const std::string stored = tag.substr(0, tag.find('\0'));
   require(result.orders[0].name == (stored.empty() ? "ORDERS_202" : stored.substr(0, 10)),
           "NTX order name is neither the stored tag name nor the file's name");
+  require(result.orders[0].unique == (bytes[278] != 0) && !result.orders[0].descending &&
+              !result.orders[0].for_expression,
+          "NTX flags are not the unique byte at 278 alone");
   return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
+#include "text/cp437.h"
 
 namespace korvide::output {
 namespace {
@@ -51,14 +52,34 @@ struct PrintDevice::State {
   std::unique_ptr<platform::File> list_file;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
+  bool text_form = false;
+  std::string converted;  // the text form of the piece being written
 
   platform::ByteSink& destination() {
     return list_file ? static_cast<platform::ByteSink&>(*list_file) : platform.printer;
   }
 
+  // Each piece is converted on its own, before it reaches the destination,
+  // so a write that fails still falls on the piece it belongs to.
+  void put(std::string_view piece, platform::SourceLine where, FromFile part = {0, 0}) {
+    if (!text_form) return put_bytes(piece, where);
+    const std::size_t file_begin = std::min(part.begin, piece.size());
+    const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
+    converted.clear();
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto byte = static_cast<std::uint8_t>(piece[i]);
+      if (i >= file_begin && i < file_end) {
+        converted += text::cp437_picture(byte);
+      } else if (byte != '\r') {
+        converted += text::cp437_char(byte);
+      }
+    }
+    put_bytes(converted, where);
+  }
+
   // One piece, one write; what the destination did not take is offered
   // again, so nothing is lost or written twice.
-  void put(std::string_view piece, platform::SourceLine where) {
+  void put_bytes(std::string_view piece, platform::SourceLine where) {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
     std::size_t done = 0;
     while (done < piece.size()) {
@@ -97,8 +118,8 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where) {
-    put(text, where);
+  void write_text(std::string_view text, platform::SourceLine where, FromFile part = {0, 0}) {
+    put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
     column = static_cast<std::uint16_t>(column + text.size());
@@ -155,12 +176,22 @@ void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
   state_->write_text(value ? std::string_view(*value) : std::string_view("NIL"), where);
 }
 
+void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
+                         FromFile part, platform::SourceLine where) {
+  if (!state_->printer_selected) return;
+  state_->move_to(row, column, where);
+  state_->write_text(value, where, part);
+}
+
 void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                            const std::string& picture, platform::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(FMT_PICT(number, picture), where);
 }
+
+void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
+bool PrintDevice::text_form() const { return state_->text_form; }
 
 std::uint16_t PrintDevice::print_row() const { return state_->row; }
 std::uint16_t PrintDevice::print_column() const { return state_->column; }

@@ -23,6 +23,14 @@ std::string resolve_list_file_name(const std::string& name);
 // its base name is PRN, LPT1, LPT2, COM1 or COM2 in any letter case.
 bool is_device_name(const std::string& resolved);
 
+// The part of a text that was taken from the user's files: a field name, a
+// tag name, a key expression, the alias inside the title. By default the
+// whole text.
+struct FromFile {
+  std::size_t begin = 0;
+  std::size_t length = std::string::npos;
+};
+
 // A failure report raised inside these operations names the caller's line
 // (`where`) in the call trace, since the caller is the procedure that stands
 // there.
@@ -38,9 +46,21 @@ class PrintDevice {
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
               platform::SourceLine where = platform::SourceLine::current());
+  // A text of which `part` came from a file: in the text form its control
+  // bytes are drawn as their pictures, so no table can drive a terminal.
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value, FromFile part,
+              platform::SourceLine where = platform::SourceLine::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                 const std::string& picture,
                 platform::SourceLine where = platform::SourceLine::current());
+
+  // The text form, for people and text tools: each byte is written as its
+  // code page 437 character in UTF-8, no CR is written (lines end in LF
+  // alone, pages in FF), and the parts taken from files have their control
+  // bytes drawn as pictures. Off, the bytes go out as they are. The print
+  // row and column count characters either way.
+  void set_text_form(bool on);
+  bool text_form() const;
 
   std::uint16_t print_row() const;
   std::uint16_t print_column() const;

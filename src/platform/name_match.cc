@@ -5,7 +5,7 @@
 namespace korvide::platform {
 namespace {
 
-// Classic star backtracking: on a mismatch, let the last "*" take one more
+// Star backtracking: on a mismatch, let the last "*" take one more
 // character. Linear in practice, and never worse than pattern x name.
 bool plain_match(std::string_view pattern, std::string_view name) {
   std::size_t p = 0, n = 0;

@@ -4,7 +4,9 @@
 
 #include "platform/byte_sink.h"
 #include "platform/console.h"
+#include "platform/environment.h"
 #include "platform/file_system.h"
+#include "platform/stream_kind.h"
 
 namespace korvide::platform {
 
@@ -13,6 +15,9 @@ struct Platform {
   Console& console;   // standard error: messages, the failure report
   Input& input;       // standard input: answers to the failure report
   ByteSink& printer;  // standard output: the standard printer device
+  const Environment& environment = no_environment();
+  // What standard output was at start; a platform that does not say is a pipe.
+  StreamKind printer_kind = StreamKind::Pipe;
 };
 
 }  // namespace korvide::platform

@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <optional>
 
 #include "platform/dos_error.h"
+#include "platform/folder_copies.h"
 #include "platform/name_match.h"
 #include "platform/posix_platform.h"
 
@@ -46,25 +46,55 @@ std::string join(const std::string& base, const std::string& part) {
   return base + "/" + part;
 }
 
-struct Lookup {
-  std::optional<std::string> name;  // the real name, when there is one
-  int open_errno = 0;               // why the directory could not be read
-};
+FolderCopies::Identity identity_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
 
-// The first name in byte order that equals `wanted` but for case.
-Lookup look_up(const std::string& directory, const std::string& wanted) {
-  DirStream dir(directory);
-  if (!dir.get()) return {std::nullopt, dir.error()};
-  Lookup result;
+FolderCopies::Listing read_folder(const std::string& folder) {
+  FolderCopies::Listing listing;
+  DirStream dir(folder);
+  if (!dir.get()) {
+    listing.error = dir.error();
+    return listing;
+  }
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
-    if (!equal_ignoring_case(name, wanted)) continue;
-    if (!result.name || name < *result.name) result.name = std::string(name);
+    if (name == "." || name == "..") continue;
+    listing.names.emplace_back(name);
   }
+  return listing;
+}
+
+std::optional<FolderCopies::Identity> identify_folder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return std::nullopt;
+  return identity_of(st);
+}
+
+// Of the names in `folder` that equal `part` but for case, the first in
+// byte order. Upper case sorts before lower case, so when the upper-case
+// spelling is there it is that name, and one look at it is enough; only a
+// name not there in upper case needs the folder's copy.
+struct Lookup {
+  std::optional<std::string> name;  // the real name, when there is one
+  int open_errno = 0;               // why the folder could not be read
+};
+
+Lookup look_up(FolderCopies& copies, const std::string& folder, const std::string& part) {
+  if (!copies.has(folder)) {
+    const std::string upper = upper_ascii(part);
+    struct stat st {};
+    if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      return {upper, 0};
+    }
+  }
+  Lookup result;
+  result.name = copies.first_variant(folder, part);
+  if (!result.name) result.open_errno = copies.error(folder);
   return result;
 }
 
-HostPath resolve_parts(const std::string& name, bool last_is_file) {
+HostPath resolve_parts(FolderCopies& copies, const std::string& name, bool last_is_file) {
   std::vector<std::string> parts = path_components(name);
   HostPath out;
   out.path = is_absolute(name) ? "/" : "";
@@ -75,7 +105,7 @@ HostPath resolve_parts(const std::string& name, bool last_is_file) {
       out.path = join(out.path, part);
       continue;
     }
-    Lookup lookup = look_up(out.path, part);
+    Lookup lookup = look_up(copies, out.path, part);
     if (lookup.name) {
       out.path = join(out.path, *lookup.name);
     } else if (lookup.open_errno == ENOENT || lookup.open_errno == ENOTDIR) {
@@ -90,6 +120,14 @@ HostPath resolve_parts(const std::string& name, bool last_is_file) {
   }
   return out;
 }
+
+HostPath resolve_directory_parts(FolderCopies& copies, const std::string& directory) {
+  HostPath out = resolve_parts(copies, directory, false);
+  if (out.path.empty()) out.path = ".";
+  return out;
+}
+
+FolderCopies run_copies() { return FolderCopies(read_folder, identify_folder); }
 
 class PosixFile : public File {
  public:
@@ -157,6 +195,8 @@ DirEntry entry_of(const std::string& name, const struct stat& st) {
 
 class PosixFileSystem : public FileSystem {
  public:
+  std::size_t folder_reads() const { return copies_.reads(); }
+
   OpenResult open_shared(const std::string& name) override {
     HostPath host = resolve(name);
     if (host.dos_error) return {nullptr, host.dos_error};
@@ -189,13 +229,16 @@ class PosixFileSystem : public FileSystem {
     if (host.dos_error) return {nullptr, host.dos_error};
     int fd = ::open(host.path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+    copies_.added(host.path);
     return {std::make_unique<PosixFile>(fd, true), 0};
   }
 
   int erase(const std::string& name) override {
     HostPath host = resolve(name);
     if (host.dos_error) return host.dos_error;
-    return ::unlink(host.path.c_str()) == 0 ? 0 : dos_error_from_errno(errno);
+    if (::unlink(host.path.c_str()) != 0) return dos_error_from_errno(errno);
+    copies_.removed(host.path);
+    return 0;
   }
 
   int rename(const std::string& from, const std::string& to) override {
@@ -208,49 +251,77 @@ class PosixFileSystem : public FileSystem {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                     RENAME_NOREPLACE) == 0) {
-      return 0;
+      return renamed(source, target);
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return dos_error_from_errno(errno);
 #endif
-    return rename_by_link(source.path, target.path);
+    int error = rename_by_link(source.path, target.path);
+    return error != 0 ? error : renamed(source, target);
   }
 
   std::vector<DirEntry> find(const std::string& spec) override {
     SplitName split = split_name(spec);
     std::vector<DirEntry> found;
-    HostPath directory = resolve_directory(split.directory);
+    HostPath directory = resolve_parts(copies_, split.directory, false);
     if (directory.dos_error) return found;
-    DirStream dir(directory.path);
-    if (!dir.get()) return found;
+    const std::string& folder = directory.path;
     // Of names that differ only in case, the first in byte order is the one
     // that opening the upper-case name reaches; list only that one.
-    std::map<std::string, std::string> by_upper;
-    while (dirent* entry = ::readdir(dir.get())) {
-      std::string name = entry->d_name;
-      if (name.empty() || name[0] == '.') continue;  // hidden, and "." and ".."
-      std::string upper = upper_ascii(name);
-      auto [it, fresh] = by_upper.try_emplace(upper, name);
-      if (!fresh && name < it->second) it->second = name;
-    }
-    for (const auto& [upper, name] : by_upper) {
-      if (!wildcard_match(split.file, name)) continue;
+    auto add = [&](const std::string& name) {
       struct stat st {};
-      if (::fstatat(::dirfd(dir.get()), name.c_str(), &st, 0) != 0) continue;  // dangling link
-      if (!S_ISREG(st.st_mode)) continue;
-      found.push_back(entry_of(name, st));
+      if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, 0) != 0) return;  // dangling link
+      if (S_ISREG(st.st_mode)) found.push_back(entry_of(name, st));
+    };
+    if (split.file.find_first_of("*?") == std::string::npos) {
+      if (split.file.empty() || split.file[0] == '.') return found;  // hidden
+      // One name: when its upper-case spelling is there, that is the name
+      // (see look_up), and the folder need not be read.
+      if (!copies_.has(folder)) {
+        const std::string upper = upper_ascii(split.file);
+        struct stat st {};
+        if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, 0) == 0) {
+          if (S_ISREG(st.st_mode)) found.push_back(entry_of(upper, st));
+          return found;
+        }
+      }
+      if (std::optional<std::string> name = copies_.first_variant(folder, split.file)) add(*name);
+      return found;
+    }
+    for (const std::string& name : copies_.first_variants(folder)) {
+      if (name[0] == '.') continue;  // hidden
+      if (wildcard_match(split.file, name)) add(name);
     }
     return found;
   }
+
+ private:
+  // Names are resolved through the run's copies of the folders on the way.
+  HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }
+
+  int renamed(const HostPath& source, const HostPath& target) {
+    copies_.removed(source.path);
+    copies_.added(target.path);
+    return 0;
+  }
+
+  FolderCopies copies_ = run_copies();
 };
 
 }  // namespace
 
-HostPath resolve(const std::string& name) { return resolve_parts(name, true); }
+HostPath resolve(const std::string& name) {
+  FolderCopies copies = run_copies();
+  return resolve_parts(copies, name, true);
+}
 
 HostPath resolve_directory(const std::string& directory) {
-  HostPath out = resolve_parts(directory, false);
-  if (out.path.empty()) out.path = ".";
-  return out;
+  FolderCopies copies = run_copies();
+  return resolve_directory_parts(copies, directory);
+}
+
+std::size_t folder_reads(FileSystem& files) {
+  auto* posix = dynamic_cast<PosixFileSystem*>(&files);
+  return posix != nullptr ? posix->folder_reads() : 0;
 }
 
 int rename_by_link(const std::string& from, const std::string& to) {

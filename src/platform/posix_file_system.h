@@ -24,6 +24,10 @@ HostPath resolve(const std::string& name);
 // The same for a directory part ("DATA\" or ""): every component must exist.
 HostPath resolve_directory(const std::string& directory);
 
+// How many folders a POSIX file system has read so far (0 for any other
+// file system): each at most once, however many names are looked up in it.
+std::size_t folder_reads(FileSystem& files);
+
 // link(from, to) then unlink(from): refuses an existing target with 80.
 int rename_by_link(const std::string& from, const std::string& to);
 

@@ -1,5 +1,7 @@
 #include "platform/posix_platform.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -80,12 +82,23 @@ class StdinInput : public Input {
 
 }  // namespace
 
+StreamKind stream_kind_of(int fd) {
+  if (::fcntl(fd, F_GETFD) == -1) return StreamKind::ClosedAtStart;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return StreamKind::ClosedAtStart;
+  if (S_ISREG(st.st_mode)) return StreamKind::RegularFile;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return StreamKind::Pipe;
+  if (::isatty(fd) == 1) return StreamKind::Terminal;
+  return StreamKind::Device;
+}
+
 PosixPlatform::PosixPlatform()
-    : files_(make_posix_file_system()),
+    : printer_kind_(stream_kind_of(1)),
+      files_(make_posix_file_system()),
       console_(std::make_unique<FdSink>(2)),
       input_(std::make_unique<StdinInput>()),
       printer_(std::make_unique<FdSink>(1)),
-      platform_{*files_, *console_, *input_, *printer_} {}
+      platform_{*files_, *console_, *input_, *printer_, environment_, printer_kind_} {}
 
 PosixPlatform::~PosixPlatform() = default;
 

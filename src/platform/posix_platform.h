@@ -10,6 +10,10 @@ namespace korvide::platform {
 
 std::unique_ptr<FileSystem> make_posix_file_system();
 
+// What the descriptor is now: closed, a terminal, another character or block
+// device, a regular file, or a pipe or socket.
+StreamKind stream_kind_of(int fd);
+
 class PosixPlatform {
  public:
   PosixPlatform();
@@ -17,10 +21,14 @@ class PosixPlatform {
   Platform& platform() { return platform_; }
 
  private:
+  // Found first of all, before anything is opened that could take the
+  // number of a closed standard output.
+  StreamKind printer_kind_;
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<Console> console_;
   std::unique_ptr<Input> input_;
   std::unique_ptr<ByteSink> printer_;
+  PosixEnvironment environment_;
   Platform platform_;
 };
 

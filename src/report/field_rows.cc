@@ -17,7 +17,7 @@ void field_cells(Report& r, const table::FieldRow& field, long number, int offse
   r.out.SAY_PICT(row, column(2), number, "999");
   // The table layer hands out at most 10 characters; the cut keeps a longer
   // name from running into the type cell all the same.
-  r.out.SAY_AT(row, column(7), field.name.substr(0, 10));
+  r.out.SAY_AT(row, column(7), field.name.substr(0, 10), output::FromFile{});
   r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type)));
   r.out.SAY_PICT(row, column(28), field.width, "9,999");
   if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999");

@@ -44,21 +44,24 @@ void PRINT_INDE(Report& r) {
   r.out.SAY_AT(current_row(r), 0, separator + std::string(1, frame::kTeeRight));
   ++r.state.NLINE;
 
-  auto framed_row = [&r](const std::string& tag, const std::string& key) {
+  // The headings are the program's own; the tags and keys come from the
+  // index files.
+  auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file) {
     const std::uint16_t row = current_row(r);
+    const output::FromFile part{0, from_file ? std::string::npos : 0};
     r.out.SAY_AT(row, 0, frame::kSideText);
-    r.out.SAY_AT(row, 4, tag);
-    r.out.SAY_AT(row, 18, key);
+    r.out.SAY_AT(row, 4, tag, part);
+    r.out.SAY_AT(row, 18, key, part);
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
     ++r.state.NLINE;
   };
-  framed_row("Tag Name", "Index Key");
-  framed_row(REPEAT_CHAR(frame::kSingle, 8), REPEAT_CHAR(frame::kSingle, 9));
+  framed_row("Tag Name", "Index Key", false);
+  framed_row(REPEAT_CHAR(frame::kSingle, 8), REPEAT_CHAR(frame::kSingle, 9), false);
 
   for (long X = 1; X <= r.state.NORDERS; ++X) {
     r.table.ORDER_SELECT(X);
     // 58 characters end the key in column 75, clear of the frame.
-    framed_row(r.table.ORDER_NAME(), text::PROPERCASE(r.table.ORDER_KEY()).substr(0, 58));
+    framed_row(r.table.ORDER_NAME(), text::PROPERCASE(r.table.ORDER_KEY()).substr(0, 58), true);
   }
 
   r.state.LTWO_COLS = false;

@@ -81,10 +81,13 @@ void heading_row(Report& r, const HeadingCells& cells) {
 
 void TOP_PAGE(Report& r) {
   Active active(r, "TOP_PAGE");
-  const std::string title = " " + r.table.TABLE_ALIAS() + ".DBF ";
-  r.out.SAY_AT(current_row(r), 0,
-               std::string(1, frame::kTopLeft) + CENTER_PAD(title, 78, frame::kDouble) +
-                   std::string(1, frame::kTopRight));
+  const std::string alias = r.table.TABLE_ALIAS();
+  const std::string title = " " + alias + ".DBF ";
+  const std::string border = std::string(1, frame::kTopLeft) +
+                             CENTER_PAD(title, 78, frame::kDouble) +
+                             std::string(1, frame::kTopRight);
+  // The fill holds no blank, so the title's leading blank is the first.
+  r.out.SAY_AT(current_row(r), 0, border, output::FromFile{border.find(' ') + 1, alias.size()});
   ++r.state.NLINE;
 
   const platform::DirEntry* entry = table_file_entry(r);

@@ -6,6 +6,7 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
+#include "run/text_form.h"
 
 namespace korvide::run {
 namespace {
@@ -64,6 +65,8 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   frame.mark();
   run.device.DEVICE_SELECT("PRINT");
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+  run.device.set_text_form(
+      use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
   // 11.
   frame.mark();
   // The report's procedures join the call trace of a failed write.

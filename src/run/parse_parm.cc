@@ -17,6 +17,8 @@ void PARSE_PARM(table::RunState& state, platform::Console& console,
       state.CLISTFILE = word.substr(2);
     } else if (CCHAR == "N") {
       state.CINDXSPEC = word.substr(2);
+    } else if (CCHAR == "U") {
+      state.LTEXT_FORM = true;
     } else {
       SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
       SAY_LINE(console);

@@ -5,12 +5,15 @@
 // Layout read here (all offsets are byte offsets from the start of the file):
 //   header (1024 bytes, at 0 and at every tag-header offset)
 //     0  u32 LE  root node          12  u16 LE  key length
-//     14 u8      options: 0x20 compact, 0x40 compound (tag directory)
+//     14 u8      options: 0x01 unique, 0x08 has a FOR condition, 0x20 compact,
+//                0x40 compound (tag directory)
+//     502 u16 LE 1 = descending
 //     512..1023  expression pool: key expression, NUL, FOR expression, NUL
 //   node (512 bytes): 0 u16 LE attributes (1 root, 2 leaf), 2 u16 LE key count,
 //     4 u32 LE left sibling, 8 u32 LE right sibling (0xFFFFFFFF = none)
 //   interior node: from 12, entries of key[key length], record u32 BE, child u32 BE
-//   leaf node: 14 u32 LE record mask, 18 u8 duplicate mask, 19 u8 trailing mask,
+//   leaf node: 12 u16 LE free bytes (what the entries and the key text leave
+//     over), 14 u32 LE record mask, 18 u8 duplicate mask, 19 u8 trailing mask,
 //     20/21/22 u8 bit widths of record / duplicate / trailing count,
 //     23 u8 bytes per entry; packed entries from 24; key text stored backwards
 //     from the node's end, each key repeating `duplicate` leading bytes of the
@@ -31,6 +34,10 @@ constexpr std::uint64_t kHeaderSize = 1024;
 constexpr std::uint64_t kNodeSize = 512;
 constexpr std::size_t kPoolOffset = 512;
 constexpr std::size_t kPoolSize = 512;
+constexpr std::size_t kOptionsOffset = 14;
+constexpr std::size_t kDescendingOffset = 502;
+constexpr std::uint8_t kUnique = 0x01;
+constexpr std::uint8_t kHasFor = 0x08;
 constexpr std::uint8_t kCompact = 0x20;
 constexpr std::uint8_t kCompound = 0x40;
 constexpr std::uint16_t kRootNode = 0x01;
@@ -45,6 +52,7 @@ struct HeaderFields {
   std::uint32_t root = 0;
   std::uint16_t key_length = 0;
   std::uint8_t options = 0;
+  bool descending = false;
   std::vector<std::uint8_t> bytes;  // the whole header, expression pool included
 };
 
@@ -78,35 +86,44 @@ std::uint64_t low_mask(unsigned bits) {
   return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
 }
 
-// Every value is decoded from a buffer of a fixed size read in one piece,
-// at a position checked against that size first; so the cursor reads below
-// cannot come back empty and are taken without a test.
 class CompactReader {
  public:
   explicit CompactReader(platform::File& file) : bytes_(file) {}
 
   IndexReadResult read(std::string_view base_name) {
     IndexReadResult result;
-    if (!bytes_.fits(0, kHeaderSize)) return fail("file shorter than its header");
-    auto header = read_header(0, "index header");
-    if (!header) return fail(problem_);
+    // The options byte names the format; a file too short to hold it, or
+    // one whose byte has neither compact bit, is some other file.
+    std::vector<std::uint8_t> head = bytes_.head(kHeaderSize);
+    if (head.size() <= kOptionsOffset)
+      return refuse(IndexReadStatus::NotThisFormat, "file too short to be an index");
+    const std::uint8_t options = head[kOptionsOffset];
+    if (!(options & (kCompact | kCompound))) {
+      return refuse(IndexReadStatus::NotThisFormat,
+                    "not a compact index (options byte " + hex(options, 2) + ")");
+    }
+    if (head.size() < kHeaderSize)
+      return refuse(IndexReadStatus::Damaged, "file shorter than its header");
+    auto header = parse_header(0, std::move(head), "index header");
+    if (!header) return refuse(IndexReadStatus::Damaged, problem_);
     if (header->options & kCompound) {
       result.compound = true;
-      if (!read_compound(*header, result.orders)) return fail(problem_);
-    } else if (header->options & kCompact) {
-      auto key = read_key(*header, "index header");
-      if (!key) return fail(problem_);
-      result.orders.push_back({order_name_from_base(base_name), *key});
+      if (!read_compound(*header, result.orders)) return refuse(IndexReadStatus::Damaged, problem_);
     } else {
-      return fail("not a compact index (options byte " + hex(header->options, 2) + ")");
+      IndexOrder order;
+      order.name = order_name_from_base(base_name);
+      if (!read_tag(*header, "index header", order))
+        return refuse(IndexReadStatus::Damaged, problem_);
+      result.orders.push_back(std::move(order));
     }
-    result.readable = true;
+    result.status = IndexReadStatus::Read;
     return result;
   }
 
  private:
-  IndexReadResult fail(std::string problem) {
+  IndexReadResult refuse(IndexReadStatus status, std::string problem) {
     IndexReadResult result;
+    result.status = status;
     result.problem = std::move(problem);
     return result;
   }
@@ -128,12 +145,23 @@ class CompactReader {
       damage("read error at " + hex(offset));
       return std::nullopt;
     }
-    ByteCursor cursor(*raw);
+    return parse_header(offset, std::move(*raw), what);
+  }
+
+  std::optional<HeaderFields> parse_header(std::uint32_t offset, std::vector<std::uint8_t> raw,
+                                           const std::string& what) {
+    ByteCursor cursor(raw);
     HeaderFields fields;
-    fields.root = *cursor.u32le();
+    fields.root = cursor.u32le();
     cursor.seek(12);
-    fields.key_length = *cursor.u16le();
-    fields.options = *cursor.u8();
+    fields.key_length = cursor.u16le();
+    fields.options = cursor.u8();
+    cursor.seek(kDescendingOffset);
+    fields.descending = cursor.u16le() != 0;
+    if (!cursor.ok()) {
+      damage(what + ": header at " + hex(offset) + " cut short");
+      return std::nullopt;
+    }
     if ((fields.options & (kCompact | kCompound)) && !key_length_fits(fields.key_length)) {
       damage(what + ": key length " + std::to_string(fields.key_length) + " does not fit a node");
       return std::nullopt;
@@ -142,23 +170,26 @@ class CompactReader {
       damage(what + ": root " + hex(fields.root) + " is not a node of the file");
       return std::nullopt;
     }
-    fields.bytes = std::move(*raw);
+    fields.bytes = std::move(raw);
     return fields;
   }
 
-  // The key expression: the first text of the expression pool.
-  std::optional<std::string> read_key(const HeaderFields& header, const std::string& what) {
+  // What a tag header (or the header of a single index) says of its order:
+  // the key expression, first text of the pool; the FOR condition after it
+  // when the options say there is one; the flags.
+  bool read_tag(const HeaderFields& header, const std::string& what, IndexOrder& order) {
     ByteCursor cursor(std::span<const std::uint8_t>(header.bytes).subspan(kPoolOffset, kPoolSize));
-    auto key = cursor.c_string(kPoolSize);
-    if (!key) {
-      damage(what + ": key expression not ended by a NUL");
-      return std::nullopt;
+    order.key = cursor.c_string(kPoolSize);
+    if (!cursor.ok()) return damage(what + ": key expression not ended by a NUL");
+    if (order.key.empty()) return damage(what + ": empty key expression");
+    if (header.options & kHasFor) {
+      std::string condition = cursor.c_string(cursor.remaining());
+      if (!cursor.ok()) return damage(what + ": FOR expression not ended by a NUL");
+      if (!condition.empty()) order.for_expression = std::move(condition);
     }
-    if (key->empty()) {
-      damage(what + ": empty key expression");
-      return std::nullopt;
-    }
-    return key;
+    order.unique = (header.options & kUnique) != 0;
+    order.descending = header.descending;
+    return true;
   }
 
   bool read_compound(const HeaderFields& header, std::vector<IndexOrder>& orders) {
@@ -180,9 +211,10 @@ class CompactReader {
       auto tag = read_header(entry.header, what);
       if (!tag) return false;
       if (!(tag->options & kCompact)) return damage(what + ": not a compact tag header");
-      auto key = read_key(*tag, what);
-      if (!key) return false;
-      orders.push_back({entry.name, *key});
+      IndexOrder order;
+      order.name = entry.name;
+      if (!read_tag(*tag, what, order)) return false;
+      orders.push_back(std::move(order));
     }
     return true;
   }
@@ -212,10 +244,11 @@ class CompactReader {
       auto raw = bytes_.read(at.offset, kNodeSize);
       if (!raw) return damage("read error at " + hex(at.offset));
       ByteCursor node(*raw);
-      const std::uint16_t attributes = *node.u16le();
-      const std::uint16_t count = *node.u16le();
+      const std::uint16_t attributes = node.u16le();
+      const std::uint16_t count = node.u16le();
       node.skip(4);  // left sibling: the right-sibling chain says the same
-      const std::uint32_t right = *node.u32le();
+      const std::uint32_t right = node.u32le();
+      if (!node.ok()) return damage("tag directory node " + hex(at.offset) + " cut short");
       const bool is_root = at.depth == 0;
       if (((attributes & kRootNode) != 0) != is_root) {
         return damage(is_root ? "tag directory root not marked as root"
@@ -240,7 +273,8 @@ class CompactReader {
         std::vector<std::uint32_t> children;
         for (std::size_t i = 0; i < count; ++i) {
           node.seek(kInteriorStart + i * width + header.key_length + 4);
-          const std::uint32_t child = *node.u32be();
+          const std::uint32_t child = node.u32be();
+          if (!node.ok()) return damage("tag directory node " + hex(at.offset) + " cut short");
           if (!node_offset_ok(child, kNodeSize)) {
             return damage("tag directory child " + hex(child) + " is not a node of the file");
           }
@@ -264,14 +298,15 @@ class CompactReader {
   bool read_leaf(const std::vector<std::uint8_t>& raw, std::size_t count, std::uint16_t key_length,
                  std::vector<DirectoryEntry>& entries) {
     ByteCursor node(raw, 12);
-    const std::uint16_t free_bytes = *node.u16le();
-    const std::uint32_t record_mask = *node.u32le();
-    const std::uint8_t dup_mask = *node.u8();
-    const std::uint8_t trail_mask = *node.u8();
-    const unsigned record_bits = *node.u8();
-    const unsigned dup_bits = *node.u8();
-    const unsigned trail_bits = *node.u8();
-    const std::size_t entry_bytes = *node.u8();
+    const std::uint16_t free_bytes = node.u16le();
+    const std::uint32_t record_mask = node.u32le();
+    const std::uint8_t dup_mask = node.u8();
+    const std::uint8_t trail_mask = node.u8();
+    const unsigned record_bits = node.u8();
+    const unsigned dup_bits = node.u8();
+    const unsigned trail_bits = node.u8();
+    const std::size_t entry_bytes = node.u8();
+    if (!node.ok()) return damage("tag directory leaf cut short");
     if (entry_bytes < 1 || entry_bytes > 8 || record_bits > 32 || dup_bits > 8 || trail_bits > 8 ||
         record_bits + dup_bits + trail_bits > entry_bytes * 8 ||
         record_mask != low_mask(record_bits) || dup_mask != low_mask(dup_bits) ||
@@ -285,7 +320,8 @@ class CompactReader {
     std::size_t text_start = kNodeSize;
     std::string previous;
     for (std::size_t i = 0; i < count; ++i) {
-      const std::uint64_t packed = *node.uint_le(entry_bytes);
+      const std::uint64_t packed = node.uint_le(entry_bytes);
+      if (!node.ok()) return damage("tag directory leaf cut short");
       const auto record = static_cast<std::uint32_t>(packed & record_mask);
       const std::size_t dup = (packed >> record_bits) & dup_mask;
       const std::size_t trail = (packed >> (record_bits + dup_bits)) & trail_mask;

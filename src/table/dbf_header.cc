@@ -3,31 +3,25 @@
 #include <algorithm>
 
 #include "platform/ascii.h"
+#include "table/byte_cursor.h"
 
 namespace korvide::table {
 namespace {
-
-std::uint16_t u16le(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t u32le(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 char upper(std::uint8_t c) { return platform::upper_ascii(static_cast<char>(c)); }
 
 }  // namespace
 
 std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kDbfHeaderBytes) return std::nullopt;
+  ByteCursor cursor(bytes);
   DbfHeader h;
-  h.version = bytes[0];
-  h.stored_count = u32le(bytes, 4);
-  h.header_length = u16le(bytes, 8);
-  h.record_length = u16le(bytes, 10);
+  h.version = cursor.u8();
+  cursor.seek(4);
+  h.stored_count = cursor.u32le();
+  h.header_length = cursor.u16le();
+  h.record_length = cursor.u16le();
+  cursor.seek(kDbfHeaderBytes);
+  if (!cursor.ok()) return std::nullopt;
   return h;
 }
 
@@ -74,7 +68,11 @@ FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot) 
   }
   row.type = static_cast<char>(slot[11]);
   switch (row.type) {
-    case 'C': row.width = u16le(slot, 16); break;
+    case 'C': {
+      ByteCursor width(slot, 16);
+      row.width = width.u16le();
+      break;
+    }
     case 'N':
     case 'F':
       row.width = slot[16];

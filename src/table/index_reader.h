@@ -4,8 +4,10 @@
 // offset and count in the file as untrusted.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/file_system.h"
@@ -13,17 +15,38 @@
 namespace korvide::table {
 
 struct IndexOrder {
+  IndexOrder() = default;
+  IndexOrder(std::string order_name, std::string key_text,
+             std::optional<std::string> condition = std::nullopt, bool is_unique = false,
+             bool is_descending = false)
+      : name(std::move(order_name)),
+        key(std::move(key_text)),
+        for_expression(std::move(condition)),
+        unique(is_unique),
+        descending(is_descending) {}
+
   std::string
       name;  // order name as listed: upper case where the format says so, at most 10 characters
   std::string key;  // key expression text exactly as stored (up to its NUL)
+  // The FOR condition as stored; none when the order holds every record.
+  std::optional<std::string> for_expression;
+  bool unique = false;      // one entry per key value
+  bool descending = false;  // read from the highest key down
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 
+enum class IndexReadStatus {
+  Read,           // the orders are in `orders`
+  NotThisFormat,  // the bytes that name the format name another (or none)
+  Damaged,        // of this format, but a header, the tag directory or a text is broken
+};
+
 struct IndexReadResult {
-  bool readable = false;           // false: not an index of this kind, or damaged
+  IndexReadStatus status = IndexReadStatus::Damaged;
   bool compound = false;           // a CDX with a tag directory
-  std::vector<IndexOrder> orders;  // in order-number order
-  std::string problem;             // why it is not readable, for tests and diagnostics
+  std::vector<IndexOrder> orders;  // in order-number order; empty unless Read
+  std::string problem;             // why it was not read, for tests and diagnostics
+  bool readable() const { return status == IndexReadStatus::Read; }
 };
 
 // A compound CDX (tags in creation order, that is by ascending tag-header

@@ -5,7 +5,9 @@
 // since writers always write the whole page):
 //   0    u16 LE  signature: 6, or 3 from an older writer
 //   22   key expression, NUL-terminated within 256 bytes
+//   278  u8      unique flag (1 = unique)
 //   538  tag name, NUL-terminated within 11 bytes (or 11 bytes without NUL)
+// The format keeps no FOR condition and no descending flag in these bytes.
 #include "table/byte_cursor.h"
 #include "table/index_name.h"
 #include "table/index_reader.h"
@@ -14,13 +16,16 @@ namespace korvide::table {
 namespace {
 
 constexpr std::size_t kHeaderSize = 1024;
+constexpr std::size_t kSignatureSize = 2;
 constexpr std::size_t kKeyOffset = 22;
 constexpr std::size_t kKeyField = 256;
+constexpr std::size_t kUniqueOffset = 278;
 constexpr std::size_t kTagNameOffset = 538;
 constexpr std::size_t kTagNameField = 11;
 
-IndexReadResult unreadable(std::string problem) {
+IndexReadResult refuse(IndexReadStatus status, std::string problem) {
   IndexReadResult result;
+  result.status = status;
   result.problem = std::move(problem);
   return result;
 }
@@ -29,28 +34,42 @@ IndexReadResult unreadable(std::string problem) {
 
 IndexReadResult read_ntx(platform::File& file, std::string_view base_name) {
   FileBytes bytes(file);
-  auto header = bytes.read(0, kHeaderSize);
-  if (!header) return unreadable("file shorter than its header");
-  ByteCursor cursor(*header);
-  const std::uint16_t signature = *cursor.u16le();
+  // The signature names the format; the rest of the page must be there.
+  std::vector<std::uint8_t> header = bytes.head(kHeaderSize);
+  if (header.size() < kSignatureSize) {
+    return refuse(IndexReadStatus::NotThisFormat, "file too short to be an index");
+  }
+  ByteCursor cursor(header);
+  const std::uint16_t signature = cursor.u16le();
   if (signature != 3 && signature != 6) {
-    return unreadable("not an NTX header (signature " + std::to_string(signature) + ")");
+    return refuse(IndexReadStatus::NotThisFormat,
+                  "not an NTX header (signature " + std::to_string(signature) + ")");
+  }
+  if (header.size() < kHeaderSize) {
+    return refuse(IndexReadStatus::Damaged, "file shorter than its header");
   }
   cursor.seek(kKeyOffset);
-  auto key = cursor.c_string(kKeyField);
-  if (!key) return unreadable("key expression not ended by a NUL");
+  std::string key = cursor.c_string(kKeyField);
+  if (!cursor.ok()) return refuse(IndexReadStatus::Damaged, "key expression not ended by a NUL");
 
+  cursor.seek(kUniqueOffset);
+  const bool unique = cursor.u8() != 0;
   cursor.seek(kTagNameOffset);
+  std::span<const std::uint8_t> stored = cursor.bytes(kTagNameField);
+  if (!cursor.ok()) return refuse(IndexReadStatus::Damaged, "header fields outside the page");
   std::string tag_name;
-  for (std::size_t i = 0; i < kTagNameField; ++i) {
-    const std::uint8_t c = *cursor.u8();
+  for (std::uint8_t c : stored) {
     if (c == 0) break;
     tag_name.push_back(static_cast<char>(c));
   }
+
+  IndexOrder order;
+  order.name = tag_name.empty() ? order_name_from_base(base_name) : cut_order_name(tag_name);
+  order.key = std::move(key);
+  order.unique = unique;
   IndexReadResult result;
-  result.readable = true;
-  result.orders.push_back(
-      {tag_name.empty() ? order_name_from_base(base_name) : cut_order_name(tag_name), *key});
+  result.status = IndexReadStatus::Read;
+  result.orders.push_back(std::move(order));
   return result;
 }
 

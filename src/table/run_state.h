@@ -27,6 +27,8 @@ struct RunState {
   long NROWS = 0;
   long NSTART = 0;
   bool LTWO_COLS = false;
+  // /u: the listing in its text form (UTF-8, LF line ends) wherever it goes.
+  bool LTEXT_FORM = false;
 };
 
 }  // namespace korvide::table

@@ -138,7 +138,7 @@ struct WorkArea::State {
     // simply listed without it.
     if (!r.file) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
-    if (!read.readable) {
+    if (!read.readable()) {
       unreadable_index(name);
       return;
     }
@@ -201,7 +201,7 @@ struct WorkArea::State {
       }
     }
     IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
-    if (!read.readable) {
+    if (!read.readable()) {
       unreadable_index(opened);
       return false;
     }
@@ -221,7 +221,7 @@ struct WorkArea::State {
     if (result == Opened::Held) sharing_failed = true;
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
-    if (!read.readable) {
+    if (!read.readable()) {
       unreadable_index(file_name);
       return false;
     }

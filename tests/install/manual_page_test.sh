@@ -37,5 +37,21 @@ case $whatis in
   *) fail "lexgrog cannot read the NAME section: $whatis" ;;
 esac
 
+# The sections a reader looks for, in the conventional order.
+want=("NAME" "SYNOPSIS" "DESCRIPTION" "OPTIONS" "EXIT STATUS" "CHANGES FROM THE DOS DESIGN"
+      "EXAMPLES" "FILES" "SEE ALSO")
+have=$(sed -n 's/^\.SH *//p' "$page" | tr -d '"')
+at=0
+for section in "${want[@]}"; do
+  line=$(grep -n -x -F -- "$section" <<<"$have" | head -n 1 | cut -d: -f1)
+  if [ -z "$line" ]; then
+    fail "no section \"$section\""
+  elif [ "$line" -le "$at" ]; then
+    fail "section \"$section\" is out of order"
+  else
+    at=$line
+  fi
+done
+
 [ $failed -eq 0 ] && echo "manual page formats cleanly"
 exit $failed

@@ -66,28 +66,35 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
   struct Step {
     Say say;
     std::string bytes;
+    std::string text_form;  // the same, each byte as UTF-8 and no CR
     std::uint16_t row;
     std::uint16_t column;
   };
   const Step steps[] = {
-      {{0, 0, "AB"}, "\x41\x42", 0, 2},
-      {{0, 5, "C"}, "\x20\x20\x20\x43", 0, 6},
-      {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", 0, 4},
-      {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", 2, 2},
-      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", 1, 1},
+      {{0, 0, "AB"}, "\x41\x42", "AB", 0, 2},
+      {{0, 5, "C"}, "\x20\x20\x20\x43", "   C", 0, 6},
+      // In the text form the CR that would overprint is gone.
+      {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", "   D", 0, 4},
+      {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", "\n\n E", 2, 2},
+      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\f\nF", 1, 1},
   };
-  Rig rig;
-  rig.device.LIST_FILE_OPEN("");
-  std::size_t seen = 0;
-  for (const Step& s : steps) {
-    rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
-    EXPECT_EQ(rig.printer.taken_bytes.substr(seen), s.bytes) << *s.say.text;
-    EXPECT_EQ(rig.device.print_row(), s.row) << *s.say.text;
-    EXPECT_EQ(rig.device.print_column(), s.column) << *s.say.text;
-    seen = rig.printer.taken_bytes.size();
+  for (const bool text_form : {false, true}) {
+    SCOPED_TRACE(text_form ? "text form" : "the design's bytes");
+    Rig rig;
+    rig.device.set_text_form(text_form);
+    rig.device.LIST_FILE_OPEN("");
+    std::size_t seen = 0;
+    for (const Step& s : steps) {
+      rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
+      EXPECT_EQ(rig.printer.taken_bytes.substr(seen), text_form ? s.text_form : s.bytes)
+          << *s.say.text;
+      EXPECT_EQ(rig.device.print_row(), s.row) << *s.say.text;
+      EXPECT_EQ(rig.device.print_column(), s.column) << *s.say.text;
+      seen = rig.printer.taken_bytes.size();
+    }
+    EXPECT_EQ(rig.creates(), 0u);
+    EXPECT_EQ(rig.console(), "");
   }
-  EXPECT_EQ(rig.creates(), 0u);
-  EXPECT_EQ(rig.console(), "");
 }
 
 TEST(PrintDevice, MovementsWriteTheBytesOfEachRule) {
@@ -365,6 +372,97 @@ TEST(PrintDeviceWrite, AnyOtherStopIsAPrintError) {
   const std::vector<std::string> writes = {"ABC", "BC"};
   EXPECT_EQ(rig.printer.writes, writes);
   EXPECT_EQ(rig.console(), kPrintQuestion);
+}
+
+// The text form: the same positions, each byte as its character in UTF-8, no
+// CR; the parts of texts taken from files have their control bytes drawn.
+struct TextFormRig : Rig {
+  TextFormRig() { device.set_text_form(true); }
+};
+
+TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::optional<FromFile> part;  // none: the program's own text
+    std::string bytes;
+  };
+  const std::string controls("A\x01\x1B\r\n\x7F\x0C\x1A\x00Z", 10);
+  const Case cases[] = {
+      {"frame and letters", "\xC9\xCD Ab\xB3", std::nullopt, "\u2554\u2550 Ab\u2502"},
+      {"own controls are only mapped", controls, std::nullopt,
+       std::string("A\x01\x1B\n\x7F\x0C\x1A\x00Z", 9)},
+      {"a file text", controls, FromFile{}, "A\u263A\u2190\u266A\u25D9\u2302\u2640\u2192 Z"},
+      {"part of a text", "\x01\x01\x01\x01\r", FromFile{1, 2}, "\x01\u263A\u263A\x01"},
+      {"a part past the end", "\x01\x01", FromFile{1, 9}, "\x01\u263A"},
+      {"an empty part", "\x07\x07", FromFile{1, 0}, "\x07\x07"},
+      {"letters outside ASCII", "\x82t\xE9\xFF", FromFile{}, "\u00E9t\u0398\u00A0"},
+  };
+  for (const Case& c : cases) {
+    TextFormRig rig;
+    rig.device.SAY_AT(0, 1, "x");
+    rig.printer.taken_bytes.clear();
+    if (c.part) {
+      rig.device.SAY_AT(0, 2, c.text, *c.part);
+    } else {
+      rig.device.SAY_AT(0, 2, c.text);
+    }
+    EXPECT_EQ(rig.printer.taken_bytes, c.bytes) << c.what;
+    // Columns count the code page's characters, whatever their UTF-8 length.
+    EXPECT_EQ(rig.device.print_column(), 2 + c.text.size()) << c.what;
+    EXPECT_EQ(rig.device.print_row(), 0) << c.what;
+  }
+}
+
+TEST(PrintDeviceTextForm, FileTextsGiveTheSameBytesWhenTheFormIsOff) {
+  Rig rig;
+  rig.device.SAY_AT(0, 0, "\xC9\x01\r", FromFile{});
+  rig.device.SAY_AT(1, 0, "\x1B", FromFile{0, 1});
+  EXPECT_EQ(rig.printer.taken_bytes, "\xC9\x01\r\r\n\x1B");
+}
+
+TEST(PrintDeviceTextForm, EveryPieceIsOneWriteAndABareCRIsNone) {
+  TextFormRig rig;
+  rig.device.SAY_AT(2, 70, "\xCD");
+  rig.device.SAY_AT(2, 1, "Y");
+  rig.device.SAY_AT(0, 0, "Z");
+  const std::vector<std::string> expected = {
+      "\n", "\n", std::string(64, ' '), std::string(6, ' '), "\u2550", " ", "Y", "\f", "Z"};
+  EXPECT_EQ(rig.printer.writes, expected);
+}
+
+TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
+  struct Case {
+    const char* what;
+    std::size_t limit;
+    Say say;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"inside a frame character", 4, {0, 0, "A\xC9\xBB"}, "A\u2554\u2557"},
+      {"between line ends", 1, {2, 0, "\xBA"}, "\n\n\u2551"},
+  };
+  for (const Case& c : cases) {
+    TextFormRig rig;
+    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
+    EXPECT_EQ(rig.memory.files.contents("L.TXT"), c.file) << c.what;
+    EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
+  }
+}
+
+TEST(PrintDeviceTextForm, AnEndOfFileMarkInAFileTextIsDrawnNotSkipped) {
+  TextFormRig rig;
+  rig.printer.limit = [](const std::string& offered) { return offered.find('\x1A'); };
+  rig.device.SAY_AT(0, 0,
+                    "a\x1A"
+                    "b",
+                    FromFile{});
+  EXPECT_EQ(rig.printer.taken_bytes, "a\u2192b");
+  EXPECT_EQ(rig.printer.writes.size(), 1u);
+  EXPECT_EQ(rig.console(), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What only the POSIX file system can show: locks held by a real second
 // process, permissions, the host's clock and time zone, names that differ
-// only in case side by side, links, and relative names.
+// only in case side by side, links, relative names, and the one read of
+// each folder per run.
 #include "platform/posix_file_system.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
@@ -18,8 +20,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/posix_platform.h"
+#include "run/check_list.h"
 #include "support/file_world.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
@@ -322,6 +327,196 @@ TEST(PosixFileSystem, EntrySizesAreCutTo32BitsButFileSizesAreNot) {
   OpenResult opened = files->open_shared(dir / "BIG.DBF");
   ASSERT_NE(opened.file, nullptr);
   EXPECT_EQ(opened.file->size(), size);
+}
+
+// ---- one folder read per run ----
+// The POSIX file system reads each folder at most once per run and keeps its
+// copy true through the run's own creates, renames and erases: whatever it
+// answers must be what a file system that reads the folder afresh answers.
+
+void put_host(const std::string& path, const std::string& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  write_host_file(path, bytes);
+}
+
+// What a file system says about a name: the entries a search finds (name
+// and size) and the bytes an open reaches.
+std::string answer(FileSystem& files, const std::string& spec) {
+  std::vector<std::string> found;
+  for (const DirEntry& e : files.find(spec)) found.push_back(e.name + ":" + std::to_string(e.size));
+  std::sort(found.begin(), found.end());
+  std::string out = "[";
+  for (const std::string& f : found) out += f + " ";
+  out += "] ";
+  if (spec.find_first_of("*?") == std::string::npos) {
+    OpenResult opened = files.open_shared(spec);
+    out += opened.file ? "opens \"" + read_all(*opened.file) + "\""
+                       : "error " + std::to_string(opened.dos_error);
+  }
+  return out;
+}
+
+// The real names on disk, sorted, so that a test sees which spelling an
+// erase or rename reached.
+std::string on_disk(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += n + " ";
+  return out;
+}
+
+const std::vector<std::string> kAsked = {
+    "*.*",        "*",          "CUST.*",   "cust.dbf", "Cust.Dbf", "CUST.STR",
+    "cust.str",   "CUST.Bak",   "cust.BAK", "CUST.TXT", "NEW.TXT",  "new.txt",
+    "Data/t.dbf", "DATA/*.DBF", "data/T.*", ".hidden",  "missing",  "sub/missing",
+};
+
+TEST(FolderCopy, EveryAnswerIsWhatAFreshReadGivesAndEachFolderIsReadOnce) {
+  TempDir dir;
+  put_host(dir / "CUST.DBF", "table");
+  put_host(dir / "cust.dbf", "lower table");  // never reached: CUST.DBF is first
+  put_host(dir / "cust.cdx", "index");
+  put_host(dir / "Cust.Str", "old listing");
+  put_host(dir / "CUST.TXT", "text");
+  put_host(dir / ".hidden", "hidden");
+  put_host(dir / "data/T.DBF", "data table");
+  put_host(dir / "data/t.dbf", "lower data table");
+  std::filesystem::create_directories(dir / "sub");
+
+  auto files = make_posix_file_system();
+  // The folders above the temporary one are read at most once too; count
+  // from the first search onwards.
+  files->find(dir / "*.*");
+  const std::size_t reads = posix::folder_reads(*files);
+  ASSERT_GE(reads, 1u);
+
+  // The run's own changes, each followed by every question asked of both.
+  struct Step {
+    const char* what;
+    std::function<int(FileSystem&)> change;
+  } steps[] = {
+      {"nothing changed", [](FileSystem&) { return 0; }},
+      {"create a new name",
+       [&](FileSystem& f) {
+         OpenResult made = f.create(dir / "new.txt");
+         if (!made.file) return made.dos_error;
+         made.file->write(std::string_view("fresh"));
+         return 0;
+       }},
+      {"create over another spelling",
+       [&](FileSystem& f) {
+         OpenResult made = f.create(dir / "CUST.STR");
+         if (!made.file) return made.dos_error;
+         made.file->write(std::string_view("new listing"));
+         return 0;
+       }},
+      {"rename to a free name",
+       [&](FileSystem& f) { return f.rename(dir / "cust.str", dir / "CUST.Bak"); }},
+      {"rename onto a taken name, refused",
+       [&](FileSystem& f) { return f.rename(dir / "cust.txt", dir / "cust.bak") == 80 ? 0 : -1; }},
+      {"erase the first of two spellings",
+       [&](FileSystem& f) { return f.erase(dir / "Cust.dbf"); }},
+      {"erase the last spelling", [&](FileSystem& f) { return f.erase(dir / "CUST.dbf"); }},
+      {"erase what is not there",
+       [&](FileSystem& f) { return f.erase(dir / "CUST.DBF") == 2 ? 0 : -1; }},
+      {"erase in the subfolder", [&](FileSystem& f) { return f.erase(dir / "DATA/T.DBF"); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_EQ(step.change(*files), 0);
+    for (const std::string& asked : kAsked) {
+      auto fresh = make_posix_file_system();
+      EXPECT_EQ(answer(*files, dir / asked), answer(*fresh, dir / asked)) << asked;
+    }
+  }
+  // The folder itself, "data" and "sub": nothing was read twice.
+  EXPECT_EQ(posix::folder_reads(*files), reads + 2) << on_disk(dir.path());
+  EXPECT_EQ(on_disk(dir.path()), ".hidden CUST.Bak CUST.TXT cust.cdx data new.txt sub ");
+}
+
+// Names found by their upper-case spelling need no folder read at all: the
+// upper-case spelling is the first in byte order of its case variants.
+TEST(FolderCopy, UpperCaseSpellingsAreFoundWithoutReadingTheFolder) {
+  TempDir dir;
+  put_host(dir / "UP/CUST.DBF", "table");
+  put_host(dir / "UP/CUST.CDX", "index");
+  put_host(dir / "UP/cust.cdx", "lower index");
+  auto files = make_posix_file_system();
+  files->find(dir / "*.*");
+  const std::size_t reads = posix::folder_reads(*files);
+  EXPECT_EQ(answer(*files, dir / "up/cust.dbf"), "[CUST.DBF:5 ] opens \"table\"");
+  EXPECT_EQ(answer(*files, dir / "Up/Cust.Cdx"), "[CUST.CDX:5 ] opens \"index\"");
+  EXPECT_EQ(posix::folder_reads(*files), reads);
+  // A name with no upper-case file needs the folder's copy, once.
+  EXPECT_EQ(answer(*files, dir / "UP/cust.fpt"), "[] error 2");
+  EXPECT_EQ(answer(*files, dir / "UP/CUST.*"), "[CUST.CDX:5 CUST.DBF:5 ] ");
+  EXPECT_EQ(posix::folder_reads(*files), reads + 1);
+}
+
+// The backup of a list file erases and renames in the folder the run has
+// just read: what the run asks afterwards must see the result, in every
+// spelling the earlier files may have.
+TEST(FolderCopy, TheCopyStaysTrueAcrossTheBackupsEraseAndRename) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string after;  // the names on disk once the new list file exists
+  } cases[] = {
+      {"first listing", {{"CUST.DBF", "t"}}, "CUST.DBF CUST.STR "},
+      {"an earlier listing",
+       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}},
+       "CUST.Bak CUST.DBF CUST.STR "},
+      {"an earlier listing and backup",
+       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}, {"CUST.Bak", "older"}},
+       "CUST.Bak CUST.DBF CUST.STR "},
+      {"lower-case listing and backup",
+       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"cust.bak", "older"}},
+       "CUST.Bak CUST.DBF CUST.STR "},
+      {"two spellings of the backup: only the first is erased, the rename is refused",
+       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"CUST.BAK", "older"}, {"cust.bak", "oldest"}},
+       "CUST.DBF cust.bak cust.str "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) put_host(dir / name, bytes);
+    auto files = make_posix_file_system();
+    files->find(dir / "*.*");
+    const std::size_t reads = posix::folder_reads(*files);
+
+    table::RunState state;
+    state.CLISTFILE = dir / "CUST.STR";
+    run::CHECK_LIST(state, *files);
+    OpenResult made = files->create(dir / "CUST.STR");
+    ASSERT_NE(made.file, nullptr);
+    made.file->write(std::string_view("new"));
+
+    EXPECT_EQ(on_disk(dir.path()), c.after);
+    for (const char* asked : {"*.*", "CUST.STR", "CUST.Bak", "cust.str", "CUST.*"}) {
+      auto fresh = make_posix_file_system();
+      EXPECT_EQ(answer(*files, dir / asked), answer(*fresh, dir / asked)) << asked;
+    }
+    EXPECT_EQ(posix::folder_reads(*files), reads);
+  }
+}
+
+// Two spellings of one folder have two copies; a change through one of
+// them shows in the other.
+TEST(FolderCopy, TwoSpellingsOfOneFolderAreKeptTrueTogether) {
+  TempDir dir;
+  put_host(dir / "data/CUST.STR", "old");
+  auto files = make_posix_file_system();
+  EXPECT_EQ(answer(*files, dir / "data/*.*"), "[CUST.STR:3 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "[CUST.STR:3 ] ");
+  ASSERT_EQ(files->rename(dir / "data/../data/cust.str", dir / "data/../data/CUST.Bak"), 0);
+  ASSERT_NE(files->create(dir / "data/x.txt").file, nullptr);
+  EXPECT_EQ(answer(*files, dir / "data/*.*"), "[CUST.BAK:3 X.TXT:0 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "[CUST.BAK:3 X.TXT:0 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../DATA/cust.bak"), "[CUST.BAK:3 ] opens \"old\"");
 }
 
 }  // namespace

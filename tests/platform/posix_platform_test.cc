@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,6 +12,9 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
 
 namespace korvide::platform {
 namespace {
@@ -133,6 +137,84 @@ TEST(PosixPlatform, AtATerminalOneKeyIsAnAnswerAndCtrlCEndsTheQuestions) {
   ::close(master);
   EXPECT_TRUE(typed);
   EXPECT_EQ(seen, "tty [r]<end> restored");
+}
+
+const char* kind_name(StreamKind kind) {
+  switch (kind) {
+    case StreamKind::Terminal: return "terminal";
+    case StreamKind::Pipe: return "pipe";
+    case StreamKind::RegularFile: return "regular file";
+    case StreamKind::Device: return "device";
+    case StreamKind::ClosedAtStart: return "closed";
+  }
+  return "?";
+}
+
+// What standard output was is found when the platform is made, before the
+// program opens anything that could take a closed descriptor's number.
+TEST(PosixPlatform, KnowsWhatStandardOutputWasAtStart) {
+  const testing::TempDir dir;
+  const std::string file = dir / "out";
+  int regular = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  int socket_ends[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, socket_ends), 0);
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  int terminal = -1;
+  if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0)
+    terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(regular, 0);
+  ASSERT_GE(null_device, 0);
+
+  struct Case {
+    const char* what;
+    int fd;  // -1: closed
+    const char* expected;
+  };
+  std::vector<Case> cases = {
+      {"a regular file", regular, "regular file"},
+      {"a pipe", pipe_ends[1], "pipe"},
+      {"a socket", socket_ends[0], "pipe"},
+      {"/dev/null", null_device, "device"},
+      {"closed", -1, "closed"},
+  };
+  if (terminal >= 0) cases.push_back({"a pseudo-terminal", terminal, "terminal"});
+  for (const Case& c : cases) {
+    std::string seen = in_child(-1, -1, -1, [&] {
+      if (c.fd < 0) {
+        ::close(1);
+      } else {
+        ::dup2(c.fd, 1);
+      }
+      PosixPlatform posix;
+      // A file opened now would take number 1 if it was free.
+      int taker = ::open("/dev/null", O_RDONLY);
+      std::string result = kind_name(posix.platform().printer_kind);
+      if (taker >= 0) ::close(taker);
+      return result;
+    });
+    EXPECT_EQ(seen, c.expected) << c.what;
+  }
+  for (int fd : {regular, null_device, pipe_ends[0], pipe_ends[1], socket_ends[0], socket_ends[1],
+                 terminal, master})
+    if (fd >= 0) ::close(fd);
+}
+
+TEST(PosixPlatform, EnvironmentTellsUnsetFromEmpty) {
+  std::string seen = in_child(-1, -1, -1, [] {
+    ::setenv("KORVIDE_TEST_SET", "yes", 1);
+    ::setenv("KORVIDE_TEST_EMPTY", "", 1);
+    ::unsetenv("KORVIDE_TEST_UNSET");
+    PosixPlatform posix;
+    const Environment& env = posix.platform().environment;
+    std::string result;
+    for (const char* name : {"KORVIDE_TEST_SET", "KORVIDE_TEST_EMPTY", "KORVIDE_TEST_UNSET"})
+      result += shown(env.variable(name));
+    return result;
+  });
+  EXPECT_EQ(seen, "[yes][]<end>");
 }
 
 }  // namespace

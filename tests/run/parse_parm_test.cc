@@ -60,6 +60,31 @@ TEST(ParseParm, TakesOptionsAndTheTableName) {
   }
 }
 
+TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
+  struct Case {
+    std::vector<Text> words;
+    bool text_form;
+    Text table;
+  } cases[] = {
+      {{"CUST"}, false, "CUST"},
+      {{"/u", "CUST"}, true, "CUST"},
+      {{"CUST", "-u"}, true, "CUST"},
+      {{"/U"}, true, none},
+      {{"-U", "/oOUT"}, true, none},
+      {{"/u8"}, true, none},  // like /o and /n, the letter decides
+      {{"u"}, false, "u"},    // no lead: a table name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    table::RunState state;
+    Console console;
+    for (const Text& w : c.words) PARSE_PARM(state, console, w);
+    EXPECT_EQ(console.bytes, "");
+    EXPECT_EQ(state.LTEXT_FORM, c.text_form);
+    EXPECT_EQ(state.CDBFFILE, c.table);
+  }
+}
+
 TEST(ParseParm, RefusesUnknownOptionsAndASecondTableWithTheUsageScreen) {
   struct Case {
     std::vector<Text> words;

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <stdexcept>
+
+#include "support/paths.h"
+#include "support/run_binary.h"
 
 namespace korvide::testing {
 
@@ -80,6 +84,49 @@ std::string from_cp437(std::string_view bytes) {
     }
   }
   return out;
+}
+
+namespace {
+
+std::string run_reference(const std::string& mode, std::string_view input) {
+  BinaryRequest request;
+  request.program = "/usr/bin/python3";
+  request.args = {source_dir() + "/tests/support/cp437_reference.py", mode};
+  request.input = std::string(input);
+  const BinaryRun run = run_binary(request);
+  if (run.exit_code != 0) {
+    throw std::runtime_error("cp437_reference.py " + mode + " failed (" +
+                             std::to_string(run.exit_code) + "): " + run.err);
+  }
+  return run.out;
+}
+
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::string reference_text_form(std::string_view listing) {
+  return run_reference("text-form", listing);
+}
+
+std::vector<ReferenceChar> reference_cp437_table() {
+  std::istringstream lines(run_reference("table", ""));
+  std::vector<ReferenceChar> table;
+  std::string byte, character, picture;
+  while (lines >> byte >> character >> picture) {
+    if (std::stoi(byte, nullptr, 16) != static_cast<int>(table.size())) {
+      throw std::runtime_error("cp437_reference.py table: out of order at " + byte);
+    }
+    table.push_back({from_hex(character), from_hex(picture)});
+  }
+  if (table.size() != 256) throw std::runtime_error("cp437_reference.py table: not 256 bytes");
+  return table;
 }
 
 }  // namespace korvide::testing

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvide::testing {
 
@@ -16,5 +17,19 @@ std::string to_cp437(std::string_view utf8);
 // The reverse for the 13 frame bytes; other bytes from 0x80 up and control
 // bytes other than CR and LF are shown as <XX>.
 std::string from_cp437(std::string_view bytes);
+
+// The reference for the listing's text form, made by Python's own cp437
+// codec (tests/support/cp437_reference.py, run with /usr/bin/python3):
+// UTF-8, CR dropped, every control byte other than LF and FF drawn as its
+// picture. Throws when the reference cannot be run.
+std::string reference_text_form(std::string_view listing);
+
+// Byte 0 to 255 of code page 437 by the same reference: the UTF-8 of its
+// character and of its picture.
+struct ReferenceChar {
+  std::string character;
+  std::string picture;
+};
+std::vector<ReferenceChar> reference_cp437_table();
 
 }  // namespace korvide::testing

@@ -136,10 +136,12 @@ class MemoryPlatform {
   MemoryConsole console;
   ScriptedInput input;
   MemorySink printer;
+  platform::MemoryEnvironment environment;
+  // platform().printer_kind says what standard output is (a pipe unless set).
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{calls, console, input, printer};
+  platform::Platform platform_{calls, console, input, printer, environment};
 };
 
 }  // namespace korvide::testing

@@ -27,6 +27,9 @@ class ProgramWorld {
   MemoryFileSystem& files() { return mp_.files; }
   // The program's file services: fail a call here, or step in before one.
   ForwardingFileSystem& calls() { return mp_.calls; }
+  platform::MemoryEnvironment& environment() { return mp_.environment; }
+  // What standard output is for the run (a pipe unless set).
+  void set_printer_kind(platform::StreamKind kind) { mp_.platform().printer_kind = kind; }
 
   // The answer to the next question; `before` runs just before it is given.
   ProgramWorld& answer(std::string text, std::function<void()> before = {});

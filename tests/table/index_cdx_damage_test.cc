@@ -58,7 +58,7 @@ std::uint32_t child_field(std::uint32_t node, std::size_t entry) {
 struct Damage {
   const char* what;
   std::function<void(const CdxFile&, std::string&)> apply;
-  const char* problem;
+  const char* problem;  // part of the problem named; null for another format
 };
 
 void expect_refused(const CdxFile& sound, const Damage& damage) {
@@ -67,9 +67,13 @@ void expect_refused(const CdxFile& sound, const Damage& damage) {
   damage.apply(sound, bytes);
   BytesFile file(bytes);
   IndexReadResult result = read_compact_index(file, "TABLE");
-  EXPECT_FALSE(result.readable);
+  EXPECT_EQ(result.status,
+            damage.problem ? IndexReadStatus::Damaged : IndexReadStatus::NotThisFormat)
+      << result.problem;
   EXPECT_TRUE(result.orders.empty());
-  EXPECT_NE(result.problem.find(damage.problem), std::string::npos) << result.problem;
+  if (damage.problem) {
+    EXPECT_NE(result.problem.find(damage.problem), std::string::npos) << result.problem;
+  }
   for (const auto& read : file.reads())
     EXPECT_EQ(read.got, read.asked) << "read past the end at " << read.offset;
 }
@@ -78,14 +82,14 @@ TEST(DamagedCompoundIndex, EachDamagedFieldIsRefused) {
   const CdxFile sound = three_tags();
   {
     BytesFile file(sound.bytes);
-    ASSERT_TRUE(read_compact_index(file, "TABLE").readable);
+    ASSERT_TRUE(read_compact_index(file, "TABLE").readable());
   }
   const std::uint32_t leaf = sound.directory.root;
   const std::uint32_t size = static_cast<std::uint32_t>(sound.bytes.size());
   const Damage damages[] = {
       // Header at 0.
       {"options byte without the compact bits", [](auto&, auto& b) { put_u8(b, 14, 0x80); },
-       "not a compact index"},
+       nullptr},
       {"directory key length 0", [](auto&, auto& b) { put_u16le(b, 12, 0); },
        "does not fit a node"},
       {"directory key length 493", [](auto&, auto& b) { put_u16le(b, 12, 493); },
@@ -305,7 +309,7 @@ TEST(DamagedCompactSingleIndex, EachDamagedFieldIsRefused) {
     c.apply(bytes);
     BytesFile file(bytes);
     IndexReadResult result = read_compact_index(file, "STUDENT2");
-    EXPECT_FALSE(result.readable);
+    EXPECT_EQ(result.status, IndexReadStatus::Damaged);
     EXPECT_NE(result.problem.find(c.problem), std::string::npos) << result.problem;
   }
 }
@@ -325,16 +329,20 @@ TEST(DamagedCompactIndexes, EveryTruncationIsWholeOrRefused) {
     SCOPED_TRACE(c.what);
     BytesFile file(c.bytes);
     const IndexReadResult whole = read_compact_index(file, "T");
-    ASSERT_TRUE(whole.readable) << whole.problem;
+    ASSERT_TRUE(whole.readable()) << whole.problem;
     std::size_t refused = 0;
     for (std::size_t length = c.bytes.size(); length-- > 0;) {
       file.mutable_bytes().resize(length);
       file.clear_reads();
       IndexReadResult cut = read_compact_index(file, "T");
-      if (cut.readable) {
+      if (cut.readable()) {
         EXPECT_EQ(cut.orders, whole.orders) << length;
       } else {
         ++refused;
+        // Once the options byte is there, the file is a damaged index.
+        EXPECT_EQ(cut.status,
+                  length > 14 ? IndexReadStatus::Damaged : IndexReadStatus::NotThisFormat)
+            << length;
         EXPECT_TRUE(cut.orders.empty()) << length;
         EXPECT_FALSE(cut.problem.empty()) << length;
       }
@@ -360,7 +368,7 @@ TEST(DamagedCompactIndexes, EveryChangedByteIsSurvived) {
       file.clear_reads();
       IndexReadResult result = read_compact_index(file, "T");
       ++tried;
-      if (result.readable) {
+      if (result.readable()) {
         EXPECT_EQ(result.orders.size(), 3u) << at;
       } else {
         ++refused;
@@ -390,7 +398,7 @@ TEST(DamagedCompactIndexes, EveryChangedDirectoryByteIsSurvived) {
         bytes[at] = static_cast<char>(bytes[at] ^ 0xFF);
         file.clear_reads();
         IndexReadResult result = read_compact_index(file, "T");
-        if (result.readable) {
+        if (result.readable()) {
           EXPECT_EQ(result.orders.size(), 16u) << at;
         } else {
           ++refused;
@@ -418,7 +426,7 @@ TEST(DamagedCompactIndexes, ShortReadsAreDamage) {
   put_leaf_entry(bytes, sound.directory.root, 0, e);
   Shrunk file(bytes);
   IndexReadResult result = read_compact_index(file, "T");
-  EXPECT_FALSE(result.readable);
+  EXPECT_EQ(result.status, IndexReadStatus::Damaged);
   EXPECT_NE(result.problem.find("read error"), std::string::npos) << result.problem;
 }
 

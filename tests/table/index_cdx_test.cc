@@ -3,6 +3,8 @@
 // key pages are never read.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <set>
 
 #include "support/bytes_file.h"
@@ -41,14 +43,14 @@ TEST(CompoundIndex, OrdersFollowCreationNotNames) {
   const std::string cdx =
       CdxBuilder().tag("NAME", "UPPER(NAME)").tag("CITY", "CITY").tag("ZIP", "ZIP").build();
   IndexReadResult result = read_cdx(cdx);
-  ASSERT_TRUE(result.readable) << result.problem;
+  ASSERT_TRUE(result.readable()) << result.problem;
   EXPECT_TRUE(result.compound);
   EXPECT_EQ(result.orders,
             (std::vector<IndexOrder>{{"NAME", "UPPER(NAME)"}, {"CITY", "CITY"}, {"ZIP", "ZIP"}}));
 }
 
 // Names are upper case without their padding; keys come back byte for byte,
-// without the FOR expression that follows them in the pool.
+// and the FOR expression that follows a key in the pool comes apart.
 TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
   const std::string cdx =
       CdxBuilder()
@@ -57,15 +59,16 @@ TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
           .tag("TEN_CHARSX", "Table1.bin1")
           .build();
   IndexReadResult result = read_cdx(cdx);
-  ASSERT_TRUE(result.readable) << result.problem;
-  EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"BYNAME", "upper(cust.name)  +  city"},
-                                                    {"ZIP", "ZIP   "},
-                                                    {"TEN_CHARSX", "Table1.bin1"}}));
+  ASSERT_TRUE(result.readable()) << result.problem;
+  EXPECT_EQ(result.orders,
+            (std::vector<IndexOrder>{{"BYNAME", "upper(cust.name)  +  city", "!DELETED()"},
+                                     {"ZIP", "ZIP   "},
+                                     {"TEN_CHARSX", "Table1.bin1"}}));
 }
 
 TEST(CompoundIndex, NoTagsIsAnEmptyOrderList) {
   IndexReadResult result = read_cdx(CdxBuilder().build());
-  ASSERT_TRUE(result.readable) << result.problem;
+  ASSERT_TRUE(result.readable()) << result.problem;
   EXPECT_TRUE(result.compound);
   EXPECT_TRUE(result.orders.empty());
 }
@@ -100,7 +103,7 @@ TEST(CompoundIndex, ManyTagsOverMultiLevelDirectories) {
     ASSERT_GE(built.directory.levels.size(), c.min_levels);
     ASSERT_GE(built.directory.levels.front().size(), 2u);
     IndexReadResult result = read_cdx(built.bytes);
-    ASSERT_TRUE(result.readable) << result.problem;
+    ASSERT_TRUE(result.readable()) << result.problem;
     EXPECT_EQ(result.orders, expected);
   }
 }
@@ -126,9 +129,9 @@ TEST(CompoundIndex, KeyPagesAreNeverRead) {
 
   BytesFile small_file(small.bytes);
   BytesFile large_file(large.bytes);
-  ASSERT_TRUE(read_compact_index(small_file, "T").readable);
+  ASSERT_TRUE(read_compact_index(small_file, "T").readable());
   IndexReadResult result = read_compact_index(large_file, "T");
-  ASSERT_TRUE(result.readable) << result.problem;
+  ASSERT_TRUE(result.readable()) << result.problem;
   EXPECT_EQ(result.orders.size(), 3u);
   EXPECT_EQ(large_file.bytes_read(), small_file.bytes_read());
   EXPECT_EQ(large_file.reads().size(), small_file.reads().size());
@@ -155,9 +158,9 @@ TEST(CompactSingleIndex, OneOrderNamedAfterTheFile) {
       IdxBuilder().key("upper(l_name)").for_expr("age > 20").values({"B", "A"}).build();
   for (const Case& c : cases) {
     IndexReadResult result = read_cdx(idx, c.base);
-    ASSERT_TRUE(result.readable) << result.problem;
+    ASSERT_TRUE(result.readable()) << result.problem;
     EXPECT_FALSE(result.compound);
-    EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(l_name)"}}));
+    EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(l_name)", "age > 20"}}));
   }
 }
 
@@ -167,7 +170,7 @@ TEST(CompactSingleIndex, KeyPagesAreNeverRead) {
   const auto built = IdxBuilder().key("CODE").values(values, 8).build_file();
   ASSERT_GE(built.tree.levels.size(), 2u);
   BytesFile file(built.bytes);
-  ASSERT_TRUE(read_compact_index(file, "CODES").readable);
+  ASSERT_TRUE(read_compact_index(file, "CODES").readable());
   EXPECT_LE(file.bytes_read(), 1024u);
   for (const auto& level : built.tree.levels) {
     for (std::uint32_t node : level) EXPECT_FALSE(file.touched(node, 512)) << node;
@@ -175,20 +178,121 @@ TEST(CompactSingleIndex, KeyPagesAreNeverRead) {
 }
 
 // Only the compact layouts are index files here: the older non-compact
-// single index, and anything else, are refused with the options byte named.
-TEST(CompactSingleIndex, OtherLayoutsAreNotReadable) {
+// single index, and anything else, are not of this format, however long.
+TEST(CompactSingleIndex, OtherLayoutsAreNotThisFormat) {
   for (int options : {0x00, 0x01, 0x08, 0x80, 0x9F}) {
     SCOPED_TRACE(options);
-    IndexReadResult result =
-        read_cdx(IdxBuilder().options(static_cast<std::uint8_t>(options)).build());
-    EXPECT_FALSE(result.readable);
-    EXPECT_TRUE(result.orders.empty());
-    EXPECT_NE(result.problem.find("not a compact index"), std::string::npos) << result.problem;
+    std::string bytes = IdxBuilder().options(static_cast<std::uint8_t>(options)).build();
+    for (std::size_t length :
+         {bytes.size(), std::size_t{1024}, std::size_t{600}, std::size_t{15}}) {
+      IndexReadResult result = read_cdx(bytes.substr(0, length));
+      EXPECT_EQ(result.status, IndexReadStatus::NotThisFormat) << length;
+      EXPECT_TRUE(result.orders.empty());
+    }
+  }
+  // Too short to hold the options byte, a file is no index either; with
+  // the byte and a compact bit, a file cut short is a damaged index.
+  const std::string compact = IdxBuilder().build();
+  for (std::size_t length : {0, 1, 14}) {
+    EXPECT_EQ(read_cdx(compact.substr(0, length)).status, IndexReadStatus::NotThisFormat) << length;
+  }
+  for (std::size_t length : {15, 600, 1023}) {
+    EXPECT_EQ(read_cdx(compact.substr(0, length)).status, IndexReadStatus::Damaged) << length;
   }
   // The compound bit alone is enough to look for a tag directory.
   IndexReadResult compound = read_cdx(CdxBuilder().tag("A", "A").options(0x40).build());
-  EXPECT_TRUE(compound.readable) << compound.problem;
+  EXPECT_TRUE(compound.readable()) << compound.problem;
   EXPECT_TRUE(compound.compound);
+}
+
+// What a tag header says of its order besides the key: the unique bit of
+// the options byte, the FOR condition that the 0x08 bit announces and that
+// follows the key in the pool, and the descending word at 502. The same
+// header serves a compound file's tag and a single index.
+TEST(CompactIndexes, ForUniqueAndDescendingFromTheHeader) {
+  struct Case {
+    const char* what;
+    std::string for_expr;
+    bool unique;
+    bool descending;
+    std::function<void(std::string& header)> poke;  // applied to the 1024 header bytes
+    std::optional<std::string> for_read;
+    bool unique_read;
+    bool descending_read;
+  };
+  const Case cases[] = {
+      {"plain", "", false, false, {}, std::nullopt, false, false},
+      {"FOR condition",
+       "TRIM(UPPER(facility))==\"AUDIO\"",
+       false,
+       false,
+       {},
+       "TRIM(UPPER(facility))==\"AUDIO\"",
+       false,
+       false},
+      {"unique", "", true, false, {}, std::nullopt, true, false},
+      {"descending", "", false, true, {}, std::nullopt, false, true},
+      {"all three", ".NOT.DELETED()", true, true, {}, ".NOT.DELETED()", true, true},
+      {"FOR bit with an empty pool text", "", false, false,
+       [](std::string& h) { h[14] = static_cast<char>(h[14] | 0x08); }, std::nullopt, false, false},
+      {"FOR text without the FOR bit", "X > 1", false, false,
+       [](std::string& h) { h[14] = static_cast<char>(h[14] & ~0x08); }, std::nullopt, false,
+       false},
+      {"descending word 0x0100", "", false, false, [](std::string& h) { h[503] = 1; }, std::nullopt,
+       false, true},
+      {"a FOR condition with code page 437 bytes",
+       "NAME = '\x9A\x81'",
+       false,
+       false,
+       {},
+       "NAME = '\x9A\x81'",
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CdxTag tag;
+    tag.name = "TAG";
+    tag.key = "roomname";
+    tag.for_expr = c.for_expr;
+    tag.unique = c.unique;
+    tag.descending = c.descending;
+    CdxFile cdx = CdxBuilder().tag("FIRST", "A").tag(tag).build_file();
+    std::string idx = IdxBuilder()
+                          .key("roomname")
+                          .for_expr(c.for_expr)
+                          .unique(c.unique)
+                          .descending(c.descending)
+                          .build();
+    if (c.poke) {
+      std::string header = cdx.bytes.substr(cdx.tag_headers[1], 1024);
+      c.poke(header);
+      cdx.bytes.replace(cdx.tag_headers[1], 1024, header);
+      header = idx.substr(0, 1024);
+      c.poke(header);
+      idx.replace(0, 1024, header);
+    }
+    IndexOrder expected{"TAG", "roomname", c.for_read, c.unique_read, c.descending_read};
+    IndexReadResult compound = read_cdx(cdx.bytes);
+    ASSERT_TRUE(compound.readable()) << compound.problem;
+    EXPECT_EQ(compound.orders, (std::vector<IndexOrder>{{"FIRST", "A"}, expected}));
+    IndexReadResult single = read_cdx(idx, "tag");
+    ASSERT_TRUE(single.readable()) << single.problem;
+    EXPECT_EQ(single.orders, std::vector<IndexOrder>{expected});
+  }
+}
+
+// A FOR condition that the options announce must end within the pool.
+TEST(CompactIndexes, AForConditionWithoutItsNulIsDamage) {
+  CdxFile cdx = CdxBuilder().tag("TAG", "KEY", "X").build_file();
+  cdx.bytes.replace(cdx.tag_headers[0] + 512 + 4, 508, std::string(508, 'X'));
+  std::string idx = IdxBuilder().key("KEY").for_expr("X").build();
+  idx.replace(512 + 4, 508, std::string(508, 'X'));
+  for (const std::string& bytes : {cdx.bytes, idx}) {
+    IndexReadResult result = read_cdx(bytes);
+    EXPECT_EQ(result.status, IndexReadStatus::Damaged) << result.problem;
+    EXPECT_TRUE(result.orders.empty());
+  }
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ TEST(NtxIndex, OrderNameAndKey) {
     SCOPED_TRACE(c.what);
     IndexReadResult result =
         read(NtxBuilder().key("upper(cust->name)  +  city").tag_name(c.tag_name).build(), c.base);
-    ASSERT_TRUE(result.readable) << result.problem;
+    ASSERT_TRUE(result.readable()) << result.problem;
     EXPECT_FALSE(result.compound);
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(cust->name)  +  city"}}));
   }
@@ -47,7 +47,7 @@ TEST(NtxIndex, KeyTextUpToItsNul) {
   struct Case {
     const char* what;
     std::string key;
-    bool readable;
+    bool read;
   };
   const Case cases[] = {
       {"empty key", "", true},
@@ -60,25 +60,27 @@ TEST(NtxIndex, KeyTextUpToItsNul) {
     bytes.replace(22, c.key.size() + 1, c.key + '\0');
     if (c.key.size() == 256) bytes[22 + 256] = 'k';  // the unique flag too
     IndexReadResult result = read(bytes, "T");
-    EXPECT_EQ(result.readable, c.readable) << result.problem;
-    if (c.readable) {
+    EXPECT_EQ(result.status, c.read ? IndexReadStatus::Read : IndexReadStatus::Damaged)
+        << result.problem;
+    if (c.read) {
       EXPECT_EQ(result.orders.at(0).key, c.key);
     } else {
       EXPECT_TRUE(result.orders.empty());
-      EXPECT_EQ(result.problem, "key expression not ended by a NUL");
+      EXPECT_FALSE(result.problem.empty());
     }
   }
 }
 
+// The signature alone says whether a file is an NTX; a file that has it but
+// not the whole header page is a damaged one.
 TEST(NtxIndex, SignatureMustBeThreeOrSix) {
   for (int signature = 0; signature < 0x10000; signature += (signature < 16 ? 1 : 0x0101)) {
     SCOPED_TRACE(signature);
     std::string bytes = NtxBuilder().signature(static_cast<std::uint16_t>(signature)).build();
     IndexReadResult result = read(bytes, "T");
-    EXPECT_EQ(result.readable, signature == 3 || signature == 6);
-    if (!result.readable) {
-      EXPECT_EQ(result.problem, "not an NTX header (signature " + std::to_string(signature) + ")");
-    }
+    EXPECT_EQ(result.status, signature == 3 || signature == 6 ? IndexReadStatus::Read
+                                                              : IndexReadStatus::NotThisFormat)
+        << result.problem;
   }
 }
 
@@ -92,14 +94,38 @@ TEST(NtxIndex, EveryTruncationIsWholeOrRefused) {
     file.mutable_bytes().resize(length);
     file.clear_reads();
     IndexReadResult result = read_ntx(file, "T");
-    if (length >= 1024) {
-      ASSERT_TRUE(result.readable) << length;
+    const IndexReadStatus expected = length >= 1024 ? IndexReadStatus::Read
+                                     : length >= 2  ? IndexReadStatus::Damaged
+                                                    : IndexReadStatus::NotThisFormat;
+    ASSERT_EQ(result.status, expected) << length << ": " << result.problem;
+    if (result.readable()) {
       EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"CHARS", "ntx_char->v1"}}));
     } else {
-      EXPECT_FALSE(result.readable) << length;
-      EXPECT_EQ(result.problem, "file shorter than its header");
+      EXPECT_TRUE(result.orders.empty());
+      EXPECT_FALSE(result.problem.empty());
     }
     for (const auto& r : file.reads()) EXPECT_EQ(r.got, r.asked) << length;
+  }
+}
+
+// The format keeps a unique flag at 278 and neither a FOR condition nor a
+// descending flag; any non-zero flag byte means unique.
+TEST(NtxIndex, UniqueFlagAndNoOtherFlags) {
+  struct Case {
+    const char* what;
+    std::uint8_t flag;
+    bool unique;
+  };
+  const Case cases[] = {{"0", 0, false}, {"1", 1, true}, {"0xFF", 0xFF, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = NtxBuilder().key("CODE").build();
+    bytes[278] = static_cast<char>(c.flag);
+    IndexReadResult result = read(bytes, "T");
+    ASSERT_TRUE(result.readable()) << result.problem;
+    IndexOrder expected{"T", "CODE"};
+    expected.unique = c.unique;
+    EXPECT_EQ(result.orders, std::vector<IndexOrder>{expected});
   }
 }
 
@@ -107,7 +133,7 @@ TEST(NtxIndex, OnlyTheHeaderIsRead) {
   std::vector<std::string> values;
   for (int i = 0; i < 50; ++i) values.push_back("V" + std::to_string(i));
   BytesFile file(NtxBuilder().key("CODE").values(values).build());
-  ASSERT_TRUE(read_ntx(file, "CODES").readable);
+  ASSERT_TRUE(read_ntx(file, "CODES").readable());
   EXPECT_FALSE(file.touched(NtxBuilder::kRootPage, 1024));
   EXPECT_EQ(file.writes(), 0u);
 }

@@ -1,33 +1,48 @@
-// Real index files written by other software: names, creation order and
-// stored key texts as found in their bytes (and, for the tag lists, as an
-// independent reader of the format lists them, in name order).
+// Real index files written by other software: names, creation order,
+// stored key texts, FOR conditions and flags as found in their bytes (and
+// as an independent reader of the format lists them).
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
 
 #include "support/bytes_file.h"
 #include "support/paths.h"
+#include "support/run_binary.h"
 #include "table/index_reader.h"
 
 namespace korvide::table {
 namespace {
 
+using testing::BinaryRequest;
+using testing::BinaryRun;
 using testing::BytesFile;
 using testing::read_host_file;
 using testing::realworld;
+using testing::run_binary;
 
 struct RealCdx {
   const char* path;
-  std::vector<IndexOrder> orders;  // creation order, keys as stored
+  std::vector<IndexOrder> orders;  // creation order, keys and FOR conditions as stored
 };
+
+const std::optional<std::string> kNoFor;
+const std::optional<std::string> kNotDeleted = ".NOT.DELETED()";
+constexpr bool kUnique = true;
+constexpr bool kDescending = true;
 
 const std::vector<RealCdx>& real_cdx_files() {
   static const std::vector<RealCdx> files = {
       {"codebase/CodeBaseServer2020/development/CBLatest/server/PRIV4.cdx",
-       {{"ACCOUNT", "UPPER(ACCOUNTID)"},
-        {"ACCTQPTH", R"(UPPER(TRIM(ACCOUNTID)+','+SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,219)))"},
-        {"PATH_TBL", R"(UPPER(SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,220)))"},
-        {"PDELETED", "RECNO()"},
-        {"PRIVILEG", "UPPER(ACCOUNTID) + UPPER( SUBSTR((TRIM(PATH)+'|'+TRIM(TABLE)),1,220))"},
-        {"TABLE", "UPPER(TABLE)"}}},
+       {{"ACCOUNT", "UPPER(ACCOUNTID)", kNotDeleted},
+        {"ACCTQPTH", R"(UPPER(TRIM(ACCOUNTID)+','+SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,219)))",
+         kNotDeleted},
+        {"PATH_TBL", R"(UPPER(SUBSTR(TRIM(PATH)+'\'+TRIM(TABLE),1,220)))", kNotDeleted},
+        {"PDELETED", "RECNO()", "DELETED()"},
+        {"PRIVILEG", "UPPER(ACCOUNTID) + UPPER( SUBSTR((TRIM(PATH)+'|'+TRIM(TABLE)),1,220))",
+         kNotDeleted, kUnique},
+        {"TABLE", "UPPER(TABLE)", kNotDeleted}}},
       {"codebase/CodeBaseServer2020/development/SpeedDemo/CHARTAGS.CDX",
        {{"LOCTAG", "LOCATION"}, {"COLTAG", "COLOUR"}}},
       {"codebase/CodeBaseServer2020/development/SpeedDemo/NUMTAGS.CDX",
@@ -46,21 +61,21 @@ const std::vector<RealCdx>& real_cdx_files() {
         {"COLTAG", "COLOUR"}}},
       {"codebase/CodeBaseServer2020/development/cblinux/table1.CDX",
        {{"BIN1A", "bin1"},
-        {"BIN1B", "bin1"},
+        {"BIN1B", "bin1", kNotDeleted},
         {"BIN2A", "bin2"},
-        {"BIN2B", "bin2"},
+        {"BIN2B", "bin2", kNotDeleted},
         {"CHAR1A", "char1"},
-        {"CHAR1B", "char1"},
+        {"CHAR1B", "char1", kNotDeleted},
         {"CHAR2A", "char2"},
-        {"CHAR2B", "char2"},
+        {"CHAR2B", "char2", kNotDeleted},
         {"BIN1C", "Table1.bin1"},
-        {"BIN1D", "Table1.bin1"},
+        {"BIN1D", "Table1.bin1", kNotDeleted},
         {"BIN2C", "Table1.bin2"},
-        {"BIN2D", "Table1.bin2"},
+        {"BIN2D", "Table1.bin2", kNotDeleted},
         {"CHAR1C", "Table1.char1"},
-        {"CHAR1D", "Table1.char1"},
+        {"CHAR1D", "Table1.char1", kNotDeleted},
         {"CHAR2C", "Table1.char2"},
-        {"CHAR2D", "Table1.char2"}}},
+        {"CHAR2D", "Table1.char2", kNotDeleted}}},
       {"codebase/examples/DATA/CLASSES.CDX",
        {{"CODE_TAG", std::string("CODE") + std::string(56, ' ')}}},
       {"codebase/examples/DATA/DATA1.CDX",
@@ -69,15 +84,17 @@ const std::vector<RealCdx>& real_cdx_files() {
         {"AMNT_TAG", "AMOUNT"},
         {"DATE_TAG", "BIRTH_DATE"},
         {"NAME_TAG", "F_NAME + L_NAME"}}},
-      {"codebase/examples/DATA/DBF.CDX", {{"DBF_NAME", "name"}}},
+      {"codebase/examples/DATA/DBF.CDX", {{"DBF_NAME", "name", kNotDeleted}}},
       {"codebase/examples/DATA/EXAMPLE.CDX",
-       {{"CLASS_LIST", "grade"},
-        {"ID", "student_id"},
-        {"NAME", "l_name+f_name"},
-        {"NOTDELETED", "l_name+f_name"}}},
+       {{"CLASS_LIST", "grade", kNoFor, false, kDescending},
+        {"ID", "student_id", kNoFor, kUnique},
+        {"NAME", "l_name+f_name", kNoFor, kUnique},
+        {"NOTDELETED", "l_name+f_name", kNotDeleted}}},
       {"codebase/examples/DATA/MAILING.CDX",
        {{"LASTNAME", std::string("LASTNAME") + std::string(52, ' ')}}},
-      {"codebase/examples/DATA/NAME.CDX", {{"T_NAME", "FIELD_NAME"}, {"NAME_TWO", "VALUE"}}},
+      {"codebase/examples/DATA/NAME.CDX",
+       {{"T_NAME", "FIELD_NAME", "FIELD_NAME > 'A'"},
+        {"NAME_TWO", "VALUE", kNoFor, kUnique, kDescending}}},
       {"codebase/examples/DATA/PEOPLE.CDX",
        {{"PPL_AGE", "age"},
         {"PPL_BRTH", "birth_date"},
@@ -87,21 +104,24 @@ const std::vector<RealCdx>& real_cdx_files() {
       {"codebase/examples/DATA/PERSON2.CDX",
        {{"NAME_TAG", "l_name+f_name"}, {"AGE_TAG", "age"}, {"DATE_TAG", "startdate"}}},
       {"codebase/examples/DATA/STUDENT.CDX",
-       {{"STU_AGE", "age"}, {"STU_ID", "id"}, {"STU_NAME", "l_name+f_name"}}},
-      {"codebase/examples/DATA/TEST.CDX", {{"NAME", "L_NAME+F_NAME"}, {"CLASS_LI", "Grade"}}},
+       {{"STU_AGE", "age"}, {"STU_ID", "id", kNoFor, kUnique}, {"STU_NAME", "l_name+f_name"}}},
+      {"codebase/examples/DATA/TEST.CDX",
+       {{"NAME", "L_NAME+F_NAME", kNoFor, kUnique},
+        {"CLASS_LI", "Grade", kNoFor, false, kDescending}}},
       {"dbd-xbase/t/rooms.cdx",
        {{"ROOMNAME", "roomname"},
         {"FACILITY", "facility"},
-        {"AUDIO", "roomname"},
-        {"MAIN", "roomname"},
-        {"FILM", "roomname"}}},
+        {"AUDIO", "roomname", R"(TRIM(UPPER(facility))=="AUDIO")"},
+        {"MAIN", "roomname", R"(TRIM(UPPER(facility))=="MAIN")"},
+        {"FILM", "roomname", R"(TRIM(UPPER(facility))=="FILM")"}}},
       {"infused-dbf/spec/fixtures/v30db/calls.CDX",
        {{"CALL_ID", "call_id"}, {"CONTACT_ID", "contact_id"}}},
       {"infused-dbf/spec/fixtures/v30db/contacts.CDX",
        {{"CONTACT_ID", "contact_id"}, {"TYPE_ID", "contact_type_id"}}},
       {"infused-dbf/spec/fixtures/v30db/setup.CDX", {{"KEY_NAME", "key_name"}}},
       {"infused-dbf/spec/fixtures/v30db/types.CDX", {{"TYPE_ID", "contact_type_id"}}},
-      {"php-xbase/tests/Resources/cdx/issue115.cdx", {{"DENUMIRE", "denumire"}, {"COD", "cod"}}},
+      {"php-xbase/tests/Resources/cdx/issue115.cdx",
+       {{"DENUMIRE", "denumire"}, {"COD", "cod", kNotDeleted}}},
   };
   return files;
 }
@@ -111,7 +131,7 @@ TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
     SCOPED_TRACE(real.path);
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_compact_index(file, "IGNORED");
-    ASSERT_TRUE(result.readable) << result.problem;
+    ASSERT_TRUE(result.readable()) << result.problem;
     EXPECT_TRUE(result.compound);
     EXPECT_EQ(result.orders, real.orders);
     EXPECT_EQ(file.writes(), 0u);
@@ -123,7 +143,7 @@ TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
 TEST(RealIndexFiles, LargeCdxIsReadWithoutItsKeyPages) {
   BytesFile file(read_host_file(
       realworld("codebase/CodeBaseServer2020/development/SpeedDemo/VER1/CB6DEMO.CDX")));
-  ASSERT_TRUE(read_compact_index(file, "CB6DEMO").readable);
+  ASSERT_TRUE(read_compact_index(file, "CB6DEMO").readable());
   EXPECT_LE(file.bytes_read(), 1024u + 512u + 7u * 1024u);
   EXPECT_GT(file.size(), 900000u);
 }
@@ -132,7 +152,7 @@ TEST(RealIndexFiles, LargeCdxIsReadWithoutItsKeyPages) {
 TEST(RealIndexFiles, Student2CdxIsASingleCompactIndex) {
   BytesFile file(read_host_file(realworld("codebase/examples/DATA/STUDENT2.CDX")));
   IndexReadResult result = read_compact_index(file, "student2");
-  ASSERT_TRUE(result.readable) << result.problem;
+  ASSERT_TRUE(result.readable()) << result.problem;
   EXPECT_FALSE(result.compound);
   EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"STUDENT2", "L_NAME"}}));
 }
@@ -165,18 +185,77 @@ TEST(RealIndexFiles, EveryNtxGivesItsStoredKeyAndTheBaseName) {
     SCOPED_TRACE(real.path);
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_ntx(file, real.base);
-    ASSERT_TRUE(result.readable) << result.problem;
+    ASSERT_TRUE(result.readable()) << result.problem;
     EXPECT_FALSE(result.compound);
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{real.name, real.key}}));
   }
 }
 
-// Neither reader takes the other's files.
+// Neither reader takes the other's files: each is another format.
 TEST(RealIndexFiles, ReadersRefuseEachOthersFiles) {
   BytesFile ntx(read_host_file(realworld("cashflow-app/ABERTAS.NTX")));
-  EXPECT_FALSE(read_compact_index(ntx, "ABERTAS").readable);
+  EXPECT_EQ(read_compact_index(ntx, "ABERTAS").status, IndexReadStatus::NotThisFormat);
   BytesFile cdx(read_host_file(realworld("dbd-xbase/t/rooms.cdx")));
-  EXPECT_FALSE(read_ntx(cdx, "ROOMS").readable);
+  EXPECT_EQ(read_ntx(cdx, "ROOMS").status, IndexReadStatus::NotThisFormat);
+}
+
+// Every CDX and NTX file in the collection, read here and by Debian's
+// XBase::Index (libdbd-xbase-perl): the same tags with the same key, FOR
+// condition, unique and descending flags. That reader lists a compound
+// file's tags by name, keeps no FOR condition or descending flag for NTX
+// files and changes their keys, and takes a single compact index for a
+// compound one, so single indexes are left to the byte-level table above.
+TEST(RealIndexFiles, AnIndependentReaderGivesTheSameTagsAndFlags) {
+  BinaryRequest probe;
+  probe.program = "/usr/bin/perl";
+  probe.args = {"-MXBase::Index", "-e", "1"};
+  if (run_binary(probe).exit_code != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
+
+  // One line per tag: tag, key, FOR, unique, descending, separated by TAB.
+  const std::string script = R"(
+    use strict; use XBase::Index;
+    my $f = shift;
+    my $ntx = $f =~ /\.ntx$/i;
+    my $top = XBase::Index->new($f, type => 'C') or die XBase::Index->errstr;
+    if ($ntx) { printf "\t\t\t%d\t0\n", $top->{unique} ? 1 : 0; exit; }
+    for my $t ($top->tags) {
+      my $i = XBase::Index->new($f, tag => $t, type => 'C') or die XBase::Index->errstr;
+      printf "%s\t%s\t%s\t%d\t%d\n", $t, $i->{key_string}, $i->{for_string},
+        $i->{index_options} & 1 ? 1 : 0, $i->{sort_order} ? 1 : 0;
+    })";
+
+  std::size_t compared = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(realworld(""))) {
+    std::string extension = entry.path().extension().string();
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const bool ntx = extension == ".NTX";
+    if (!entry.is_regular_file() || (!ntx && extension != ".CDX")) continue;
+    const std::string path = entry.path().string();
+    SCOPED_TRACE(path);
+    BytesFile file(read_host_file(path));
+    const IndexReadResult ours = ntx ? read_ntx(file, "T") : read_compact_index(file, "T");
+    ASSERT_TRUE(ours.readable()) << ours.problem;
+    if (!ntx && !ours.compound) continue;
+
+    BinaryRequest read;
+    read.program = "/usr/bin/perl";
+    read.args = {"-e", script, path};
+    const BinaryRun run = run_binary(read);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::map<std::string, std::string> theirs;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      theirs[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
+    }
+    std::map<std::string, std::string> mine;
+    for (const IndexOrder& o : ours.orders) {
+      mine[ntx ? "" : o.name] = (ntx ? "\t" : o.key + "\t" + o.for_expression.value_or("")) + "\t" +
+                                (o.unique ? "1" : "0") + "\t" + (o.descending ? "1" : "0");
+    }
+    EXPECT_EQ(mine, theirs);
+    ++compared;
+  }
+  EXPECT_GE(compared, real_cdx_files().size());
 }
 
 }  // namespace

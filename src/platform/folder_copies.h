@@ -1,0 +1,94 @@
+// The names of the folders a run has looked into, each read from the system
+// at most once and then kept true by the run's own creates, renames and
+// erases. A run asks for the same few names many times (the list file, its
+// backup, the table, its indexes); reading the whole folder for each of them
+// made a run beside many files slow. The copies belong to one file system
+// object, that is to one run: another program's changes during the run are
+// not seen, as a folder read at the start of a step would not see them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvide::platform {
+
+class FolderCopies {
+ public:
+  // Who a folder is, so that two spellings of one folder ("" and "/home/x",
+  // "a/.." and "") are kept true together.
+  struct Identity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+  };
+  struct Listing {
+    int error = 0;                   // errno of a folder that could not be read; no names then
+    std::vector<std::string> names;  // every name but "." and ".."
+  };
+  // Reads a folder ("" is the current one) from the system.
+  using Reader = std::function<Listing(const std::string& folder)>;
+  // The identity of a folder now, when it can be found.
+  using Identify = std::function<std::optional<Identity>(const std::string& folder)>;
+
+  FolderCopies(Reader reader, Identify identify);
+
+  // True once the folder has been read in this run.
+  bool has(const std::string& folder) const;
+  // errno of the folder's read (0 when it was read), reading it on first use.
+  int error(const std::string& folder);
+  // Of the names that equal `wanted` but for ASCII case, the first in byte
+  // order; reads the folder on first use. None when there is no such name
+  // or the folder cannot be read.
+  std::optional<std::string> first_variant(const std::string& folder, const std::string& wanted);
+  // For each upper-case spelling in the folder, in the order of those
+  // spellings, its first variant in byte order.
+  std::vector<std::string> first_variants(const std::string& folder);
+
+  // The run has made, or taken away, a name in a folder (a host path as the
+  // resolver builds it, "DIR/NAME" or "NAME").
+  void added(const std::string& path);
+  void removed(const std::string& path);
+
+  // How many folders have been read from the system.
+  std::size_t reads() const { return reads_; }
+
+ private:
+  struct Entry {
+    std::string upper;
+    std::string name;
+    friend bool operator<(const Entry& a, const Entry& b) {
+      return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
+    }
+  };
+  struct Copy {
+    int error = 0;
+    // Asked of the system only when two copies could show one folder.
+    std::optional<Identity> identity;
+    std::vector<Entry> entries;  // sorted: by upper case, then byte order
+  };
+
+  Copy& copy(const std::string& folder);
+  // The copies that show `folder`: its own, and those of other spellings
+  // of the same folder.
+  std::vector<Copy*> copies_of(const std::string& folder);
+
+  Reader reader_;
+  Identify identify_;
+  std::map<std::string, Copy> copies_;
+  std::size_t reads_ = 0;
+};
+
+// "DIR/SUB/NAME" -> {"DIR/SUB", "NAME"}; "/NAME" -> {"/", "NAME"};
+// "NAME" -> {"", "NAME"}.
+struct FolderAndName {
+  std::string folder;
+  std::string name;
+};
+FolderAndName split_host_path(const std::string& path);
+
+}  // namespace korvide::platform
