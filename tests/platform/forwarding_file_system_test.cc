@@ -88,6 +88,13 @@ class Calls {
   ForwardingFileSystem files_;
 };
 
+// Four opens of A.TXT, each shown by its first seven characters.
+std::string four_opens(Calls& c) {
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += c.open("A.TXT").substr(0, 7) + ";";
+  return out;
+}
+
 class ForwardingFileSystemTest : public ::testing::TestWithParam<WorldKind> {};
 
 TEST_P(ForwardingFileSystemTest, FailsTheCallsNamedAndLeavesTheFilesAsTheyWere) {
@@ -120,19 +127,11 @@ TEST_P(ForwardingFileSystemTest, FailsTheCallsNamedAndLeavesTheFilesAsTheyWere) 
        "error 5"},
       {"the count starts at `from` and goes on for `times`",
        {{Call::Open, "A.TXT", 2, 2, 0}},
-       [](Calls& c) {
-         std::string out;
-         for (int i = 0; i < 4; ++i) out += c.open("A.TXT").substr(0, 7) + ";";
-         return out;
-       },
+       four_opens,
        "'abcdef;error 5;error 5;'abcdef;"},
       {"times 0 fails every call from `from` on",
        {{Call::Open, "A.TXT", 2, 0, 0}},
-       [](Calls& c) {
-         std::string out;
-         for (int i = 0; i < 4; ++i) out += c.open("A.TXT").substr(0, 7) + ";";
-         return out;
-       },
+       four_opens,
        "'abcdef;error 5;error 5;error 5;"},
       {"other kinds and other names pass on",
        {{Call::Erase, "B.TXT"}, {Call::Open, "C.TXT"}},
