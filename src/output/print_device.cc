@@ -18,11 +18,13 @@ constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 std::string up_to_blank(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-platform::Failure print_error() {
+platform::Failure print_error(int dos_error) {
   platform::Failure failure;
   failure.subsystem = "TERM";
   failure.subcode = 0;
   failure.description = "Print error";
+  // A short write without a cause the system names is a full disk.
+  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
   failure.can_retry = true;
   return failure;
 }
@@ -83,8 +85,14 @@ struct PrintDevice::State {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
     std::size_t done = 0;
     while (done < piece.size()) {
+      // A standard output that was closed at start is held by /dev/null
+      // only so that no file takes its number: what is sent there is lost,
+      // which is a failure, not a listing.
       const platform::WriteResult result =
-          destination().write(std::span<const std::uint8_t>(bytes + done, piece.size() - done));
+          !list_file && platform.printer_kind == platform::StreamKind::ClosedAtStart
+              ? platform::WriteResult{0, platform::dos::kInvalidHandle}
+              : destination().write(
+                    std::span<const std::uint8_t>(bytes + done, piece.size() - done));
       done += std::min(result.taken, piece.size() - done);
       if (done == piece.size()) break;
       // A character device in text mode stops at an end-of-file mark.
@@ -92,7 +100,7 @@ struct PrintDevice::State {
         ++done;
         continue;
       }
-      report.raise(print_error(), where);  // returns only for Retry
+      report.raise(print_error(result.dos_error), where);  // returns only for Retry
     }
   }
 
@@ -148,15 +156,17 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     s.list_setting = resolved;
     return;
   }
-  const std::string host_name =
-      destination == ListDestination::File ? resolved : serial_device_path(destination);
+  const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
   const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created = refused
-                                       ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-                                       : s.platform.files.create(host_name);
+    // A serial port is opened, never made: a missing one is no file to
+    // create in /dev.
+    platform::OpenResult created =
+        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+        : serial ? s.platform.files.open_device(serial_device_path(destination))
+                 : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

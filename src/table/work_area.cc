@@ -62,6 +62,7 @@ struct WorkArea::State {
   std::optional<DriverRules> driver;
   std::unique_ptr<platform::File> table;
   std::unique_ptr<platform::File> memo;
+  std::string memo_name;
   DbfHeader header;
   std::vector<FieldRow> fields;
   std::string alias;
@@ -74,6 +75,7 @@ struct WorkArea::State {
     driver.reset();
     table.reset();
     memo.reset();
+    memo_name.clear();
     header = {};
     fields.clear();
     alias.clear();
@@ -261,15 +263,16 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   std::array<std::uint8_t, kDbfHeaderBytes> head{};
   std::size_t got = s.table->read_at(0, head);
   std::optional<DbfHeader> header = parse_dbf_header(std::span(head).first(got));
-  std::optional<bool> has_memo = header ? rules->memo_for_version(header->version) : std::nullopt;
-  if (!has_memo) {
+  std::optional<TableKind> kind = header ? table_kind(header->version) : std::nullopt;
+  if (!kind) {
     s.corrupt(file_name);
     s.close();
     return;
   }
 
-  if (*has_memo) {
-    std::string memo_name = with_extension(file_name, rules->memo_extension);
+  std::string_view memo_extension_found = *memo_extension(*header);
+  if (!memo_extension_found.empty()) {
+    std::string memo_name = with_extension(file_name, memo_extension_found);
     Opened memo = s.open_reporting(
         memo_name, Failure{driver, 1002, "Open error", memo_name, {}, true, true}, s.memo);
     if (memo != Opened::Yes) {
@@ -278,14 +281,15 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
       s.sharing_failed = held;
       return;
     }
+    s.memo_name = memo_name;
   }
 
   std::size_t slots = descriptor_slots(*header);
   std::vector<std::uint8_t> area(slots * kDescriptorBytes);
   area.resize(s.table->read_at(kDbfHeaderBytes, area));
-  DescriptorScan scan = scan_descriptors(area, slots);
+  DescriptorScan scan = scan_descriptors(area, slots, *kind);
   bool sound = !scan.truncated;
-  for (const FieldRow& f : scan.fields) sound = sound && rules->accepts_type(f.type);
+  for (const FieldRow& f : scan.fields) sound = sound && known_type(f.type);
   if (!sound) {
     s.corrupt(file_name);
     s.close();
@@ -379,5 +383,12 @@ std::vector<FieldRow> WorkArea::FIELD_LIST() {
 }
 
 std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std::string(); }
+
+std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
+  if (!state_->open) return std::nullopt;
+  return state_->header.version;
+}
+
+std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
 
 }  // namespace korvide::table

@@ -229,7 +229,8 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.memory.files.put_directory("/dev");
+    rig.memory.files.put("/dev/ttyS0", "");
+    rig.memory.files.put("/dev/ttyS1", "");
     rig.device.LIST_FILE_OPEN(c.name);
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
@@ -241,6 +242,24 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
       EXPECT_EQ(rig.creates(), 0u) << c.name;
       EXPECT_EQ(rig.printer.taken_bytes, "L") << c.name;
     }
+  }
+}
+
+// A serial port is opened as the device it is; where there is none, nothing
+// is made in its place and the open fails as for a missing file.
+TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
+  for (const char* name : {"COM1", "com2.txt"}) {
+    SCOPED_TRACE(name);
+    Rig rig;
+    rig.memory.files.put_directory("/dev");
+    rig.input.answers = {{nullptr, "D"}};
+    rig.device.LIST_FILE_OPEN(name);
+    rig.device.SAY_AT(0, 0, "L");
+    const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
+    EXPECT_EQ(rig.console(), "\r\nError TERM/2014  Create error: " + resolved +
+                                 "\r\n(DOS Error 2)\r\nQuit, Retry, Default? ");
+    EXPECT_EQ(rig.memory.files.paths(), std::vector<std::string>{});
+    EXPECT_EQ(rig.printer.taken_bytes, "L");  // Default: the standard printer device
   }
 }
 
@@ -298,7 +317,8 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   EXPECT_EQ(rig.creates(), 1u);
 }
 
-constexpr const char* kPrintQuestion = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+constexpr const char* kPrintQuestion =
+    "\r\nError TERM/0  Print error\r\n(DOS Error 39)\r\nQuit, Retry? ";
 
 TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   struct Case {
@@ -336,7 +356,8 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.SAY_AT(1, 0, "TAIL"), platform::RunEnded);
   EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
-  EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + "\r\nError TERM/0  Print error");
+  EXPECT_EQ(rig.console(),
+            std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
 }
 
 TEST(PrintDeviceWrite, EndOfFileMarkIsSkippedNotReported) {

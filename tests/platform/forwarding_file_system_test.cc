@@ -62,6 +62,10 @@ class Calls {
     const platform::WriteResult w = created.file->write(bytes);
     return std::to_string(w.taken) + "/" + std::to_string(w.dos_error);
   }
+  std::string device(const std::string& relative) {
+    platform::OpenResult opened = files_.open_device(name(relative));
+    return opened.file ? "opened" : error(opened.dos_error);
+  }
   std::string erase(const std::string& relative) { return done(files_.erase(name(relative))); }
   std::string rename(const std::string& from, const std::string& to) {
     return done(files_.rename(name(from), name(to)));
@@ -148,6 +152,10 @@ TEST_P(ForwardingFileSystemTest, FailsTheCallsNamedAndLeavesTheFilesAsTheyWere) 
        {{Call::Create, "A.TXT"}},
        [](Calls& c) { return c.write("A.TXT", "new"); },
        "error 5"},
+      {"a device open fails with the error given",
+       {{Call::Device, "A.TXT", 1, 1, 19}},
+       [](Calls& c) { return c.device("A.TXT"); },
+       "error 19"},
       {"an erase fails and the file stays",
        {{Call::Erase, "A.TXT", 1, 1, 32}},
        [](Calls& c) {

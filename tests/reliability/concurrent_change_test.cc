@@ -66,16 +66,16 @@ std::string summary_row(const std::string& listing) {
 }
 
 // A file far longer than a 32-bit count: the count stops at the largest
-// one, which the summary's picture cannot show and fills with asterisks.
+// one, which the summary line shows in full.
 TEST(ConcurrentChange, ACountBeyondThirtyTwoBitsStopsAtTheLargest) {
   struct Case {
     std::uint64_t length;
     const char* shown;
   } cases[] = {
-      {kHeader + 9'999'999ull * kRecord, "# of Records 9,999,999 "},
-      {kHeader + 10'000'000ull * kRecord, "# of Records ********* "},
-      {kHeader + (1ull << 32) * kRecord + 5, "# of Records ********* "},
-      {std::numeric_limits<std::uint64_t>::max(), "# of Records ********* "},
+      {kHeader + 9'999'999ull * kRecord, "# of Records 9,999,999        Header Size"},
+      {kHeader + 10'000'000ull * kRecord, "# of Records 10,000,000       Header Size"},
+      {kHeader + (1ull << 32) * kRecord + 5, "# of Records 4,294,967,295    Header Size"},
+      {std::numeric_limits<std::uint64_t>::max(), "# of Records 4,294,967,295    Header Size"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);

@@ -116,27 +116,29 @@ int ForwardingFileSystem::count(Call call, const std::string& name) const {
       [&](const auto& made) { return made.first == call && name_matches(name, made.second); }));
 }
 
-platform::OpenResult ForwardingFileSystem::open_shared(const std::string& name) {
-  if (before) before(Call::Open, name);
-  if (std::optional<CallFault> fault = faults_->check(Call::Open, name)) {
+platform::OpenResult ForwardingFileSystem::pass_open(
+    Call call, const std::string& name, const std::function<platform::OpenResult()>& open) {
+  if (before) before(call, name);
+  if (std::optional<CallFault> fault = faults_->check(call, name)) {
     return {nullptr, fault->dos_error};
   }
-  platform::OpenResult result = inner_.open_shared(name);
+  platform::OpenResult result = open();
   if (!result.file) return result;
-  if (on_open) result.file = on_open(name, std::move(result.file));
+  if (call == Call::Open && on_open) result.file = on_open(name, std::move(result.file));
   result.file = std::make_unique<FaultingFile>(std::move(result.file), faults_, name);
   return result;
 }
 
+platform::OpenResult ForwardingFileSystem::open_shared(const std::string& name) {
+  return pass_open(Call::Open, name, [&] { return inner_.open_shared(name); });
+}
+
 platform::OpenResult ForwardingFileSystem::create(const std::string& name) {
-  if (before) before(Call::Create, name);
-  if (std::optional<CallFault> fault = faults_->check(Call::Create, name)) {
-    return {nullptr, fault->dos_error};
-  }
-  platform::OpenResult result = inner_.create(name);
-  if (!result.file) return result;
-  result.file = std::make_unique<FaultingFile>(std::move(result.file), faults_, name);
-  return result;
+  return pass_open(Call::Create, name, [&] { return inner_.create(name); });
+}
+
+platform::OpenResult ForwardingFileSystem::open_device(const std::string& path) {
+  return pass_open(Call::Device, path, [&] { return inner_.open_device(path); });
 }
 
 int ForwardingFileSystem::erase(const std::string& name) {

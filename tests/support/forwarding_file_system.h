@@ -17,12 +17,13 @@
 
 namespace korvide::testing {
 
-enum class Call { Open, Create, Read, Write, Rename, Erase, Find };
+// Device: the open of a serial port for writing.
+enum class Call { Open, Create, Device, Read, Write, Rename, Erase, Find };
 
 // Which calls fail, and how.
 struct CallFault {
   Call call;
-  // The name the call is made on: the file opened or created (reads and
+  // The name the call is made on: the file or device opened or created (reads and
   // writes go by the name their file was opened by), the old name of a
   // rename, the specification of a search. Letter case does not matter and
   // "\" and "/" are alike; a name without a directory matches that file in
@@ -30,7 +31,7 @@ struct CallFault {
   std::string name;
   int from = 1;   // the first call that fails, counted from 1 among those matched
   int times = 1;  // how many calls fail from there; 0: every one
-  // What a failing open, create, erase, rename or write answers; 0 gives
+  // What a failing open, create, device open, erase, rename or write answers; 0 gives
   // the usual error of the call: 39 (disk full) for a write, else 5
   // (access denied). A failing search finds nothing.
   int dos_error = 0;
@@ -45,6 +46,7 @@ class ForwardingFile : public platform::File {
  public:
   explicit ForwardingFile(std::unique_ptr<platform::File> inner) : inner_(std::move(inner)) {}
   std::uint64_t size() override { return inner_->size(); }
+  bool is_regular() override { return inner_->is_regular(); }
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     return inner_->read_at(offset, out);
   }
@@ -102,6 +104,7 @@ class ForwardingFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
@@ -109,6 +112,11 @@ class ForwardingFileSystem : public platform::FileSystem {
   struct Faults;
 
  private:
+  // An open of any kind: the fault, else the inner open, its file wrapped
+  // so that its reads and writes meet the faults.
+  platform::OpenResult pass_open(Call call, const std::string& name,
+                                 const std::function<platform::OpenResult()>& open);
+
   platform::FileSystem& inner_;
   // Shared with the open files, which may outlive the file system.
   std::shared_ptr<Faults> faults_;

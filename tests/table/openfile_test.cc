@@ -215,30 +215,42 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(OpenFileRules, DriverFollowsTheKindFound) {
-  // A table with an F field opens only under the CDX driver: the IDX file
-  // found picks that driver, an NTX file the other.
-  std::string rates = DbfBuilder().field("RATE", 'F', 10, 2).bytes();
-  OpenWorld cdx_world;
-  cdx_world.mp.files.put("R.DBF", rates);
-  cdx_world.mp.files.put("R.IDX", idx());
-  EXPECT_TRUE(cdx_world.open("R"));
-  EXPECT_EQ(cdx_world.area.FIELD_LIST().size(), 1u);
+  // Both drivers read every table kind and letter, so the driver shows in
+  // what it attaches and in the subsystem that names a damaged table: the
+  // IDX file found picks the compact driver, an NTX file the other.
+  struct Case {
+    const char* index_file;
+    std::string index_bytes;
+    const char* driver;
+  } cases[] = {{"R.IDX", idx(), "DBFCDX"}, {"R.NTX", ntx(), "DBFNTX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index_file);
+    OpenWorld sound;
+    sound.mp.files.put("R.DBF", DbfBuilder().field("RATE", 'F', 10, 2).bytes());
+    sound.mp.files.put(c.index_file, c.index_bytes);
+    EXPECT_TRUE(sound.open("R"));
+    EXPECT_EQ(sound.area.FIELD_LIST().size(), 1u);
+    EXPECT_EQ(sound.orders(), std::vector<std::string>{"R"});
+    EXPECT_EQ(sound.opens_of(c.index_file), 1);
 
-  OpenWorld ntx_world;
-  ntx_world.mp.files.put("R.DBF", rates);
-  ntx_world.mp.files.put("R.NTX", ntx());
-  EXPECT_EQ(
-      [&]() -> std::optional<int> {
-        try {
-          ntx_world.open("R");
-        } catch (const platform::RunEnded& end) {
-          return end.exit_code;
-        }
-        return std::nullopt;
-      }(),
-      1);
-  EXPECT_NE(ntx_world.mp.console.bytes.find("Error DBFNTX/1012  Corruption detected: R.DBF"),
-            std::string::npos);
+    OpenWorld damaged;
+    damaged.mp.files.put("R.DBF", DbfBuilder().field("RATE", 'X', 10, 2).bytes());
+    damaged.mp.files.put(c.index_file, c.index_bytes);
+    EXPECT_EQ(
+        [&]() -> std::optional<int> {
+          try {
+            damaged.open("R");
+          } catch (const platform::RunEnded& end) {
+            return end.exit_code;
+          }
+          return std::nullopt;
+        }(),
+        1);
+    EXPECT_NE(damaged.mp.console.bytes.find(std::string("Error ") + c.driver +
+                                            "/1012  Corruption detected: R.DBF"),
+              std::string::npos)
+        << damaged.mp.console.bytes;
+  }
 }
 
 TEST(OpenFileRules, FileWithoutExtensionEndingInCdxCounts) {
