@@ -252,7 +252,7 @@ TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
     SCOPED_TRACE(name);
     Rig rig;
     rig.memory.files.put_directory("/dev");
-    rig.input.answers = {{nullptr, "D"}};
+    rig.input.answers = {"D"};
     rig.device.LIST_FILE_OPEN(name);
     rig.device.SAY_AT(0, 0, "L");
     const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";

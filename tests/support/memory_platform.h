@@ -116,6 +116,7 @@ class ScriptedInput : public platform::Input {
  public:
   struct Answer {
     Answer(const char* text) : text(text) {}  // NOLINT: a script reads as a list of texts
+    Answer(std::nullptr_t) = delete;
     Answer(std::string text, std::function<void()> before = {})
         : text(std::move(text)), before(std::move(before)) {}
     std::string text;

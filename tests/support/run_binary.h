@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"  // where such runs usually take place
+
 namespace korvide::testing {
 
 struct BinaryRun {
