@@ -377,6 +377,10 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+bool MemoryFileSystem::is_directory(const std::string& name) {
+  return impl_->directory_exists(Path::of(name).key());
+}
+
 std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
   platform::SplitName split = platform::split_name(spec);
   Path directory = Path::of(split.directory);

@@ -92,6 +92,7 @@ class MemoryFileSystem : public platform::FileSystem {
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
+  bool is_directory(const std::string& name) override;
 
   struct Impl;
 

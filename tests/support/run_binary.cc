@@ -4,12 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "support/paths.h"
@@ -40,12 +46,45 @@ struct Pipe {
   }
 };
 
+// A pseudo-terminal: the master end read here, the slave end the child's
+// standard output. The slave is open before the child starts, so the master
+// never sees a hang-up before the child has it.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+  Terminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) fail("posix_openpt");
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) fail("pseudo-terminal");
+    ::cfmakeraw(&mode);
+    if (::tcsetattr(slave, TCSANOW, &mode) != 0) fail("tcsetattr");
+  }
+  ~Terminal() {
+    close_slave();
+    if (master >= 0) ::close(master);
+  }
+  void close_slave() {
+    if (slave >= 0) ::close(slave);
+    slave = -1;
+  }
+};
+
+std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 }  // namespace
 
 BinaryRun run_binary(const BinaryRequest& request) {
   const std::string program = request.program.empty() ? korvide_binary() : request.program;
   std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const bool replaced = std::any_of(
+        request.extra_env.begin(), request.extra_env.end(),
+        [&](const std::string& extra) { return variable_name(extra) == variable_name(entry); });
+    if (!replaced) env_text.push_back(entry);
+  }
   env_text.insert(env_text.end(), request.extra_env.begin(), request.extra_env.end());
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -55,11 +94,13 @@ BinaryRun run_binary(const BinaryRequest& request) {
   envp.push_back(nullptr);
 
   Pipe in, out, err;
+  std::optional<Terminal> terminal;
+  if (request.stdout_terminal) terminal.emplace();
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
     ::dup2(in.fd[0], 0);
-    ::dup2(out.fd[1], 1);
+    ::dup2(terminal ? terminal->slave : out.fd[1], 1);
     ::dup2(err.fd[1], 2);
     if (!request.working_dir.empty() && ::chdir(request.working_dir.c_str()) != 0) _exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
@@ -68,6 +109,14 @@ BinaryRun run_binary(const BinaryRequest& request) {
   in.close_read();
   out.close_write();
   err.close_write();
+  // Standard output is read from the terminal's master end instead; its
+  // pipe is not used.
+  if (terminal) {
+    terminal->close_slave();
+    out.close_read();
+    out.fd[0] = terminal->master;
+    terminal->master = -1;
+  }
 
   BinaryRun result;
   std::size_t input_done = 0;

@@ -1,6 +1,7 @@
 // Runs a built program the way a script would: given words, standard input
 // from a pipe (never a terminal), in a given directory; captures the exit
-// code and the bytes of standard output and standard error.
+// code and the bytes of standard output (a pipe, or a terminal when asked)
+// and standard error.
 #pragma once
 
 #include <string>
@@ -18,12 +19,16 @@ struct BinaryRun {
 };
 
 struct BinaryRequest {
-  std::vector<std::string> args;       // without the program name
-  std::string input;                   // written to standard input, which is then closed
-  std::string working_dir;             // empty: the current directory
-  std::vector<std::string> extra_env;  // "NAME=value", added to the environment
-  std::string program;                 // empty: the built korvide
+  std::vector<std::string> args;  // without the program name
+  std::string input;              // written to standard input, which is then closed
+  std::string working_dir;        // empty: the current directory
+  // "NAME=value", added to the environment in place of any inherited NAME.
+  std::vector<std::string> extra_env;
+  std::string program;  // empty: the built korvide
   int timeout_seconds = 30;
+  // Standard output a pseudo-terminal in raw mode, so its bytes arrive as
+  // written (no LF turned into CR LF); standard error stays a pipe.
+  bool stdout_terminal = false;
 };
 
 BinaryRun run_binary(const BinaryRequest& request);

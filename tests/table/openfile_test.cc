@@ -326,11 +326,11 @@ TEST(OpenFileRules, StructuralIndexRefusedAtOpenIsTriedAgainByName) {
   w.mp.files.faults("CUST.CDX").open_error = 5;
   w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST"));
-  // The open leaves it out without a word; the attach by the table's name
-  // then reports it.
+  // The open leaves it out without a word; the attach by the index's own
+  // name then reports it, trying no other file.
   EXPECT_EQ(w.mp.console.bytes,
             report_text("Error DBFCDX/1003  Open error: CUST.CDX", 5, "Quit, Retry, Default"));
-  EXPECT_EQ(w.opens_of("CUST.IDX"), 1);
+  EXPECT_EQ(w.opens_of("CUST.IDX"), 0);
   EXPECT_TRUE(w.orders().empty());
 }
 
