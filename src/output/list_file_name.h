@@ -19,6 +19,15 @@ struct ListFileParts {
 
 ListFileParts split_list_file_name(const std::string& name);
 
+// The file name LIST_FILE_OPEN creates for a list-file name ("REPORT" gives
+// "REPORT.PRN"); empty when the name opens no file. CHECK_LIST backs up this
+// same name.
+std::string resolve_list_file_name(const std::string& name);
+
+// True when a resolved list-file name goes to a device rather than a file:
+// its base name is PRN, LPT1, LPT2, COM1 or COM2 in any letter case.
+bool is_device_name(const std::string& resolved);
+
 enum class ListDestination { File, Printer, Serial1, Serial2 };
 
 // PRN, LPT1 and LPT2 go to the standard printer device, COM1 and COM2 to the

@@ -6,6 +6,7 @@
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -17,27 +18,6 @@ static_assert(kSpaces.size() == 64);
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 std::string up_to_blank(const std::string& text) { return text.substr(0, text.find(' ')); }
-
-platform::Failure print_error() {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 0;
-  failure.description = "Print error";
-  failure.can_retry = true;
-  return failure;
-}
-
-platform::Failure create_error(const std::string& name, int dos_error) {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 2014;
-  failure.description = "Create error";
-  failure.name = name;
-  failure.dos_error = dos_error;
-  failure.can_retry = true;
-  failure.can_default = true;
-  return failure;
-}
 
 }  // namespace
 
@@ -92,7 +72,7 @@ struct PrintDevice::State {
         ++done;
         continue;
       }
-      report.raise(print_error(), where);  // returns only for Retry
+      report.raise(platform::failures::print_error(), where);  // returns only for Retry
     }
   }
 
@@ -162,7 +142,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(create_error(resolved, created.dos_error), where) ==
+    if (s.report.raise(platform::failures::list_create_error(resolved, created.dos_error), where) ==
         platform::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }

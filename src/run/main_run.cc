@@ -7,6 +7,8 @@
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
 #include "run/text_form.h"
+#include "table/dir_ops.h"
+#include "table/openfile.h"
 
 namespace korvide::run {
 namespace {
