@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/dos_error.h"
+
 namespace korvide::platform::failures {
 namespace {
 
@@ -52,10 +54,6 @@ Failure ntx_limit_exceeded(std::string name) {
   return make("DBFNTX", 1027, "Limit exceeded", std::move(name), kQuit);
 }
 
-Failure illegal_alias(std::string alias) {
-  return make("DBCMD", 1010, "Illegal characters in alias", std::move(alias), kQuitDefault);
-}
-
 Failure workarea_not_in_use() {
   return make("DBCMD", 2001, "Workarea not in use", std::nullopt, kQuitDefault);
 }
@@ -66,6 +64,10 @@ Failure list_create_error(std::string name, int dos_error) {
   return failure;
 }
 
-Failure print_error() { return make("TERM", 0, "Print error", std::nullopt, kQuitRetry); }
+Failure print_error(int dos_error) {
+  Failure failure = make("TERM", 0, "Print error", std::nullopt, kQuitRetry);
+  failure.dos_error = dos_error != 0 ? dos_error : dos::kDiskFull;
+  return failure;
+}
 
 }  // namespace korvide::platform::failures

@@ -9,7 +9,6 @@
 //   table_corrupt        driver / 1012 / "Corruption detected"     Quit
 //   index_corrupt        driver / 1012 / "Corruption detected"     Quit, Default
 //   ntx_limit_exceeded   DBFNTX / 1027 / "Limit exceeded"          Quit
-//   illegal_alias        DBCMD / 1010 / "Illegal characters in alias"  Quit, Default
 //   workarea_not_in_use  DBCMD / 2001 / "Workarea not in use"      Quit, Default
 //   list_create_error    TERM / 2014 / "Create error"              Quit, Retry, Default
 //   print_error          TERM / 0 / "Print error"                  Quit, Retry
@@ -39,13 +38,12 @@ Failure table_corrupt(std::string_view driver, std::string name);
 Failure index_corrupt(std::string_view driver, std::string name);
 // A seventeenth NTX file.
 Failure ntx_limit_exceeded(std::string name);
-// A table whose base name is no alias; Default keeps it open without one.
-Failure illegal_alias(std::string alias);
 // An order operation while no table is open; Default does nothing.
 Failure workarea_not_in_use();
 // The list file that cannot be created, with the system's error code.
 Failure list_create_error(std::string name, int dos_error);
-// A write to the list file or printer device that was not taken whole.
-Failure print_error();
+// A write to the list file or printer device that was not taken whole; a
+// short write without an error code of its own is a full disk.
+Failure print_error(int dos_error);
 
 }  // namespace korvide::platform::failures

@@ -166,9 +166,12 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   request.extra_env = {"TZ=UTC0"};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string question = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
-  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0),
-            0u)
+  // The file-size limit is a full disk to the user.
+  const std::string question = "\r\nError TERM/0  Print error\r\n(DOS Error 39)\r\nQuit, Retry? ";
+  ASSERT_EQ(
+      run.err.rfind(
+          question + question + "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from ", 0),
+      0u)
       << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;

@@ -30,13 +30,13 @@ TEST(Failures, EachNamedFailureCarriesItsCodeAndChoices) {
        "Error DBFCDX/1012  Corruption detected: CUST.CDX", std::nullopt, false, true},
       {failures::ntx_limit_exceeded("Q.NTX"), "Error DBFNTX/1027  Limit exceeded: Q.NTX",
        std::nullopt, false, false},
-      {failures::illegal_alias("MY-DATA"), "Error DBCMD/1010  Illegal characters in alias: MY-DATA",
-       std::nullopt, false, true},
       {failures::workarea_not_in_use(), "Error DBCMD/2001  Workarea not in use", std::nullopt,
        false, true},
       {failures::list_create_error("CUST.STR", 5), "Error TERM/2014  Create error: CUST.STR", 5,
        true, true},
-      {failures::print_error(), "Error TERM/0  Print error", std::nullopt, true, false},
+      {failures::print_error(6), "Error TERM/0  Print error", 6, true, false},
+      // A write cut short with no code of its own: the disk is full.
+      {failures::print_error(0), "Error TERM/0  Print error", 39, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

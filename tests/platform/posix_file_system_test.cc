@@ -165,7 +165,7 @@ TEST(PosixFileSystem, AWriteCutShortIsDiskFull) {
            std::to_string(second.taken) + "/" + std::to_string(second.dos_error);
   });
   ASSERT_TRUE(seen.has_value());
-  EXPECT_EQ(*seen, "10/39 0/31");  // the next write meets EFBIG
+  EXPECT_EQ(*seen, "10/39 0/39");  // the next write meets EFBIG, a full disk too
   EXPECT_EQ(testing::read_host_file(dir / "LIST.STR"), "0123456789");
 }
 

@@ -18,37 +18,13 @@
 #include <fstream>
 
 #include "reliability/fixtures.h"
+#include "reliability/host_fixtures.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
 
 namespace korvide::testing::reliability {
 namespace {
-
-constexpr std::time_t kFileTime = 826898732;  // 1996-03-15 14:05:32 UTC, the memory files' time
-
-// Writes the files of a memory world into `dir` with the memory files' time.
-void put_on_host(const WorldSetup& setup, const std::string& dir) {
-  MemoryFileSystem files;
-  setup(files);
-  for (const std::string& path : files.paths()) {
-    const std::string host = dir + "/" + path;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << *files.contents(path);
-    const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0) << host;
-  }
-}
-
-BinaryRequest korvide_request(const std::string& dir, std::vector<std::string> args,
-                              std::string input = "") {
-  BinaryRequest request;
-  request.args = std::move(args);
-  request.working_dir = dir;
-  request.input = std::move(input);
-  request.extra_env = {"TZ=UTC0"};
-  return request;
-}
 
 // ---- another process holds a file with an exclusive flock ----
 
@@ -261,9 +237,10 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   request.args = {"-c", "trap '' XFSZ; ulimit -f 4 && exec \"$0\" CUST", korvide_binary()};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string report = asked("Error TERM/0  Print error", std::nullopt, "Quit, Retry");
+  const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
   const std::string err = without_line_numbers(run.err);
-  EXPECT_TRUE(err.starts_with(report + report + "\r\nError TERM/0  Print error\r\nCalled from "))
+  EXPECT_TRUE(err.starts_with(report + report +
+                              "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from "))
       << err;
   EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
@@ -285,9 +262,9 @@ TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
   const std::string message = "Error TERM/0  Print error";
-  const std::string report = asked(message, std::nullopt, "Quit, Retry");
+  const std::string report = asked(message, 39, "Quit, Retry");
   EXPECT_EQ(without_line_numbers(run.err),
-            report + report + quit_trace(message, std::nullopt, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
+            report + report + quit_trace(message, 39, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 

@@ -46,6 +46,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     device.DEVICE_SELECT("PRINT");
     device.LIST_FILE_OPEN(world_->name(relative));
     device.SAY_AT(0, 0, listing);
+    device.hand_over();
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(printer.bytes, "");
   }
@@ -68,7 +69,9 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
       {"REPORT",
        {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
        {{"REPORT", "mine"}, {"REPORT.PRN", std::nullopt}, {"REPORT.Bak", "old"}}},
-      {"A.B.C", {{"A.B.C", "old"}}, {{"A.B.C", std::nullopt}, {"A.Bak", "old"}}},
+      {"A.B.C",
+       {{"A.B.C", "old"}, {"A.Bak", "mine"}},
+       {{"A.B.C", std::nullopt}, {"A.B.Bak", "old"}, {"A.Bak", "mine"}}},
       {"DATA.OLD\\CUST.STR",
        {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
        {{"DATA.OLD/CUST.STR", std::nullopt},

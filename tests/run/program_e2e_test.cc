@@ -26,13 +26,21 @@ std::string locate_error(const std::string& name) {
   return "\r\n\r\nERROR: Unable to locate file " + name + "\r\n";
 }
 
+// No words at all asks for the usage screen; options without a table are a
+// mistake on the command line.
 TEST(ProgramRun, ShowsTheUsageScreenWhenNoTableIsNamed) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"/oOUT.TXT"}, {"/nX", "-o"}, {"//CUST"}}) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{}, 0},
+      {{"//CUST"}, 0},  // the program never sees such a word
+      {{"/oOUT.TXT"}, 2},
+      {{"/nX", "-o"}, 2},
+      {{"/o/no/such/dir/x.txt"}, 2},
+  };
+  for (const auto& [args, exit_code] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     ScratchDir dir;
     const BinaryRun run = run_korvide(args, dir.path());
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, exit_code);
     EXPECT_EQ(run.err, kUsageScreen);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(dir.names().empty());  // the option was taken, but nothing written

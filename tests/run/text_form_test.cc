@@ -121,6 +121,7 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     SCOPED_TRACE(c.what);
     testing::ProgramWorld world;
     put_worked_example(world.files());
+    world.files().put("/dev/ttyS0", "");  // a serial port is opened, never made
     for (const auto& [name, value] : c.set) world.environment().set(name, value);
     world.set_printer_kind(c.printer);
     ASSERT_EQ(world.run(c.words), 0) << world.console();

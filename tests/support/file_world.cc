@@ -51,6 +51,10 @@ class MemoryWorld : public FileWorld {
     if (!bytes) throw std::invalid_argument("no file " + relative);
     files_.put(relative, *bytes, {1996, 3, 15}, "14:05:32", true);
   }
+  void link(const std::string& existing, const std::string& relative, bool) override {
+    files_.link(existing, relative);
+  }
+  void put_special(const std::string& relative) override { files_.put_special(relative); }
   std::optional<std::string> contents(const std::string& relative) const override {
     return files_.contents(relative);
   }
@@ -82,6 +86,17 @@ class PosixWorld : public FileWorld {
   }
   void make_read_only(const std::string& relative) override {
     if (::chmod((dir_ / relative).c_str(), 0444) != 0) throw std::runtime_error("chmod failed");
+  }
+  void link(const std::string& existing, const std::string& relative, bool symbolic) override {
+    const std::string target = dir_ / existing;
+    const std::string path = dir_ / relative;
+    if ((symbolic ? ::symlink(target.c_str(), path.c_str())
+                  : ::link(target.c_str(), path.c_str()))) {
+      throw std::runtime_error("cannot link " + path);
+    }
+  }
+  void put_special(const std::string& relative) override {
+    if (::mkfifo((dir_ / relative).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
   }
   std::optional<std::string> contents(const std::string& relative) const override {
     std::ifstream in(dir_ / relative, std::ios::binary);

@@ -38,6 +38,10 @@ class FileWorld {
   virtual void put(const std::string& relative, const std::string& bytes) = 0;
   virtual void put_directory(const std::string& relative) = 0;
   virtual void make_read_only(const std::string& relative) = 0;
+  // A second name for an existing file: a hard link, or a symbolic one.
+  virtual void link(const std::string& existing, const std::string& relative, bool symbolic) = 0;
+  // Something that opens but is no regular file (a FIFO on POSIX).
+  virtual void put_special(const std::string& relative) = 0;
   // The bytes of the file stored under exactly this name.
   virtual std::optional<std::string> contents(const std::string& relative) const = 0;
   // Another program lengthens the file.

@@ -1,8 +1,9 @@
 // An in-memory platform for tests. It follows the program's own file rules
 // rather than the host's (case-insensitive names, upper-case names handed
-// out, hidden files invisible, rename never replaces), lets a file be held
-// by another program or fail on open, create or write, and records every
-// open, create, write, rename and erase.
+// out, hidden files invisible, rename never replaces, inputs open for
+// reading only, no create empties an open input), lets a file be held by
+// another program or fail on open, create, write, erase or rename, and
+// records every open, create, write, rename and erase.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,9 @@ struct FileEvent {
 
 struct FileFaults {
   int open_error = 0;                      // DOS error returned by open_shared (32 = held)
-  int create_error = 0;                    // DOS error returned by create
+  int create_error = 0;                    // DOS error returned by create and open_device
+  int erase_error = 0;                     // DOS error returned by erase
+  int rename_error = 0;                    // DOS error of a rename from or to this name
   std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
   int write_error = 39;                    // error of a write that hits the limit
 };
@@ -50,6 +53,13 @@ class MemoryFileSystem : public platform::FileSystem {
   void put(const std::string& path, std::string bytes, platform::Date date = {1996, 3, 15},
            std::string time = "14:05:32", bool read_only = false);
   void put_directory(const std::string& path);
+  // A second name for an existing file, as a hard or symbolic link gives:
+  // both names reach the same bytes, and a create by either name meets the
+  // file itself.
+  void link(const std::string& existing, const std::string& path);
+  // Something that opens but is no regular file (a FIFO, a socket, a
+  // device): directory searches leave it out and it reads as empty.
+  void put_special(const std::string& path);
   // The last-write stamp that create and write give a file.
   void set_clock(platform::Date date, std::string time);
   std::optional<std::string> contents(const std::string& path) const;
@@ -74,9 +84,11 @@ class MemoryFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
+  bool is_directory(const std::string& name) override;
 
   struct Impl;
 

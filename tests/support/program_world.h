@@ -46,6 +46,9 @@ class HookedFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult open_device(const std::string& path) override {
+    return files_.open_device(path);
+  }
   int erase(const std::string& name) override { return files_.erase(name); }
   int rename(const std::string& from, const std::string& to) override {
     return files_.rename(from, to);
@@ -53,6 +56,7 @@ class HookedFileSystem : public platform::FileSystem {
   std::vector<platform::DirEntry> find(const std::string& spec) override {
     return files_.find(spec);
   }
+  bool is_directory(const std::string& name) override { return files_.is_directory(name); }
 
  private:
   MemoryFileSystem& files_;

@@ -36,6 +36,7 @@ class ReversedFind : public platform::FileSystem {
   explicit ReversedFind(platform::FileSystem& inner) : inner_(inner) {}
   platform::OpenResult open_shared(const std::string& n) override { return inner_.open_shared(n); }
   platform::OpenResult create(const std::string& n) override { return inner_.create(n); }
+  platform::OpenResult open_device(const std::string& p) override { return inner_.open_device(p); }
   int erase(const std::string& n) override { return inner_.erase(n); }
   int rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
   std::vector<platform::DirEntry> find(const std::string& spec) override {
@@ -338,11 +339,11 @@ TEST(OpenFileRules, StructuralIndexRefusedAtOpenIsTriedAgainByName) {
   w.mp.files.faults("CUST.CDX").open_error = 5;
   w.input.steps.push_back({"D", {}});
   EXPECT_TRUE(w.open("CUST"));
-  // The open leaves it out without a word; the attach by the table's name
-  // then reports it.
+  // The open leaves it out without a word; the attach by the index's own
+  // name then reports it, trying no other file.
   EXPECT_EQ(w.mp.console.bytes,
             report_text("Error DBFCDX/1003  Open error: CUST.CDX", 5, "Quit, Retry, Default"));
-  EXPECT_EQ(w.opens_of("CUST.IDX"), 1);
+  EXPECT_EQ(w.opens_of("CUST.IDX"), 0);
   EXPECT_TRUE(w.orders().empty());
 }
 

@@ -134,7 +134,6 @@ struct RealOpen {
   const char* table;                // relative to the real-world folder
   std::optional<std::string> spec;  // relative to it too
   std::vector<Listed> orders;
-  bool bad_alias = false;
   friend void PrintTo(const RealOpen& c, std::ostream* os) { *os << c.table; }
 };
 
@@ -143,14 +142,10 @@ class RealOpens : public ::testing::TestWithParam<RealOpen> {};
 TEST_P(RealOpens, InPlaceWithTheirIndexes) {
   const RealOpen& c = GetParam();
   PosixWorld w;
-  w.input.steps.push_back({"D", {}});
   std::optional<std::string> spec;
   if (c.spec) spec = testing::realworld(*c.spec);
   EXPECT_TRUE(w.open(testing::realworld(c.table), spec));
-  if (c.bad_alias)
-    EXPECT_NE(w.console.bytes.find("Error DBCMD/1010"), std::string::npos);
-  else
-    EXPECT_EQ(w.console.bytes, "");
+  EXPECT_EQ(w.console.bytes, "");
   EXPECT_FALSE(w.area.FIELD_LIST().empty());
   EXPECT_EQ(w.orders(), c.orders);
 }
@@ -176,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PAGAS", "str(PAG->NDUPLI,8,0)"},
                   {"PGDTA", "dtoc(pag->dtapag)"}}},
         RealOpen{"cashflow-app/PAGAS", std::nullopt, {{"PAGAS", "str(PAG->NDUPLI,8,0)"}}},
-        RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}, true},
+        RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}},
         // A table with a memo file and its structural index, tags in
         // creation order, keys normalised.
         RealOpen{"codebase/examples/DATA/PEOPLE",
