@@ -37,7 +37,7 @@ else
     awk '/^║ +║$/ { empty[++n] = $0; next }
          { if (n > 1) print "⋮"; else if (n == 1) print empty[1]; n = 0; print }')
   [ "$listing" = "$picture" ] ||
-    fail "the README's listing picture is not what korvide examples/CUSTOMER /u /o prints:"$'\n'"$(
+    fail "the README's listing picture is not what korvide examples/CUSTOMER /u /o prints; make README.md show what the program prints (< README, > program):"$'\n'"$(
       diff <(echo "$picture") <(echo "$listing"))"
 fi
 
@@ -52,7 +52,7 @@ if [ -z "$commands" ] || [ -z "$shown" ]; then
 else
   console=$(cd "$scratch" && PATH=$bin:$PATH bash -c "$commands" 2>&1 | as_shown)
   [ "$console" = "$shown" ] ||
-    fail "the README's failure report example prints otherwise:"$'\n'"$(
+    fail "the README's failure report example (under \"The failure report\") prints otherwise; make README.md show what the program prints (< README, > program):"$'\n'"$(
       diff <(echo "$shown") <(echo "$console"))"
 fi
 
