@@ -20,7 +20,7 @@ std::vector<std::string> locale(const std::string& lc_all, const std::string& lc
   return {"TZ=UTC0", "LC_ALL=" + lc_all, "LC_CTYPE=" + lc_ctype, "LANG=" + lang};
 }
 
-BinaryRun korvide_at(const ScratchDir& dir, const std::vector<std::string>& args,
+BinaryRun korvide_at(const TempDir& dir, const std::vector<std::string>& args,
                      const std::vector<std::string>& env, bool terminal) {
   BinaryRequest request;
   request.args = args;
@@ -47,7 +47,7 @@ const Table kTables[] = {
     {"two columns", "infused-dbf/spec/fixtures", {"dbase_03.dbf"}, "dbase_03"},
 };
 
-void put(const ScratchDir& dir, const Table& table) {
+void put(const TempDir& dir, const Table& table) {
   if (table.files.empty()) return put_worked_example_table(dir);
   copy_real(dir, table.folder, table.files);
   set_file_time(dir, table.files.front(), 1999, 3, 29, 16, 45);
@@ -56,7 +56,7 @@ void put(const ScratchDir& dir, const Table& table) {
 TEST(TextFormRun, WithUToAFileAndToAPipe) {
   for (const Table& table : kTables) {
     SCOPED_TRACE(table.what);
-    ScratchDir dir;
+    TempDir dir;
     put(dir, table);
     const std::vector<std::string> env = locale("", "", "C.UTF-8");
     // The second run keeps the first one's list file as the backup.
@@ -91,7 +91,7 @@ TEST(TextFormRun, AtATerminalTheLocaleDecides) {
       {"no locale at all", locale("", "", ""), false},
       {"a Latin-1 locale", locale("", "", "de_DE.ISO-8859-1"), false},
   };
-  ScratchDir dir;
+  TempDir dir;
   put_worked_example_table(dir);
   ASSERT_EQ(korvide_at(dir, {"CUSTOMER"}, locale("", "", ""), false).exit_code, 0);
   const std::string design = dir.read("CUSTOMER.STR");
@@ -113,7 +113,7 @@ TEST(TextFormRun, AtATerminalTheLocaleDecides) {
 }
 
 TEST(TextFormRun, ControlBytesInAFieldNameReachNoTerminal) {
-  ScratchDir dir;
+  TempDir dir;
   DbfBuilder dbf;
   // A name that would clear the screen, one that would ring the bell and
   // delete lines, one that would set the window title. The table layer

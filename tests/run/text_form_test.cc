@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/listing_cases.h"
 #include "support/cdx_builder.h"
 #include "support/cp437.h"
 #include "support/dbf_builder.h"
+#include "support/expected_listing.h"
+#include "support/listing_cases.h"
 #include "support/program_world.h"
 
 namespace korvide::run {

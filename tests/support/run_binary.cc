@@ -177,43 +177,4 @@ BinaryRun run_korvide(const std::vector<std::string>& args, const std::string& d
   return run_binary(request);
 }
 
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvide-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& relative, const std::string& bytes) const {
-  const std::filesystem::path target = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(target.parent_path());
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + target.string());
-}
-
-std::string ScratchDir::read(const std::string& relative) const {
-  return read_host_file(path_ + "/" + relative);
-}
-
-bool ScratchDir::exists(const std::string& relative) const {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::path(path_) / relative, ignored);
-}
-
-std::vector<std::string> ScratchDir::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace korvide::testing

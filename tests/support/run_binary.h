@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"  // where such runs usually take place
+
 namespace korvide::testing {
 
 struct BinaryRun {
@@ -34,25 +36,5 @@ BinaryRun run_binary(const BinaryRequest& request);
 // The built korvide with these words in `dir`, standard input empty.
 BinaryRun run_korvide(const std::vector<std::string>& args, const std::string& dir,
                       const std::string& input = "");
-
-// A fresh directory under $TMPDIR (or /tmp), removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  // `relative` may hold "/" for subdirectories, which are made as needed.
-  void write(const std::string& relative, const std::string& bytes) const;
-  std::string read(const std::string& relative) const;  // throws when missing
-  bool exists(const std::string& relative) const;
-  // The names in the directory itself, sorted.
-  std::vector<std::string> names() const;
-
- private:
-  std::string path_;
-};
 
 }  // namespace korvide::testing
