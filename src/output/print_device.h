@@ -63,6 +63,11 @@ class PrintDevice {
   void set_text_form(bool on);
   bool text_form() const;
 
+  // Another listing follows on the same destination: it starts at the top
+  // of a page with nothing between, as the first did, so that each table's
+  // bytes are those it has when listed alone.
+  void start_listing();
+
   std::uint16_t print_row() const;
   std::uint16_t print_column() const;
   // The last list-file name given, or the resolved name once it is open.
