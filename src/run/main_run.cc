@@ -8,6 +8,8 @@
 #include "run/parse_parm.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
+#include "table/dir_ops.h"
+#include "table/openfile.h"
 
 namespace korvide::run {
 namespace {
@@ -95,6 +97,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     frame.mark();
     report::Report listing{state, *run.table, run.device, files, &run.report};
     report::LIST_DBF(listing);
+    run.device.hand_over();  // the end of this table's listing
     run.device.DEVICE_SELECT("SCREEN");
   }
 }

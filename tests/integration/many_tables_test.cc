@@ -15,7 +15,7 @@ namespace korvide::testing::integration {
 namespace {
 
 // A table of the report fixtures under the base name `base`.
-void put_fixture(const ScratchDir& dir, const TableFixture& fixture, const std::string& base) {
+void put_fixture(const TempDir& dir, const TableFixture& fixture, const std::string& base) {
   dir.write(base + ".DBF", fixture.dbf.bytes());
   if (!fixture.tags.empty()) {
     CdxBuilder cdx;
@@ -26,7 +26,7 @@ void put_fixture(const ScratchDir& dir, const TableFixture& fixture, const std::
 }
 
 // One page, several pages in two columns with an index page, and no index.
-void put_tables(const ScratchDir& dir) {
+void put_tables(const TempDir& dir) {
   put_fixture(dir, cases::customer(), "CUSTOMER");
   put_fixture(dir, cases::big(70, 52), "BIG");
   put_fixture(dir, cases::big(3, 0), "PLAIN");
@@ -34,7 +34,7 @@ void put_tables(const ScratchDir& dir) {
 
 // What a run with the table alone writes to standard output.
 std::string alone(const std::string& table) {
-  ScratchDir dir;
+  TempDir dir;
   put_tables(dir);
   const BinaryRun run = korvide_in(dir, {table, "/o"});
   EXPECT_EQ(run.exit_code, 0) << table << run.err;
@@ -145,7 +145,7 @@ TEST(ManyTables, EachIsListedAsAloneInTheOrderGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_tables(dir);
     dir.write("CUSTOMER.STR", "earlier");
     dir.write("ALL.TXT", "all earlier");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "platform/failure_report.h"
 #include "support/memory_platform.h"
@@ -163,6 +164,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);
       device.SAY_AT(0, 0, listing);
+      device.hand_over();
     }
     EXPECT_EQ(memory.files.contents(written), "third") << list_file;
     EXPECT_EQ(memory.files.contents(backup), "second") << list_file;
