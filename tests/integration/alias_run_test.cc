@@ -12,7 +12,7 @@ namespace korvide::testing::integration {
 namespace {
 
 // EXAMPLE.DBF with its memo and structural index, under the base name `base`.
-void put_example_as(const ScratchDir& dir, const std::string& base) {
+void put_example_as(const TempDir& dir, const std::string& base) {
   for (const char* ext : {".DBF", ".FPT", ".CDX"})
     dir.write(base + ext,
               read_host_file(realworld(std::string("codebase/examples/DATA/EXAMPLE") + ext)));
@@ -64,7 +64,7 @@ TEST(AliasRun, EveryFileNameTitlesItsListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    ScratchDir dir;
+    TempDir dir;
     put_example_as(dir, c.base);
     const BinaryRun run = korvide_in(dir, {c.word});
     EXPECT_EQ(run.exit_code, 0) << run.err;

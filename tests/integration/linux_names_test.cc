@@ -17,7 +17,7 @@ namespace korvide::testing::integration {
 namespace {
 
 // The worked example's table and structural index as `base`.DBF/.CDX.
-void put_table_as(const ScratchDir& root, const std::string& base) {
+void put_table_as(const TempDir& root, const std::string& base) {
   const TableFixture fixture = cases::customer();
   root.write(base + ".DBF", fixture.dbf.bytes());
   CdxBuilder cdx;
@@ -156,7 +156,7 @@ TEST(LinuxNames, ListsIntoTheNamedFileAndTouchesNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir root;
+    TempDir root;
     root.write("work/notes.txt", "the user's own");
     root.write("lists/keep.txt", "kept");
     put_table_as(root, c.table);
@@ -194,7 +194,7 @@ TEST(LinuxNames, ListsIntoTheNamedFileAndTouchesNothingElse) {
 // A path to a missing table is a table all the same: its message, not the
 // usage screen, and nothing made anywhere.
 TEST(LinuxNames, AMissingTableByAbsolutePathIsNamedInItsMessage) {
-  ScratchDir root;
+  TempDir root;
   root.write("data/OTHER.DBF", "");
   root.write("work/keep", "");
   const HostSnapshot before = snapshot_tree(root.path());

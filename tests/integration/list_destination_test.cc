@@ -50,7 +50,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    ScratchDir dir;
+    TempDir dir;
     put_worked_example_table(dir);
     for (const auto& [name, bytes] : c.before) dir.write(name, *bytes);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", c.option});
@@ -79,7 +79,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
 }
 
 TEST(ListFileRun, ThirdRunReplacesTheOlderBackup) {
-  ScratchDir dir;
+  TempDir dir;
   put_worked_example_table(dir);
   std::vector<std::string> listings;
   for (int run = 0; run < 3; ++run) {

@@ -166,7 +166,7 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
   for (const fs::path& table : tables) {
     SCOPED_TRACE(table.string());
     // The table with its memo and index files: every file of its stem.
-    ScratchDir dir;
+    TempDir dir;
     const std::string stem = table.stem().string();
     std::vector<std::string> copied;
     for (const auto& entry : fs::directory_iterator(table.parent_path())) {
@@ -214,7 +214,7 @@ TEST(TableKindsRun, RecordCountsInFull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
-    ScratchDir dir;
+    TempDir dir;
     dir.write("BIG.DBF", table);
     std::error_code error;
     fs::resize_file(dir.path() + "/BIG.DBF", header + c.records * 2, error);

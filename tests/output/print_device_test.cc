@@ -39,26 +39,10 @@ class RecordingPrinter : public platform::ByteSink {
   std::function<std::size_t(const std::string&)> limit;
 };
 
-// An answer that first does something (frees disk space, say) and then
-// gives the letter.
-class ActingInput : public platform::Input {
- public:
-  std::optional<std::string> read_answer() override {
-    ++asked;
-    if (answers.empty()) return std::nullopt;
-    auto [action, answer] = answers.front();
-    answers.erase(answers.begin());
-    if (action) action();
-    return answer;
-  }
-  std::vector<std::pair<std::function<void()>, std::string>> answers;
-  int asked = 0;
-};
-
 struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
-  ActingInput input;
+  testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.files, memory.console, input, printer};
   platform::FailureReport report{platform};
   PrintDevice device{platform, report};
@@ -333,7 +317,7 @@ TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
     SCOPED_TRACE(name);
     Rig rig;
     rig.memory.files.put_directory("/dev");
-    rig.input.answers = {{nullptr, "D"}};
+    rig.input.answers = {"D"};
     rig.device.LIST_FILE_OPEN(name);
     rig.device.SAY_AT(0, 0, "L");
     const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
@@ -351,8 +335,7 @@ TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {{nullptr, "r"},
-                       {[&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }, "R"}};
+  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
   rig.device.LIST_FILE_OPEN("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
@@ -365,7 +348,7 @@ TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
 TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
   Rig rig;
   // No directory OUT: the create fails by itself with "path not found".
-  rig.input.answers = {{nullptr, "x"}, {nullptr, "D"}};
+  rig.input.answers = {"x", "D"};
   rig.device.LIST_FILE_OPEN("OUT\\REPORT");
   EXPECT_EQ(rig.input.asked, 2);
   EXPECT_EQ(rig.console(),
@@ -382,7 +365,7 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {{nullptr, "Q"}};
+  rig.input.answers = {"Q"};
   platform::TraceFrame frame(rig.report, "MAIN");
   unsigned line = 0;
   try {
@@ -421,7 +404,7 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
     rig.device.LIST_FILE_OPEN("L.TXT");
     rig.memory.files.faults("L.TXT").write_limit = c.limit;
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {{nullptr, "R"}, {[&] { rig.memory.files.clear_faults("L.TXT"); }, "r"}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
@@ -497,8 +480,8 @@ TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
     int writes = 0;
     if (refused_once) rig.printer.limit = [&](const std::string&) { return writes++ == 0 ? 0 : 9; };
     std::string seen;
-    if (refused_once) rig.input.answers.push_back({nullptr, "R"});
-    rig.input.answers.push_back({[&] { seen = rig.printer.taken_bytes; }, "D"});
+    if (refused_once) rig.input.answers.push_back("R");
+    rig.input.answers.push_back({"D", [&] { seen = rig.printer.taken_bytes; }});
     EXPECT_EQ(rig.report.raise(open_error), platform::Choice::Default);
     EXPECT_EQ(seen, "AB");
     EXPECT_EQ(rig.console(), refused_once ? kPrintQuestion + open_question : open_question);
@@ -533,7 +516,7 @@ TEST(PrintDeviceWrite, AnyOtherStopIsAPrintError) {
   Rig rig;
   int calls = 0;
   rig.printer.limit = [&](const std::string&) { return ++calls == 1 ? 1 : std::string::npos; };
-  rig.input.answers = {{nullptr, "R"}};
+  rig.input.answers = {"R"};
   rig.device.SAY_AT(0, 0, "ABC");
   EXPECT_EQ(rig.taken(), "ABC");
   const std::vector<std::string> writes = {"ABC", "BC"};
@@ -618,7 +601,7 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
     TextFormRig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
     rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{[&] { rig.memory.files.clear_faults("L.TXT"); }, "R"}};
+    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;

@@ -15,6 +15,7 @@
 #include "reliability/fixtures.h"
 #include "run/usage_screen.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -415,7 +416,7 @@ TEST(BadCommandLine, BuiltProgram) {
   const std::string whole = undisturbed_listing(cdx_world);
   for (const BadLine& c : bad_lines()) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     for (const WorldFile& f : world_files()) {
       if (f.directory) {
         std::filesystem::create_directories(dir.path() + "/" + f.name);

@@ -83,7 +83,7 @@ TEST(PosixClosedStreams, NoInputTakesTheNumberOfAClosedStream) {
   };
   for (const ClosedStreams& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(memo_world, dir.path());
     const HostSnapshot before = snapshot_tree(dir.path());
     const BinaryRun run = run_in_shell(dir.path(), c.script);
@@ -154,7 +154,7 @@ TEST(PosixLinkedListFile, ALinkToAnInputIsRefusedAndNothingIsEmptied) {
     for (const std::string& input : world.inputs) {
       for (const Form& form : forms) {
         SCOPED_TRACE(std::string(world.world_name) + ", " + input + ": " + form.what);
-        ScratchDir dir;
+        TempDir dir;
         put_on_host(world.world, dir.path());
         make_link(dir.path(), input, form.list_file, form.kind);
         if (form.backup_directory) std::filesystem::create_directory(dir.path() + "/CUST.Bak");
@@ -179,7 +179,7 @@ TEST(PosixLinkedListFile, ALinkThatCanBeBackedUpIsRenamedAndTheInputKept) {
       for (LinkKind kind : {LinkKind::Symbolic, LinkKind::Hard}) {
         SCOPED_TRACE(std::string(world.world_name) + ", " + input +
                      (kind == LinkKind::Hard ? " hard" : " symbolic"));
-        ScratchDir dir;
+        TempDir dir;
         put_on_host(world.world, dir.path());
         const std::string bytes = dir.read(input);
         make_link(dir.path(), input, "CUST.STR", kind);
@@ -209,7 +209,7 @@ std::string find_strace() {
 TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   const std::string strace = find_strace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(
       [](MemoryFileSystem& files) {
         memo_world(files);
@@ -217,7 +217,7 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
       },
       dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
-  ScratchDir logs;  // apart, so that the log is no new file beside the table
+  TempDir logs;  // apart, so that the log is no new file beside the table
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = strace;

@@ -7,8 +7,8 @@
 
 #include "output/print_device.h"
 #include "platform/failure_report.h"
-#include "report/expected_listing.h"
 #include "support/cp437.h"
+#include "support/expected_listing.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
 #include "table/work_area.h"

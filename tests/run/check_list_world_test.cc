@@ -19,11 +19,7 @@ namespace {
 
 using testing::FileWorld;
 
-struct WorldKind {
-  const char* label;
-  std::function<std::unique_ptr<FileWorld>()> make;
-};
-void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+using testing::WorldKind;
 
 class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
  protected:
@@ -107,12 +103,8 @@ TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable)
   EXPECT_EQ(world_->contents("CUST.CDX"), "index");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, BackupOnBothFileSystems,
-                         ::testing::Values(WorldKind{"Memory", testing::make_memory_world},
-                                           WorldKind{"Posix", testing::make_posix_world}),
-                         [](const ::testing::TestParamInfo<WorldKind>& info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Both, BackupOnBothFileSystems, ::testing::ValuesIn(testing::world_kinds()),
+                         testing::world_label<::testing::TestParamInfo<WorldKind>>);
 
 }  // namespace
 }  // namespace korvide::run

@@ -4,6 +4,7 @@
 
 #include "run/usage_screen.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {
@@ -38,7 +39,7 @@ TEST(ProgramRun, ShowsTheUsageScreenWhenNoTableIsNamed) {
   };
   for (const auto& [args, exit_code] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(args, dir.path());
     EXPECT_EQ(run.exit_code, exit_code);
     EXPECT_EQ(run.err, kUsageScreen);
@@ -63,7 +64,7 @@ TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(c.args, dir.path());
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "\r\n" + c.message + "\r\n" + kUsageScreen);
@@ -88,7 +89,7 @@ TEST(ProgramRun, DropsDoubleSlashWordsAndEveryWordAfterTheThird) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(c.args, dir.path());
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, c.err);
@@ -106,7 +107,7 @@ TEST(ProgramRun, NamesAMissingTableInUpperCaseWithDbfAndEndsWithThree) {
   };
   for (const auto& [word, shown] : cases) {
     SCOPED_TRACE(word);
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide({word, "/nNONE"}, dir.path());
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, locate_error(shown));
@@ -129,7 +130,7 @@ TEST(ProgramRun, FindsTheTableWhateverItsLetterCaseAndDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    ScratchDir dir;
+    TempDir dir;
     dir.write(c.file, small_table());
     if (!c.from.empty()) dir.write(c.from + "/.keep", "");
     const BinaryRun run =

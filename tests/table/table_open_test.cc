@@ -344,7 +344,7 @@ TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   w.answer({"R"});  // the fault is still there: asked again
   w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
-  EXPECT_EQ(w.input.asked, 2);
+  EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
   EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");
@@ -372,7 +372,7 @@ TEST(TableOpenFailure, HeldTableIsNeverReported) {
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
-  EXPECT_EQ(w.input.asked, 0);
+  EXPECT_EQ(w.input.answered, 0);
   EXPECT_EQ(w.area.RECORD_SIZE(), 0u);
   EXPECT_EQ(w.opens_of("CUST.CDX"), 0);
 }
@@ -442,7 +442,7 @@ TEST_P(Damaged, CorruptionDetectedOffersQuitOnly) {
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
   const std::string question = "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? ";
   EXPECT_EQ(w.console().rfind(question + "\r\nQuit? \r\nQuit? \r\nQuit? ", 0), 0u) << w.console();
-  EXPECT_EQ(w.input.asked, 3);  // the fourth question met the end of input
+  EXPECT_EQ(w.input.answered, 3);  // the fourth question met the end of input
   EXPECT_NE(w.console().find("Called from TABLE_OPEN("), std::string::npos);
 }
 
