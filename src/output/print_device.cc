@@ -197,6 +197,11 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
 bool PrintDevice::text_form() const { return state_->text_form; }
 
+void PrintDevice::start_listing() {
+  state_->row = 0;
+  state_->column = 0;
+}
+
 std::uint16_t PrintDevice::print_row() const { return state_->row; }
 std::uint16_t PrintDevice::print_column() const { return state_->column; }
 const std::string& PrintDevice::list_file_setting() const { return state_->list_setting; }
