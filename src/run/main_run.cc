@@ -50,7 +50,15 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
   // 7. An old list file is kept before the table is even looked for.
   frame.mark();
-  CHECK_LIST(state, run.platform.files);
+  ListFileBackup backup = CHECK_LIST(state, run.platform.files);
+  // A Retry of the create tries the backup again: what stood in its way may
+  // be gone.
+  bool first_create = true;
+  run.device.set_keep_existing([&] {
+    if (!first_create) backup = CHECK_LIST(state, run.platform.files);
+    first_create = false;
+    return backup.keep_existing;
+  });
   // 8.
   frame.mark();
   if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
@@ -61,10 +69,18 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   if (!table::OPENFILE(state, run.table, run.platform.files, run.report)) {
     table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
   }
+  // Left out without a question, as the design has it, but never in
+  // silence: a listing without its orders must not pass for a table
+  // without indexes.
+  for (const std::string& held : run.table.held_indexes()) {
+    SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
+  }
   // 10.
   frame.mark();
   run.device.DEVICE_SELECT("PRINT");
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+  run.device.set_keep_existing({});
+  if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
   run.device.set_text_form(
       use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
   // 11.

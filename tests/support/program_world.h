@@ -46,6 +46,10 @@ class HookedFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult create_new(const std::string& name) override {
+    if (on_create) on_create(name);
+    return files_.create_new(name);
+  }
   platform::OpenResult open_device(const std::string& path) override {
     return files_.open_device(path);
   }

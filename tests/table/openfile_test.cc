@@ -36,6 +36,7 @@ class ReversedFind : public platform::FileSystem {
   explicit ReversedFind(platform::FileSystem& inner) : inner_(inner) {}
   platform::OpenResult open_shared(const std::string& n) override { return inner_.open_shared(n); }
   platform::OpenResult create(const std::string& n) override { return inner_.create(n); }
+  platform::OpenResult create_new(const std::string& n) override { return inner_.create_new(n); }
   platform::OpenResult open_device(const std::string& p) override { return inner_.open_device(p); }
   int erase(const std::string& n) override { return inner_.erase(n); }
   int rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
