@@ -364,6 +364,13 @@ class PosixFileSystem : public FileSystem {
     return found;
   }
 
+  bool is_directory(const std::string& name) override {
+    HostPath host = resolve_directory_parts(copies_, name);
+    if (host.dos_error) return false;
+    struct stat st {};
+    return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
  private:
   // Names are resolved through the run's copies of the folders on the way.
   HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }

@@ -29,8 +29,8 @@ bool begins_as_output(std::string_view head) {
 }  // namespace
 
 std::string backup_name(const std::string& resolved) {
-  const output::ListFileParts parts = output::split_list_file_name(resolved);
-  return parts.prefix + parts.base + ".Bak";
+  const std::string extension = output::last_extension(resolved);
+  return resolved.substr(0, resolved.size() - extension.size()) + ".Bak";
 }
 
 bool is_earlier_output(platform::FileSystem& files, const std::string& name) {

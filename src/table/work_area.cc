@@ -24,6 +24,7 @@ namespace {
 
 constexpr std::size_t kNtxFileLimit = 16;
 constexpr std::size_t kNameLimit = 10;
+constexpr std::size_t kAliasLength = 10;
 
 struct IndexFile {
   std::string name;  // no directory part, upper case, with extension
@@ -36,16 +37,6 @@ struct Order {
   std::string key;
   std::size_t file = 0;  // position in the attached files
 };
-
-bool valid_alias(std::string_view alias) {
-  std::size_t end = alias.find_last_not_of(' ');
-  if (end == std::string_view::npos) return false;
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (!letter(alias[0])) return false;
-  for (std::size_t i = 1; i <= end; ++i)
-    if (!letter(alias[i]) && !(alias[i] >= '0' && alias[i] <= '9')) return false;
-  return true;
-}
 
 enum class Opened { Yes, Held, GivenUp };
 
@@ -321,13 +312,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   s.open = true;
   s.header = *header;
   s.fields = std::move(scan.fields);
-  std::string alias = upper_ascii(base_name(file_name).substr(0, 10));
-  if (valid_alias(alias)) {
-    s.alias = alias.substr(0, alias.find_last_not_of(' ') + 1);
-  } else {
-    // Default keeps the table open with no alias.
-    s.report.raise(Failure{"DBCMD", 1010, "Illegal characters in alias", alias, {}, false, true});
-  }
+  // The alias is only shown, never used in an expression, so any file name
+  // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
+  s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
   s.selected = 0;
   if (rules->cdx) s.attach_structural(file_name);
 }

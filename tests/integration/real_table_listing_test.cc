@@ -280,7 +280,7 @@ std::vector<RealListing> real_listings() {
 TEST(RealTableListing, WholeListFileOfEachTable) {
   for (const RealListing& c : real_listings()) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     copy_real(dir, c.folder, c.files);
     set_file_time(dir, c.files.front(), 1999, 3, 29, 16, 45);
     const std::vector<std::string> before = dir.names();
@@ -310,7 +310,7 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
 // only, the structural index and the list file lie beside the table, and
 // /n searches that directory.
 TEST(RealTableListing, TableInADirectoryWithAPeriod) {
-  ScratchDir dir;
+  TempDir dir;
   dir.write("work/.keep", "");
   for (const char* name : {"PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"})
     dir.write(std::string("sub.dir/") + name,

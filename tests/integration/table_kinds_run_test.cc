@@ -28,11 +28,6 @@ std::string lower(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::vector<std::string> split_rows(const std::string& listing) {
   std::vector<std::string> rows;
   std::size_t from = 0;
@@ -159,15 +154,6 @@ bool reader_installed() {
   return fs::exists("/usr/bin/python3") && run_binary(probe).exit_code == 0;
 }
 
-bool valid_alias(const std::string& stem) {
-  const std::string alias = stem.substr(0, 10);
-  if (alias.empty() || !(std::isalpha(static_cast<unsigned char>(alias[0])) || alias[0] == '_'))
-    return false;
-  return std::all_of(alias.begin(), alias.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-  });
-}
-
 TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
   if (!reader_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
   std::vector<fs::path> tables;
@@ -180,7 +166,7 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
   for (const fs::path& table : tables) {
     SCOPED_TRACE(table.string());
     // The table with its memo and index files: every file of its stem.
-    ScratchDir dir;
+    TempDir dir;
     const std::string stem = table.stem().string();
     std::vector<std::string> copied;
     for (const auto& entry : fs::directory_iterator(table.parent_path())) {
@@ -190,15 +176,10 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
       copied.push_back(name);
     }
 
-    // A base name that is no alias asks Quit or Default; Default lists on.
-    const BinaryRun run = korvide_in(dir, {table.filename().string()}, "D\n");
+    // Every base name makes an alias: no question is put.
+    const BinaryRun run = korvide_in(dir, {table.filename().string()});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    if (valid_alias(stem))
-      EXPECT_EQ(run.err, "");
-    else
-      EXPECT_NE(run.err.find("Illegal characters in alias: " + upper(stem.substr(0, 10))),
-                std::string::npos)
-          << run.err;
+    EXPECT_EQ(run.err, "");
     const std::string list_file = stem + ".STR";
     ASSERT_TRUE(dir.exists(list_file)) << run.err;
 
@@ -233,7 +214,7 @@ TEST(TableKindsRun, RecordCountsInFull) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.records);
-    ScratchDir dir;
+    TempDir dir;
     dir.write("BIG.DBF", table);
     std::error_code error;
     fs::resize_file(dir.path() + "/BIG.DBF", header + c.records * 2, error);

@@ -22,12 +22,6 @@ std::string read_all(File& file) {
   return out;
 }
 
-struct WorldKind {
-  const char* label;
-  std::function<std::unique_ptr<FileWorld>()> make;
-};
-void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
-
 class FileSystemBehaviour : public ::testing::TestWithParam<WorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
@@ -263,12 +257,8 @@ TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
   EXPECT_EQ(entries[0].attributes, "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour,
-                         ::testing::Values(WorldKind{"Memory", make_memory_world},
-                                           WorldKind{"Posix", make_posix_world}),
-                         [](const ::testing::TestParamInfo<WorldKind>& info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour, ::testing::ValuesIn(world_kinds()),
+                         world_label<::testing::TestParamInfo<WorldKind>>);
 
 }  // namespace
 }  // namespace korvide::testing

@@ -28,6 +28,7 @@
 #include "support/file_world.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
 
 namespace korvide::platform {
 namespace {

@@ -121,35 +121,27 @@ TEST(DiskFull, LongWorldHasAPageEject) {
   EXPECT_NE(listing.find("\f\r"), std::string::npos);
 }
 
-// Limits at which a write is cut: at a piece's first byte, one byte in,
-// and its last byte. Over the whole of a one-page listing; for a longer one
-// only near its page ejects, since what lies between them is more of the
+// Limits at which the list file stops taking bytes. The listing reaches the
+// file a page at a time, but a failure must fall on the piece it would have
+// fallen on had each piece been written alone, at every piece boundary: so
+// every byte of a one-page listing, and for a longer one every byte near its
+// page ejects and every line end, since what lies between is more of the
 // same pieces.
 std::vector<std::size_t> cut_points(const WorldSetup& setup) {
-  ProgramWorld w;
-  setup(w.files());
-  EXPECT_EQ(w.run({"CUST"}), 0);
-  const std::string listing = w.file("CUST.STR").value_or("");
+  const std::string listing = undisturbed_listing(setup);
   std::vector<std::size_t> ejects;
   for (std::size_t at = listing.find("\f\r"); at != std::string::npos;
        at = listing.find("\f\r", at + 1)) {
     ejects.push_back(at);
   }
-  auto wanted = [&](std::size_t cut) {
-    if (ejects.empty()) return true;
-    for (std::size_t eject : ejects) {
-      if (cut + 200 > eject && cut < eject + 200) return true;
-    }
-    return false;
-  };
   std::vector<std::size_t> cuts;
-  std::size_t at = 0;
-  for (const FileEvent& e : w.files().events()) {
-    if (e.kind != FileEvent::Kind::Write) continue;
-    for (std::size_t c : {at, at + 1, at + e.bytes - 1}) {
-      if (c < at + e.bytes && (cuts.empty() || c > cuts.back()) && wanted(c)) cuts.push_back(c);
-    }
-    at += e.bytes;
+  for (std::size_t cut = 0; cut < listing.size(); ++cut) {
+    bool wanted = ejects.empty();
+    for (std::size_t eject : ejects) wanted = wanted || (cut + 200 > eject && cut < eject + 200);
+    // At a line end's first byte, its second, and the byte after it.
+    for (std::size_t back = 0; back <= std::min(cut, std::size_t{2}); ++back)
+      wanted = wanted || listing.compare(cut - back, 2, "\r\n") == 0;
+    if (wanted) cuts.push_back(cut);
   }
   return cuts;
 }
@@ -160,7 +152,7 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
   for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
     const std::string whole = undisturbed_listing(setup);
     const std::vector<std::size_t> cuts = cut_points(setup);
-    ASSERT_GE(cuts.size(), 50u);
+    ASSERT_GE(cuts.size(), 500u);
     for (std::size_t cut : cuts) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;

@@ -22,6 +22,7 @@
 #include "support/lock_holder.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -41,7 +42,7 @@ TEST(PosixHeld, TableOrMemoHeldEndsWithUnableToOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(c.setup, dir.path());
     dir.write("CUST.STR", "an earlier listing");
     const HostSnapshot before = snapshot_tree(dir.path());
@@ -61,7 +62,7 @@ TEST(PosixHeld, TableOrMemoHeldEndsWithUnableToOpen) {
 TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
   for (const NamedWorld& world : every_index_kind()) {
     SCOPED_TRACE(world.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(world.setup, dir.path());
     const HostSnapshot before = snapshot_tree(dir.path());
     ExclusiveLockHolder holder(dir.path() + "/" + world.index);
@@ -96,7 +97,7 @@ TEST(PosixReadOnly, FilesTheUserMayOnlyReadAreListed) {
   for (const NamedWorld& world : {every_index_kind()[0], every_index_kind()[2],
                                   NamedWorld{"FPT memo", memo_world, "CUST.FPT"}}) {
     SCOPED_TRACE(world.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(world.setup, dir.path());
     for (const std::string& name : dir.names()) {
       ASSERT_EQ(::chmod((dir.path() + "/" + name).c_str(), 0444), 0);
@@ -137,7 +138,7 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(cdx_world, dir.path());
     ASSERT_EQ(::chmod((dir.path() + "/CUST.DBF").c_str(), 0000), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
@@ -154,7 +155,7 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
 }
 
 TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const HostSnapshot before = snapshot_tree(dir.path());
@@ -196,8 +197,8 @@ std::optional<BinaryRun> in_read_only_mount(const std::string& dir,
 }
 
 TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
-  ScratchDir dir;
-  ScratchDir lists;
+  TempDir dir;
+  TempDir lists;
   put_on_host(memo_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRun> run =
@@ -212,7 +213,7 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
 }
 
 TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   dir.write("CUST.STR", "\xC9 an earlier listing");
   const HostSnapshot before = snapshot_tree(dir.path());
@@ -230,7 +231,7 @@ TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
 TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   // A file-size limit of four 512-byte blocks, its signal ignored so that
   // the write fails instead; both are kept across exec.
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {}, "R\n");
@@ -254,7 +255,7 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
 // Retry meets the same refusal, the end of input is Quit.
 TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {}, "r\n");
@@ -335,7 +336,7 @@ class BlockedRun {
   }
 
  private:
-  ScratchDir err_dir_;  // standard error of the run
+  TempDir err_dir_;  // standard error of the run
   std::string dir_;
   std::string err_path_;
   pid_t pid_ = -1;
@@ -367,7 +368,7 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(customers_with(3), dir.path());
     ASSERT_EQ(::mkfifo((dir.path() + "/LIST.TXT").c_str(), 0600), 0);
     BlockedRun run(dir.path(), {"CUST", "/oLIST.TXT"});
@@ -393,7 +394,7 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
 // no answer: it is taken as input that cannot be read, which is Quit,
 // instead of being read for ever.
 TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {});
@@ -416,7 +417,7 @@ TEST(PosixEndlessInput, AnAnswerMayBe4096BytesLong) {
   const std::string message = "Error TERM/2014  Create error: OUT.TXT";
   for (const std::size_t length : {4096u, 4097u}) {
     SCOPED_TRACE(length);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(cdx_world, dir.path());
     std::filesystem::create_directory(dir.path() + "/OUT.TXT");
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST", "/oOUT.TXT"},

@@ -85,7 +85,7 @@ TEST(PosixClosedStreams, NoInputTakesTheNumberOfAClosedStream) {
   };
   for (const ClosedStreams& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(memo_world, dir.path());
     const HostSnapshot before = snapshot_tree(dir.path());
     const BinaryRun run = run_in_shell(dir.path(), c.script);
@@ -156,7 +156,7 @@ TEST(PosixLinkedListFile, ALinkToAnInputIsRefusedAndNothingIsEmptied) {
     for (const std::string& input : world.inputs) {
       for (const Form& form : forms) {
         SCOPED_TRACE(std::string(world.world_name) + ", " + input + ": " + form.what);
-        ScratchDir dir;
+        TempDir dir;
         put_on_host(world.world, dir.path());
         make_link(dir.path(), input, form.list_file, form.kind);
         if (form.backup_directory) std::filesystem::create_directory(dir.path() + "/CUST.Bak");
@@ -181,7 +181,7 @@ TEST(PosixLinkedListFile, ALinkThatCanBeBackedUpIsRenamedAndTheInputKept) {
       for (LinkKind kind : {LinkKind::Symbolic, LinkKind::Hard}) {
         SCOPED_TRACE(std::string(world.world_name) + ", " + input +
                      (kind == LinkKind::Hard ? " hard" : " symbolic"));
-        ScratchDir dir;
+        TempDir dir;
         put_on_host(world.world, dir.path());
         const std::string bytes = dir.read(input);
         make_link(dir.path(), input, "CUST.STR", kind);
@@ -262,7 +262,7 @@ TEST(PosixBackup, OnlyEarlierListingsGiveWay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(world, dir.path());
     for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
     const HostSnapshot before = snapshot_tree(dir.path());
@@ -303,7 +303,7 @@ TEST(PosixStructuralIndex, OnlyARegularFileIsTheStructuralIndex) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host([](MemoryFileSystem& f) { customers().put(f, "CUST"); }, dir.path());
     c.make(dir.path());
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
@@ -327,7 +327,7 @@ std::string find_strace() {
 TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   const std::string strace = find_strace();
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(
       [](MemoryFileSystem& files) {
         memo_world(files);
@@ -335,7 +335,7 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
       },
       dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
-  ScratchDir logs;  // apart, so that the log is no new file beside the table
+  TempDir logs;  // apart, so that the log is no new file beside the table
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = strace;

@@ -40,7 +40,7 @@ Files all_files(const MemoryFileSystem& files) {
   return out;
 }
 
-TEST(BackupName, DirectoryAndBaseNameOfTheResolvedName) {
+TEST(BackupName, TheResolvedNameUpToItsLastPeriod) {
   struct Case {
     const char* resolved;
     const char* backup;
@@ -49,7 +49,10 @@ TEST(BackupName, DirectoryAndBaseNameOfTheResolvedName) {
       {"CUST.STR", "CUST.Bak"},
       {"OUT.TXT", "OUT.Bak"},
       {"REPORT.PRN", "REPORT.Bak"},
-      {"A.B.C", "A.Bak"},
+      {"A.B.C", "A.B.Bak"},
+      {"sales.2024.STR", "sales.2024.Bak"},  // apart from sales.2025.STR's backup
+      {"my table.STR", "my table.Bak"},
+      {"/srv/data/customer orders 2024.txt", "/srv/data/customer orders 2024.Bak"},
       {"DATA.OLD\\CUST.STR", "DATA.OLD\\CUST.Bak"},
       {"..\\CUST.STR", "..\\CUST.Bak"},
       {"C:\\LISTS\\CUST.STR", "C:\\LISTS\\CUST.Bak"},
@@ -70,17 +73,25 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"cust.str", {{"CUST.STR", kOld}}, {{"cust.Bak", kOld}}},
       {"CUST.STR", {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}}, {{"CUST.Bak", kOld}}},
       {"OUT.TXT", {{"OUT.TXT", kOld}}, {{"OUT.Bak", kOld}}},
-      {"A.B.C", {{"A.B.C", kOld}, {"A.Bak", kOlder}}, {{"A.Bak", kOld}}},
+      {"A.B.C",
+       {{"A.B.C", kOld}, {"A.B.Bak", kOlder}, {"A.Bak", "mine"}},
+       {{"A.B.Bak", kOld}, {"A.Bak", "mine"}}},
+      {"sales.2024.STR",
+       {{"sales.2024.STR", kOld}, {"sales.2025.Bak", "other table's"}},
+       {{"sales.2024.Bak", kOld}, {"sales.2025.Bak", "other table's"}}},
       // The listing goes to REPORT.PRN: that is the file kept, and an
       // unrelated REPORT stays as it is.
       {"REPORT",
        {{"REPORT", "mine"}, {"REPORT.PRN", kOld}},
        {{"REPORT", "mine"}, {"REPORT.Bak", kOld}}},
       {"REPORT", {{"REPORT", "mine"}}, {{"REPORT", "mine"}}},
+      // Names are used whole, blanks and long extensions included.
       {"REPORT.LISTING",
-       {{"REPORT.LISTING", "mine"}, {"REPORT.LIS", kOld}},
-       {{"REPORT.LISTING", "mine"}, {"REPORT.Bak", kOld}}},
-      {"OUT FILE", {{"OUT.PRN", kOld}}, {{"OUT.Bak", kOld}}},
+       {{"REPORT.LISTING", kOld}, {"REPORT.LIS", "mine"}},
+       {{"REPORT.LIS", "mine"}, {"REPORT.Bak", kOld}}},
+      {"OUT FILE",
+       {{"OUT FILE.PRN", kOld}, {"OUT.PRN", "mine"}},
+       {{"OUT FILE.Bak", kOld}, {"OUT.PRN", "mine"}}},
       // A period in a directory is not the file name's period.
       {"DATA.OLD\\CUST.STR",
        {{"DATA.OLD/CUST.STR", kOld}, {"DATA.Bak", "unrelated"}},
@@ -99,7 +110,7 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"1", {{"1.PRN", kOld}}, {{"1.Bak", kOld}}},
       {"LPT", {{"LPT.PRN", kOld}}, {{"LPT.Bak", kOld}}},
       {"COM", {{"COM.PRN", kOld}}, {{"COM.Bak", kOld}}},
-      {"N L", {{"N.PRN", kOld}}, {{"N.Bak", kOld}}},
+      {"N L", {{"N L.PRN", kOld}}, {{"N L.Bak", kOld}}},
       {"PRN.DIR\\X", {{"PRN.DIR/X.PRN", kOld}}, {{"PRN.DIR/X.Bak", kOld}}},
       // Nothing to keep.
       {"", {{".PRN", "x"}, {".Bak", "y"}}, {{".PRN", "x"}, {".Bak", "y"}}},
@@ -288,6 +299,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);
       device.SAY_AT(0, 0, listing);
+      device.hand_over();
     }
     EXPECT_EQ(memory.files.contents(written),
               "\xC9"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/listing_cases.h"
 #include "support/cdx_builder.h"
 #include "support/cp437.h"
 #include "support/dbf_builder.h"
+#include "support/expected_listing.h"
+#include "support/listing_cases.h"
 #include "support/program_world.h"
 
 namespace korvide::run {
@@ -151,13 +151,13 @@ TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheTerminalToo) {
 }
 
 TEST(TextForm, ControlBytesFromTheFilesAreDrawnAndNoneReachesTheOutput) {
-  // The texts the listing takes from the files: field names, a tag name, a
-  // key expression.
+  // Every text the listing takes from the files: the alias (from the file
+  // name), field names, a tag name, a key expression.
   testing::DbfBuilder dbf;
   dbf.field("A\x1B[2J", 'C', 4).field("B\x07\x7F", 'N', 3).field("C\x1A\x01\x1F", 'D', 8);
   testing::CdxBuilder cdx;
   cdx.tag("T\x1B]0;X", "A\x1B[2J+B\x07");
-  const std::string name = "CTRL";
+  const std::string name = "T\x01\x1Bz";
   const auto run = [&](const std::vector<std::string>& words) {
     testing::ProgramWorld world;
     world.files().put(name + ".DBF", dbf.bytes());
@@ -167,7 +167,8 @@ TEST(TextForm, ControlBytesFromTheFilesAreDrawnAndNoneReachesTheOutput) {
   };
   const std::string design = run({name, "/oLIST.TXT"});
   const std::string text = run({name, "/oLIST.TXT", "/u"});
-  for (const char* piece : {"A\x1B[2J", "B\x07\x7F", "C\x1A\x01\x1F", "T\x1B]0;X"}) {
+  for (const char* piece :
+       {"A\x1B[2J", "B\x07\x7F", "C\x1A\x01\x1F", "T\x1B]0;X", "T\x01\x1BZ.DBF"}) {
     EXPECT_NE(design.find(piece), std::string::npos) << "not in the listing: " << piece;
   }
   const std::string expected = testing::reference_text_form(design);

@@ -11,30 +11,11 @@
 
 #include "platform/posix_platform.h"
 #include "support/memory_platform.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "korvide-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // A directory made read-only by a test would keep its files.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(path_, ignored);
-}
 
 namespace {
 
@@ -119,5 +100,9 @@ class PosixWorld : public FileWorld {
 
 std::unique_ptr<FileWorld> make_memory_world() { return std::make_unique<MemoryWorld>(); }
 std::unique_ptr<FileWorld> make_posix_world() { return std::make_unique<PosixWorld>(); }
+
+std::vector<WorldKind> world_kinds() {
+  return {{"Memory", make_memory_world}, {"Posix", make_posix_world}};
+}
 
 }  // namespace korvide::testing

@@ -7,27 +7,13 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace korvide::testing {
-
-// A new directory under the system's temporary directory, removed with
-// everything in it (read-only files included) when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // path() + "/" + relative
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
- private:
-  std::string path_;
-};
 
 class FileWorld {
  public:
@@ -52,5 +38,19 @@ class FileWorld {
 
 std::unique_ptr<FileWorld> make_memory_world();
 std::unique_ptr<FileWorld> make_posix_world();
+
+// The worlds a behaviour test runs in, as the values of a parameterised
+// test: INSTANTIATE_TEST_SUITE_P(Both, Suite, ValuesIn(world_kinds()),
+// world_label<ParamInfo>).
+struct WorldKind {
+  const char* label;
+  std::unique_ptr<FileWorld> (*make)();
+};
+inline void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+std::vector<WorldKind> world_kinds();
+template <class ParamInfo>
+std::string world_label(const ParamInfo& info) {
+  return info.param.label;
+}
 
 }  // namespace korvide::testing

@@ -388,6 +388,10 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+bool MemoryFileSystem::is_directory(const std::string& name) {
+  return impl_->directory_exists(Path::of(name).key());
+}
+
 std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
   platform::SplitName split = platform::split_name(spec);
   Path directory = Path::of(split.directory);
@@ -413,10 +417,15 @@ WriteResult MemoryConsole::write(std::span<const std::uint8_t> data) {
 
 std::optional<std::string> ScriptedInput::read_answer() {
   ++asked;
+  if (on_question) {
+    on_question(answers.empty() ? std::nullopt : std::optional<std::string>(answers.front().text));
+  }
   if (answers.empty()) return std::nullopt;
-  std::string answer = std::move(answers.front());
+  Answer answer = std::move(answers.front());
   answers.pop_front();
-  return answer;
+  ++answered;
+  if (answer.before) answer.before();
+  return std::move(answer.text);
 }
 
 WriteResult MemorySink::write(std::span<const std::uint8_t> data) {

@@ -4,10 +4,13 @@
 // reading only, no create empties an open input), lets a file be held by
 // another program or fail on open, create, write, erase or rename, and
 // records every open, create, write, rename and erase.
+// Single calls of any kind are failed by the forwarding file system the
+// platform reaches it through.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "support/forwarding_file_system.h"
 
 namespace korvide::testing {
 
@@ -89,6 +93,7 @@ class MemoryFileSystem : public platform::FileSystem {
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
+  bool is_directory(const std::string& name) override;
 
   struct Impl;
 
@@ -106,11 +111,28 @@ class MemoryConsole : public platform::Console {
   bool terminal = false;
 };
 
+// The user at the failure report's question: the answers of a script in
+// turn, then the end of input. An answer may first change the world, as a
+// user does who frees a file or disk space and then answers Retry.
 class ScriptedInput : public platform::Input {
  public:
+  struct Answer {
+    Answer(const char* text) : text(text) {}  // NOLINT: a script reads as a list of texts
+    Answer(std::nullptr_t) = delete;
+    Answer(std::string text, std::function<void()> before = {})
+        : text(std::move(text)), before(std::move(before)) {}
+    std::string text;
+    std::function<void()> before;  // runs just before the answer is given
+  };
+
   std::optional<std::string> read_answer() override;
-  std::deque<std::string> answers;  // empty = end of input
-  int asked = 0;
+
+  std::deque<Answer> answers;  // still to give; empty = end of input
+  int asked = 0;               // questions put, the one that met the end of input included
+  int answered = 0;            // answers given
+  // Runs at every question, before any `before`: `next` is the answer about
+  // to be given, no value at the end of input.
+  std::function<void(const std::optional<std::string>& next)> on_question;
 };
 
 class MemorySink : public platform::ByteSink {
@@ -120,9 +142,12 @@ class MemorySink : public platform::ByteSink {
   std::string bytes;
 };
 
+// The whole platform in memory. Its file services are `files` reached
+// through `calls`, so that a test can fail any single call.
 class MemoryPlatform {
  public:
   MemoryFileSystem files;
+  ForwardingFileSystem calls{files};
   MemoryConsole console;
   ScriptedInput input;
   MemorySink printer;
@@ -131,7 +156,7 @@ class MemoryPlatform {
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{files, console, input, printer, environment};
+  platform::Platform platform_{calls, console, input, printer, environment};
 };
 
 }  // namespace korvide::testing

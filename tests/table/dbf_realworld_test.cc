@@ -22,7 +22,6 @@ struct RealTable {
   std::uint32_t record_length;
   std::uint32_t records;
   const char* fields;
-  bool bad_alias = false;  // the base name is no valid alias
   friend void PrintTo(const RealTable& t, std::ostream* os) { *os << t.path; }
 };
 
@@ -76,7 +75,7 @@ const RealTable kTables[] = {
      "COUNTRY C 20, STATE C 5, CITY C 12, POPULATION N 12.0"},
     {"dbd-xbase/t/afox5.dbf", 0x30, 456, 50, 2,
      "ID C 10, PRICE N 11.0, NAME C 20, DESC M 4, MESSAGE M 4"},
-    {"dbd-xbase/t/ntx-char.dbf", 0x03, 65, 79, 68, "V1 C 78", true},
+    {"dbd-xbase/t/ntx-char.dbf", 0x03, 65, 79, 68, "V1 C 78"},
     {"dbd-xbase/t/rooms.dbf", 0x03, 97, 21, 42, "ROOMNAME C 10, FACILITY C 10"},
     {"dbd-xbase/t/test.dbf", 0x83, 193, 279, 3,
      "ID N 5.0, MSG C 254, NOTE M 10, BOOLEAN L 1, DATES D 8"},
@@ -157,18 +156,11 @@ TEST_P(RealTables, OpenUnderEitherDriver) {
     SCOPED_TRACE(driver);
     TableWorld w;
     const bool memo = load(w.files(), t.path);
-    w.answer({"D"});
     std::optional<int> exit = w.run([&] { w.area.TABLE_OPEN(driver, t.path); });
     ASSERT_FALSE(exit) << w.console();
-    std::string alias = upper_ascii(base_name(t.path));
-    if (t.bad_alias) {
-      EXPECT_EQ(w.console(), report_text("Error DBCMD/1010  Illegal characters in alias: " + alias,
-                                         std::nullopt, "Quit, Default"));
-      EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-    } else {
-      EXPECT_EQ(w.console(), "");
-      EXPECT_EQ(w.area.TABLE_ALIAS(), alias);
-    }
+    // Every base name makes an alias ("NTX-CHAR" included).
+    EXPECT_EQ(w.console(), "");
+    EXPECT_EQ(w.area.TABLE_ALIAS(), upper_ascii(base_name(t.path)).substr(0, 10));
     EXPECT_EQ(w.area.TABLE_VERSION(), t.version);
     // Every memo file that lies beside a real table is one its kind keeps.
     EXPECT_EQ(w.area.MEMO_FILE().empty(), !memo) << w.area.MEMO_FILE();

@@ -291,52 +291,35 @@ TEST(TableOpen, RecordCountFollowsTheGrowingFile) {
 
 struct AliasCase {
   const char* table;
-  const char* alias;  // empty: refused
+  const char* alias;
   friend void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.table; }
 };
 
 class Aliases : public ::testing::TestWithParam<AliasCase> {};
 
+// The alias is only shown, so no name is refused: no question is put.
 TEST_P(Aliases, FormedFromTheFileName) {
   const AliasCase& c = GetParam();
   TableWorld w;
   customers().put(w.files(), c.table);
-  w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", c.table);
-  if (std::string(c.alias).empty()) {
-    std::string alias = upper_ascii(std::string(base_name(c.table)).substr(0, 10));
-    EXPECT_EQ(w.console(), report_text("Error DBCMD/1010  Illegal characters in alias: " + alias,
-                                       std::nullopt, "Quit, Default"));
-    // Default: open, without an alias.
-    EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-    EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-  } else {
-    EXPECT_EQ(w.console(), "");
-    EXPECT_EQ(w.area.TABLE_ALIAS(), c.alias);
-  }
+  EXPECT_EQ(w.console(), "");
+  EXPECT_EQ(w.area.TABLE_ALIAS(), c.alias);
+  EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Aliases,
-    ::testing::Values(AliasCase{"cust", "CUST"}, AliasCase{"_tmp1", "_TMP1"},
-                      AliasCase{"data/sub.dir/orders.dbf", "ORDERS"},
-                      AliasCase{"LONGTABLENAME", "LONGTABLEN"},
-                      // The cut comes before the check: what lies past 10 is not looked at.
-                      AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"}, AliasCase{"2024", ""},
-                      AliasCase{"MY-DATA", ""}, AliasCase{"A B", ""}, AliasCase{"X$", ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
-
-TEST(TableOpen, InvalidAliasQuit) {
-  TableWorld w;
-  customers().put(w.files(), "2024");
-  w.answer({"Q"});
-  EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "2024"); }), 1);
-  EXPECT_NE(
-      w.console().find(
-          "\r\nError DBCMD/1010  Illegal characters in alias: 2024\r\nCalled from TABLE_OPEN("),
-      std::string::npos)
-      << w.console();
-}
+INSTANTIATE_TEST_SUITE_P(Names, Aliases,
+                         ::testing::Values(AliasCase{"cust", "CUST"}, AliasCase{"_tmp1", "_TMP1"},
+                                           AliasCase{"data/sub.dir/orders.dbf", "ORDERS"},
+                                           AliasCase{"LONGTABLENAME", "LONGTABLEN"},
+                                           AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"},
+                                           AliasCase{"2024", "2024"},
+                                           AliasCase{"MY-DATA", "MY-DATA"}, AliasCase{"A B", "A B"},
+                                           AliasCase{"X$", "X$"},
+                                           AliasCase{"my.table.DBF", "MY.TABLE"},
+                                           AliasCase{"caf\xc3\xa9", "CAF\xc3\xa9"},
+                                           AliasCase{"abcdefghi jk", "ABCDEFGHI "}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // --- The table file's open failure: driver/1001 with Quit, Retry, Default.
 
@@ -361,7 +344,7 @@ TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   w.answer({"R"});  // the fault is still there: asked again
   w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
-  EXPECT_EQ(w.input.asked, 2);
+  EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
   EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");
@@ -389,7 +372,7 @@ TEST(TableOpenFailure, HeldTableIsNeverReported) {
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
-  EXPECT_EQ(w.input.asked, 0);
+  EXPECT_EQ(w.input.answered, 0);
   EXPECT_EQ(w.area.RECORD_SIZE(), 0u);
   EXPECT_EQ(w.opens_of("CUST.CDX"), 0);
 }
@@ -459,7 +442,7 @@ TEST_P(Damaged, CorruptionDetectedOffersQuitOnly) {
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
   const std::string question = "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? ";
   EXPECT_EQ(w.console().rfind(question + "\r\nQuit? \r\nQuit? \r\nQuit? ", 0), 0u) << w.console();
-  EXPECT_EQ(w.input.asked, 3);  // the fourth question met the end of input
+  EXPECT_EQ(w.input.answered, 3);  // the fourth question met the end of input
   EXPECT_NE(w.console().find("Called from TABLE_OPEN("), std::string::npos);
 }
 

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/report_fixture.h"
+#include "support/expected_listing.h"
+#include "support/report_fixture.h"
 
 namespace korvide::testing {
 
