@@ -7,6 +7,7 @@
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -28,18 +29,6 @@ class ClosedAtStart : public platform::ByteSink {
     return {0, platform::dos::kInvalidHandle};
   }
 };
-
-platform::Failure create_error(const std::string& name, int dos_error) {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 2014;
-  failure.description = "Create error";
-  failure.name = name;
-  failure.dos_error = dos_error;
-  failure.can_retry = true;
-  failure.can_default = true;
-  return failure;
-}
 
 }  // namespace
 
@@ -183,7 +172,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(create_error(resolved, created.dos_error), where) ==
+    if (s.report.raise(platform::failures::list_create_error(resolved, created.dos_error), where) ==
         platform::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }

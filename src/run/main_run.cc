@@ -8,6 +8,8 @@
 #include "run/parse_parm.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
+#include "table/dir_ops.h"
+#include "table/openfile.h"
 
 namespace korvide::run {
 namespace {
