@@ -1,8 +1,8 @@
 // The built program on the POSIX file system, where the faults are real: a
 // second process holding a file with an exclusive flock, a user who may
 // only read (tests run as root in CI, so the program is started as uid
-// 65534), a read-only mount, a file-size limit and a full tmpfs that stop the listing
-// in the middle. The files are the in-memory worlds' files with the same
+// 65534), a read-only mount, and a file-size limit and a full tmpfs that
+// stop the listing in the middle. The files are the in-memory worlds' files with the same
 // time, and the zone is fixed, so the listings are byte for byte the ones
 // the in-memory runs write. Every run leaves the user's files with their
 // bytes, mode and modification time.
