@@ -30,6 +30,9 @@ class ClosedAtStart : public platform::ByteSink {
   }
 };
 
+// The program's own bytes: no part of them came from a file.
+constexpr FromFile kOwnBytes{0, 0};
+
 }  // namespace
 
 struct PrintDevice::State {
@@ -57,7 +60,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, platform::SourceLine where, FromFile part = {0, 0}) {
+  void put(std::string_view piece, platform::SourceLine where, FromFile part = kOwnBytes) {
     if (!text_form) return put_bytes(piece, where);
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
@@ -113,7 +116,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where, FromFile part = {0, 0}) {
+  void write_text(std::string_view text, platform::SourceLine where, FromFile part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -196,6 +199,11 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
 bool PrintDevice::text_form() const { return state_->text_form; }
+
+void PrintDevice::start_listing() {
+  state_->row = 0;
+  state_->column = 0;
+}
 
 std::uint16_t PrintDevice::print_row() const { return state_->row; }
 std::uint16_t PrintDevice::print_column() const { return state_->column; }

@@ -54,6 +54,11 @@ class PrintDevice {
   void set_text_form(bool on);
   bool text_form() const;
 
+  // Another listing follows on the same destination: it starts at the top
+  // of a page with nothing between, as the first did, so that each table's
+  // bytes are those it has when listed alone.
+  void start_listing();
+
   // The end of the listing: everything gathered goes to the destination
   // now. A short write is reported for the piece it fell in, with the trace
   // that stood when that piece was put.
