@@ -1,6 +1,7 @@
 #include "run/main_run.h"
 
 #include "platform/name_match.h"
+#include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
@@ -46,8 +47,9 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   if (!state.CDBFFILE) SHOW_SYNTA(console, exit_code::kDone);
   // 5.
   state.CDBFFILE = cut_table_name(*state.CDBFFILE);
-  // 6. An empty name given with /o is kept.
-  if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
+  // 6. An empty name given with /o is kept. The JSON document goes to
+  // standard output unless a list file is named.
+  if (!state.CLISTFILE) state.CLISTFILE = state.LJSON ? "" : *state.CDBFFILE + ".STR";
   // 7. An old list file is kept before the table is even looked for.
   frame.mark();
   CHECK_LIST(state, run.platform.files);
@@ -71,7 +73,11 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   frame.mark();
   // The report's procedures join the call trace of a failed write.
   report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
-  report::LIST_DBF(listing);
+  if (state.LJSON) {
+    report::LIST_JSON(listing);
+  } else {
+    report::LIST_DBF(listing);
+  }
   // 12.
   run.device.DEVICE_SELECT("SCREEN");
   // 13. Returning ends the run with exit code 0.

@@ -16,10 +16,12 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
   ByteCursor cursor(bytes);
   DbfHeader h;
   h.version = cursor.u8();
-  cursor.seek(4);
+  for (std::uint8_t& part : h.last_update) part = cursor.u8();
   h.stored_count = cursor.u32le();
   h.header_length = cursor.u16le();
   h.record_length = cursor.u16le();
+  cursor.seek(29);
+  h.code_page = cursor.u8();
   cursor.seek(kDbfHeaderBytes);
   if (!cursor.ok()) return std::nullopt;
   return h;
@@ -50,6 +52,17 @@ bool DriverRules::accepts_type(char type) const {
     case 'N': return true;
     case 'F': return cdx;
     default: return false;
+  }
+}
+
+std::optional<std::string_view> kind_name(std::uint8_t version) {
+  switch (version) {
+    case 0x03: return "dBASE III, no memo";
+    case 0x06: return "FoxPro, no memo";
+    case 0x83: return "dBASE III with memo";
+    case 0xF5:
+    case 0xF6: return "FoxPro 2 with memo";
+    default: return std::nullopt;
   }
 }
 

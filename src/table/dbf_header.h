@@ -2,14 +2,17 @@
 // descriptors after it, and what each table driver accepts of them.
 //
 //   offset 0   version byte
+//   offset 1   date of the last update: year - 1900, month, day
 //   offset 4   record count (u32 LE; only meaningful to an exclusive user)
 //   offset 8   header length (u16 LE): where the records start
 //   offset 10  record length (u16 LE)
+//   offset 29  code-page mark
 //   offset 32  descriptors, 32 bytes each, ended by a 0x0D byte:
 //              0 name (11 bytes, NUL-ended), 11 type letter,
 //              16 width (C: 16 and 17 form a u16 LE width), 17 decimals
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,6 +33,8 @@ struct DbfHeader {
   std::uint32_t stored_count = 0;
   std::uint16_t header_length = 0;
   std::uint16_t record_length = 0;
+  std::array<std::uint8_t, 3> last_update{};  // as stored: year - 1900, month, day
+  std::uint8_t code_page = 0;
 };
 
 // No value when fewer than 32 bytes are given.
@@ -37,6 +42,9 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes);
 
 // How many descriptor slots the header length leaves room for.
 std::size_t descriptor_slots(const DbfHeader& header);
+
+// The name of the kind a version byte stands for; no value when none does.
+std::optional<std::string_view> kind_name(std::uint8_t version);
 
 // What a table driver ("DBFCDX" or "DBFNTX") accepts.
 struct DriverRules {
