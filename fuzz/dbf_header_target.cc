@@ -14,7 +14,8 @@ namespace {
 using table::kDbfHeaderBytes;
 using table::kDescriptorBytes;
 
-void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot) {
+void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot,
+               const table::TableKind& kind) {
   require(row.name.size() <= 10, "field name longer than 10 bytes");
   for (char c : row.name) {
     require(c != '\0' && c != ' ', "field name holds a NUL or a blank");
@@ -23,6 +24,9 @@ void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot) {
   require(row.type == static_cast<char>(slot[11]), "type letter not taken from byte 11");
   if (row.type == 'C')
     require(row.width == (slot[16] | (slot[17] << 8)), "C width is not bytes 16-17");
+  if (row.type == 'M')
+    require(row.width == (kind.visual ? slot[16] : 10), "M width is not the kind's");
+  if (row.type != 'N' && row.type != 'F') require(row.decimals == 0, "decimals outside N and F");
 }
 
 table::DescriptorScan check_scan(std::span<const std::uint8_t> file,
@@ -37,12 +41,13 @@ table::DescriptorScan check_scan(std::span<const std::uint8_t> file,
   // The open reads exactly the slots the header promises, or what is there.
   std::span<const std::uint8_t> area = file.subspan(kDbfHeaderBytes);
   if (area.size() > slots * kDescriptorBytes) area = area.first(slots * kDescriptorBytes);
-  table::DescriptorScan scan = table::scan_descriptors(area, slots);
+  const table::TableKind kind = table::table_kind(header.version).value_or(table::TableKind{});
+  table::DescriptorScan scan = table::scan_descriptors(area, slots, kind);
   const std::size_t n = scan.fields.size();
   require(n <= slots, "more fields than slots");
   require(n * kDescriptorBytes <= area.size(), "a field read from beyond the bytes given");
   for (std::size_t i = 0; i < n; ++i)
-    check_row(scan.fields[i], area.subspan(i * kDescriptorBytes, kDescriptorBytes));
+    check_row(scan.fields[i], area.subspan(i * kDescriptorBytes, kDescriptorBytes), kind);
   if (scan.truncated) {
     require(n < slots && area.size() < (n + 1) * kDescriptorBytes,
             "truncation reported for a whole slot");
@@ -80,6 +85,13 @@ void open_under(const std::string& driver, const std::string& bytes,
   // Open: the figures are the header's and the fields the scan's.
   require(header.has_value(), "a table without a whole header was opened");
   require(!scan.truncated, "a table with a cut descriptor was opened");
+  require(table::table_kind(header->version).has_value(), "a table of no known kind was opened");
+  require(area.TABLE_VERSION() == header->version, "the open table's version is not byte 0");
+  const std::string_view memo = *table::memo_extension(*header);
+  require(area.MEMO_FILE() == (memo.empty() ? std::string() : "T" + std::string(memo)),
+          "the memo file opened is not the kind's");
+  for (const table::FieldRow& row : scan.fields)
+    require(table::known_type(row.type), "a field of an unknown letter was opened");
   require(area.HEADER_SIZE() == header->header_length, "header size differs from bytes 8-9");
   require(area.RECORD_SIZE() == header->record_length, "record size differs from bytes 10-11");
   require(area.FIELD_LIST() == scan.fields, "the open table's fields differ from the descriptors");

@@ -2,10 +2,12 @@
 // write, must read each part of the file a bounded number of times (no walk
 // that goes round a cycle), must give a named problem for every refusal,
 // and must give the same answer when asked twice.
+#include <memory>
 #include <string>
 
 #include "fuzz/targets.h"
 #include "support/bytes_file.h"
+#include "support/forwarding_file_system.h"
 #include "table/index_name.h"
 #include "table/index_reader.h"
 
@@ -17,28 +19,6 @@ using table::IndexReadResult;
 std::string as_string(const std::uint8_t* data, std::size_t size) {
   return std::string(reinterpret_cast<const char*>(data), size);
 }
-
-// A file that another program has cut short while it is being read: its
-// length is still the old one, but reads stop at the new end.
-class CutFile : public platform::File {
- public:
-  CutFile(const std::string& bytes, std::uint64_t claimed) : bytes_(bytes), claimed_(claimed) {}
-  std::uint64_t size() override { return claimed_; }
-  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    if (offset >= bytes_.size()) return 0;
-    const std::size_t n = std::min<std::uint64_t>(out.size(), bytes_.size() - offset);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(bytes_[offset + i]);
-    return n;
-  }
-  platform::WriteResult write(std::span<const std::uint8_t>) override {
-    fuzz_failure("an index reader wrote to the file");
-  }
-  using platform::File::write;
-
- private:
-  const std::string& bytes_;
-  std::uint64_t claimed_;
-};
 
 using Reader = IndexReadResult (*)(platform::File&, std::string_view);
 
@@ -69,8 +49,13 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
               second.orders == result.orders && second.problem == result.problem,
           "the same file read twice gave two answers");
 
-  CutFile cut(bytes, bytes.size() + 4096);
+  // Cut short by another program while it is read: the length is still
+  // the old one, but reads stop at the new end.
+  auto shorter = std::make_unique<testing::BytesFile>(bytes);
+  const testing::BytesFile& read_file = *shorter;
+  testing::ClaimedSizeFile cut(std::move(shorter), bytes.size() + 4096);
   reader(cut, base_name);
+  require(read_file.writes() == 0, "an index reader wrote to the file");
   return result;
 }
 

@@ -48,31 +48,13 @@ std::string upper(std::string text) {
 // Answers from the scenario, then the end of input. An answer to a print
 // error is taken as given after the user freed disk space, so a Retry there
 // lifts the list file's limit.
-class Answers : public platform::Input {
+class Answers {
  public:
-  Answers(std::deque<char> answers, testing::MemoryConsole& console,
+  Answers(std::deque<char> answers, testing::ScriptedInput& input, testing::MemoryConsole& console,
           testing::MemoryFileSystem& files)
-      : pending_(std::move(answers)), console_(console), files_(files) {}
-
-  std::optional<std::string> read_answer() override {
-    const bool print = print_error_asked();
-    print_questions_ += print ? 1 : 0;
-    if (pending_.empty()) return std::nullopt;
-    const char answer = pending_.front();
-    pending_.pop_front();
-    taken_.push_back(answer);
-    if (print) {
-      if (answer == 'R') files_.clear_faults(kListFile);
-    } else {
-      other_answers_.push_back(answer);
-    }
-    return std::string(1, answer);
-  }
-
-  // The failure now put to the user is the last one on the console.
-  bool print_error_asked() const {
-    const std::size_t at = console_.bytes.rfind("\r\nError ");
-    return at != std::string::npos && console_.bytes.compare(at + 2, 18, "Error TERM/0  Prin") == 0;
+      : input_(input), console_(console), files_(files) {
+    for (const char answer : answers) input_.answers.push_back(std::string(1, answer));
+    input_.on_question = [this](const std::optional<std::string>& next) { question(next); };
   }
 
   int print_questions() const { return print_questions_; }
@@ -81,12 +63,32 @@ class Answers : public platform::Input {
   // other questions, then those never asked for.
   std::deque<char> without_print_answers() const {
     std::deque<char> out(other_answers_.begin(), other_answers_.end());
-    out.insert(out.end(), pending_.begin(), pending_.end());
+    for (const testing::ScriptedInput::Answer& pending : input_.answers)
+      out.push_back(pending.text[0]);
     return out;
   }
 
  private:
-  std::deque<char> pending_;
+  void question(const std::optional<std::string>& next) {
+    const bool print = print_error_asked();
+    print_questions_ += print ? 1 : 0;
+    if (!next) return;
+    const char answer = (*next)[0];
+    taken_.push_back(answer);
+    if (print) {
+      if (answer == 'R') files_.clear_faults(kListFile);
+    } else {
+      other_answers_.push_back(answer);
+    }
+  }
+
+  // The failure now put to the user is the last one on the console.
+  bool print_error_asked() const {
+    const std::size_t at = console_.bytes.rfind("\r\nError ");
+    return at != std::string::npos && console_.bytes.compare(at + 2, 18, "Error TERM/0  Prin") == 0;
+  }
+
+  testing::ScriptedInput& input_;
   std::vector<char> other_answers_;
   std::string taken_;
   int print_questions_ = 0;
@@ -109,11 +111,12 @@ struct Outcome {
 const std::vector<std::string> kJsonWords = {"/j", "/oT.STR"};
 
 Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes, bool json) {
-  testing::MemoryFileSystem files;
-  testing::MemoryConsole console;
-  testing::MemorySink printer;
-  Answers input(std::move(answers), console, files);
-  platform::Platform platform{files, console, input, printer};
+  testing::MemoryPlatform memory;
+  testing::MemoryFileSystem& files = memory.files;
+  testing::MemoryConsole& console = memory.console;
+  testing::MemorySink& printer = memory.printer;
+  Answers input(std::move(answers), memory.input, console, files);
+  platform::Platform& platform = memory.platform();
 
   files.put(kTable, in.table);
   files.put(in.index_name(), in.index);

@@ -60,6 +60,37 @@ std::vector<Seed> built_tables() {
                        .records(2)
                        .bytes()},
       {"visual_06", DbfBuilder().version(0x06).field("code", 'C', 5).bytes()},
+      {"foxbase_02", DbfBuilder().version(0x02).field("A", 'C', 3).records(1).bytes()},
+      {"foxbase_fb", DbfBuilder().version(0xFB).field("A", 'N', 4).records(1).bytes()},
+      {"dbase4_memo_8b",
+       DbfBuilder().version(0x8B).field("NOTES", 'M', 10).field("RAW", 'B', 10).records(1).bytes()},
+      {"dbase4_sql_43", DbfBuilder().version(0x43).field("A", 'C', 3).bytes()},
+      {"dbase4_sys_63", DbfBuilder().version(0x63).field("A", 'C', 3).bytes()},
+      {"dbase4_sql_memo_cb", DbfBuilder().version(0xCB).field("NOTES", 'M', 10).bytes()},
+      {"foxpro2_f6",
+       DbfBuilder().version(0xF6).field("PIC", 'P', 10).field("OLE", 'G', 10).bytes()},
+      // Visual FoxPro with the memo flag, then without, then with varchar.
+      {"visual_30_memo", DbfBuilder()
+                             .version(0x30)
+                             .table_flags(0x03)
+                             .field("ID", 'I', 4)
+                             .field("AMOUNT", 'Y', 8)
+                             .field("RATIO", 'B', 8)
+                             .field("STAMP", 'T', 8)
+                             .field("NOTES", 'M', 4)
+                             .field("_NullFlags", '0', 1)
+                             .header_length(32 + 6 * 32 + 1 + 263)
+                             .records(2)
+                             .bytes()},
+      {"visual_31", DbfBuilder().version(0x31).table_flags(0x01).field("ID", 'I', 4).bytes()},
+      {"visual_32", DbfBuilder()
+                        .version(0x32)
+                        .field("NAME", 'V', 40)
+                        .field("RAW", 'Q', 20)
+                        .field("BLOB", 'W', 4)
+                        .field("_NullFlags", '0', 1)
+                        .records(1)
+                        .bytes()},
       {"wide_char", DbfBuilder().field("TEXT", 'C', 1000).records(1).bytes()},
       {"padded_header", DbfBuilder().field("A", 'C', 1).header_length(300, ' ').records(2).bytes()},
       {"cut_descriptor",
@@ -262,7 +293,21 @@ std::vector<Seed> run_seeds() {
       {"memo_missing_go_on",
        run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
       {"damaged_table", run_seed(IndexKind::StructuralCdx,
-                                 DbfBuilder().version(0x02).field("A", 'C', 1).bytes(), cdx)},
+                                 DbfBuilder().version(0x04).field("A", 'C', 1).bytes(), cdx)},
+      {"visual_table_memo", run_seed(IndexKind::StructuralCdx,
+                                     DbfBuilder()
+                                         .version(0x30)
+                                         .table_flags(0x02)
+                                         .field("ID", 'I', 4)
+                                         .field("RATIO", 'B', 8)
+                                         .field("NOTES", 'M', 4)
+                                         .records(2)
+                                         .bytes(),
+                                     cdx, true)},
+      {"visual_memo_missing",
+       run_seed(IndexKind::Ntx,
+                DbfBuilder().version(0x31).table_flags(0x02).field("ID", 'I', 4).bytes(), ntx,
+                false, false, {}, "D")},
       {"damaged_index_default",
        run_seed(IndexKind::Idx, table, std::string(1024, 'x'), false, false, {}, "D")},
       {"disk_full_quit", run_seed(IndexKind::StructuralCdx, table, cdx, false, false, 1000, "Q")},

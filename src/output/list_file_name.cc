@@ -6,10 +6,6 @@
 namespace korvide::output {
 namespace {
 
-constexpr std::size_t kMaxName = 63;
-constexpr std::size_t kMaxFileName = 16;
-constexpr std::size_t kMaxExtension = 3;
-
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -27,24 +23,25 @@ ListFileParts split_list_file_name(const std::string& name) {
 }
 
 std::string resolve_list_file_name(const std::string& name) {
-  std::string given = name.substr(0, name.find(' '));
-  if (given.empty()) return given;
-  if (given.size() > kMaxName) given.resize(kMaxName);
-
-  ListFileParts parts = split_list_file_name(given);
-  const bool has_period = !parts.extension.empty();
-  if (parts.extension.size() > 1 + kMaxExtension) parts.extension.resize(1 + kMaxExtension);
-  std::string file_name = parts.base + parts.extension;
-  if (file_name.size() > kMaxFileName) file_name.resize(kMaxFileName);
-
-  if (!has_period) {
-    file_name += ".PRN";
-  } else if (file_name.size() >= 2 && file_name.find('.') == file_name.size() - 1) {
-    // A final period means "no extension"; on a system where "REPORT." and
-    // "REPORT" are different files the period must go.
-    file_name.pop_back();
+  // Names are used whole: long names, blanks and periods inside the file
+  // name all belong to it, as they do to any other program's files here.
+  if (name.empty()) return name;
+  const ListFileParts parts = split_list_file_name(name);
+  const std::string file_name = parts.base + parts.extension;
+  if (parts.extension.empty()) return name + ".PRN";
+  // A final period means "no extension"; on a system where "REPORT." and
+  // "REPORT" are different files the period must go. "." and ".." are
+  // directories, never list files of an empty name.
+  if (file_name.size() >= 2 && file_name.back() == '.' && file_name != "..") {
+    return name.substr(0, name.size() - 1);
   }
-  return parts.prefix + file_name;
+  return name;
+}
+
+std::string last_extension(const std::string& name) {
+  const ListFileParts parts = split_list_file_name(name);
+  const std::size_t period = parts.extension.rfind('.');
+  return period == std::string::npos ? std::string() : parts.extension.substr(period);
 }
 
 ListDestination destination_of(const std::string& resolved) {
@@ -56,7 +53,7 @@ ListDestination destination_of(const std::string& resolved) {
 }
 
 bool names_table_file(const std::string& resolved) {
-  const std::string extension = platform::upper_ascii(split_list_file_name(resolved).extension);
+  const std::string extension = platform::upper_ascii(last_extension(resolved));
   for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
     if (extension == kind) return true;
   }

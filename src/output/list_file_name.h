@@ -8,9 +8,10 @@
 
 namespace korvide::output {
 
-// A resolved list-file name taken apart: `prefix` is the drive and the
-// directory (up to and including the last "\" or "/"), `base` runs to the
-// first period after that, `extension` is the rest, its period included.
+// A list-file name taken apart: `prefix` is the drive and the directory (up
+// to and including the last "\" or "/"), `base` runs to the first period
+// after that (the part a device is known by), `extension` is the rest, its
+// period included.
 struct ListFileParts {
   std::string prefix;
   std::string base;
@@ -19,13 +20,17 @@ struct ListFileParts {
 
 ListFileParts split_list_file_name(const std::string& name);
 
+// The extension after the last period of the file-name part, its period
+// included ("sales.2024.STR" gives ".STR"); empty when there is no period.
+std::string last_extension(const std::string& name);
+
 enum class ListDestination { File, Printer, Serial1, Serial2 };
 
 // PRN, LPT1 and LPT2 go to the standard printer device, COM1 and COM2 to the
 // serial ports, whatever the letter case, extension or directory.
 ListDestination destination_of(const std::string& resolved);
 
-// True when the resolved name has the extension of a table, memo or index
+// True when the resolved name's last extension is that of a table, memo or index
 // file (".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX", in any letter case).
 // A listing never takes such a file's place, and such a file is never kept
 // as the backup of an earlier listing: either would rename or overwrite the

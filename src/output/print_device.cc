@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "output/gathered_output.h"
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
@@ -14,18 +15,19 @@ namespace {
 constexpr std::string_view kSpaces =
     "                                                                ";
 static_assert(kSpaces.size() == 64);
-constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 std::string up_to_blank(const std::string& text) { return text.substr(0, text.find(' ')); }
 
-platform::Failure print_error() {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 0;
-  failure.description = "Print error";
-  failure.can_retry = true;
-  return failure;
-}
+// A standard output that was closed at start is held by /dev/null only so
+// that no file takes its number: what is sent there is lost, which is a
+// failure, not a listing.
+class ClosedAtStart : public platform::ByteSink {
+ public:
+  using platform::ByteSink::write;
+  platform::WriteResult write(std::span<const std::uint8_t>) override {
+    return {0, platform::dos::kInvalidHandle};
+  }
+};
 
 platform::Failure create_error(const std::string& name, int dos_error) {
   platform::Failure failure;
@@ -54,9 +56,14 @@ struct PrintDevice::State {
   std::uint16_t column = 0;
   bool text_form = false;
   std::string converted;  // the text form of the piece being written
+  GatheredOutput gathered{report};
+
+  ClosedAtStart closed_printer;
 
   platform::ByteSink& destination() {
-    return list_file ? static_cast<platform::ByteSink&>(*list_file) : platform.printer;
+    if (list_file) return *list_file;
+    if (platform.printer_kind == platform::StreamKind::ClosedAtStart) return closed_printer;
+    return platform.printer;
   }
 
   // Each piece is converted on its own, before it reaches the destination,
@@ -77,33 +84,32 @@ struct PrintDevice::State {
     put_bytes(converted, where);
   }
 
-  // One piece, one write; what the destination did not take is offered
-  // again, so nothing is lost or written twice.
+  GatheredOutput::Unit unit() {
+    using Unit = GatheredOutput::Unit;
+    if (list_file) return list_file->is_regular() ? Unit::Page : Unit::Line;
+    const platform::StreamKind kind = platform.printer_kind;
+    return kind == platform::StreamKind::Terminal || kind == platform::StreamKind::Device
+               ? Unit::Line
+               : Unit::Page;
+  }
+
+  // The piece joins the page (or line) on its way to the destination.
   void put_bytes(std::string_view piece, platform::SourceLine where) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(piece.data());
-    std::size_t done = 0;
-    while (done < piece.size()) {
-      const platform::WriteResult result =
-          destination().write(std::span<const std::uint8_t>(bytes + done, piece.size() - done));
-      done += std::min(result.taken, piece.size() - done);
-      if (done == piece.size()) break;
-      // A character device in text mode stops at an end-of-file mark.
-      if (bytes[done] == kEndOfFileMark) {
-        ++done;
-        continue;
-      }
-      report.raise(print_error(), where);  // returns only for Retry
-    }
+    gathered.set_destination(destination(), unit());
+    gathered.add(piece, where);
   }
 
   void move_to(std::uint16_t to_row, std::uint16_t to_column, platform::SourceLine where) {
     if (to_row < row) {
+      gathered.page_ends();
       put("\f\r", where);
+      gathered.line_ended();
       row = 0;
       column = 0;
     }
     while (to_row > row) {
       put("\r\n", where);
+      gathered.line_ended();
       ++row;
       column = 0;
     }
@@ -127,9 +133,15 @@ struct PrintDevice::State {
 };
 
 PrintDevice::PrintDevice(platform::Platform& platform, platform::FailureReport& report)
-    : state_(std::make_unique<State>(platform, report)) {}
+    : state_(std::make_unique<State>(platform, report)) {
+  // Whatever is gathered reaches its destination before any failure is put
+  // to the user, so that it is there whatever the answer.
+  report.set_before_report([s = state_.get()] { s->gathered.hand_over(); });
+}
 
-PrintDevice::~PrintDevice() = default;
+PrintDevice::~PrintDevice() { state_->report.set_before_report({}); }
+
+void PrintDevice::hand_over() { state_->gathered.hand_over(); }
 
 void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->device_setting = up_to_blank(name);
@@ -138,8 +150,9 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
 
 void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
   State& s = *state_;
+  s.gathered.hand_over();  // the last list file gets its listing before it is closed
   s.list_file.reset();
-  s.list_setting = up_to_blank(name);
+  s.list_setting = name;
   if (s.list_setting.empty()) return;
 
   const std::string resolved = resolve_list_file_name(s.list_setting);
@@ -148,15 +161,17 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     s.list_setting = resolved;
     return;
   }
-  const std::string host_name =
-      destination == ListDestination::File ? resolved : serial_device_path(destination);
+  const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
   const bool refused = destination == ListDestination::File && names_table_file(resolved);
   for (;;) {
-    platform::OpenResult created = refused
-                                       ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-                                       : s.platform.files.create(host_name);
+    // A serial port is opened, never made: a missing one is no file to
+    // create in /dev.
+    platform::OpenResult created =
+        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+        : serial ? s.platform.files.open_device(serial_device_path(destination))
+                 : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

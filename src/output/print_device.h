@@ -1,6 +1,7 @@
 // The print device: positioned writes (row, column) become the bytes of the
-// list file or of the standard printer device, unbuffered, so that a run
-// ended by a failure leaves everything written up to that point.
+// list file or of the standard printer device, handed over a page at a time
+// to regular files and pipes and a line at a time to terminals and devices;
+// a run ended by a failure still leaves every byte written before it.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,10 @@
 
 namespace korvide::output {
 
-// The file name LIST_FILE_OPEN creates for a list-file name ("REPORT" gives
-// "REPORT.PRN"); empty when the name opens no file. CHECK_LIST backs up this
-// same name.
+// The file name LIST_FILE_OPEN creates for a list-file name: the name as
+// given, with ".PRN" when its file-name part holds no period ("REPORT" gives
+// "REPORT.PRN") and without a final period ("REPORT." gives "REPORT"); empty
+// when the name opens no file. CHECK_LIST backs up this same name.
 std::string resolve_list_file_name(const std::string& name);
 
 // True when a resolved list-file name goes to a device rather than a file:
@@ -67,6 +69,11 @@ class PrintDevice {
   // row and column count characters either way.
   void set_text_form(bool on);
   bool text_form() const;
+
+  // The end of the listing: everything gathered goes to the destination
+  // now. A short write is reported for the piece it fell in, with the trace
+  // that stood when that piece was put.
+  void hand_over();
 
   std::uint16_t print_row() const;
   std::uint16_t print_column() const;

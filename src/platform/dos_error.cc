@@ -12,9 +12,12 @@ int dos_error_from_errno(int errno_value) {
     case ENFILE: return dos::kTooManyOpenFiles;
     case EACCES:
     case EPERM: return dos::kAccessDenied;
+    case EBADF: return dos::kInvalidHandle;
     case EROFS: return dos::kWriteProtected;
     case EWOULDBLOCK: return dos::kSharingViolation;
-    case ENOSPC: return dos::kDiskFull;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return dos::kDiskFull;
     case EEXIST: return dos::kFileExists;
     default: return dos::kGeneralFailure;
   }

@@ -9,6 +9,7 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
 inline constexpr int kWriteProtected = 19;
 inline constexpr int kGeneralFailure = 31;
 inline constexpr int kSharingViolation = 32;

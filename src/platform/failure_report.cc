@@ -48,6 +48,7 @@ std::string FailureReport::message(const Failure& failure) {
 }
 
 Choice FailureReport::raise(const Failure& failure, SourceLine where) {
+  if (before_report_) before_report_();
   const std::string text = message(failure);
   Console& console = platform_.console;
   console.write(kLineEnd);

@@ -4,6 +4,7 @@
 // standard error and ends the run with exit code 1.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,11 @@ class FailureReport {
 
   CallTrace& trace() { return trace_; }
 
+  // Runs before a failure is put to the user (none: nothing runs). The print
+  // device hands over the output it has gathered, so that it is in place
+  // whatever the answer.
+  void set_before_report(std::function<void()> before) { before_report_ = std::move(before); }
+
   // "Error TERM/2014  Create error: NAME"
   static std::string message(const Failure& failure);
 
@@ -64,6 +70,7 @@ class FailureReport {
 
   Platform& platform_;
   CallTrace trace_;
+  std::function<void()> before_report_;
 };
 
 // Marks a procedure of the program as active for the call trace.

@@ -34,11 +34,15 @@ struct DirEntry {
 };
 
 // An open file. Reads never move a shared position; writes append at the
-// file's own position (the list file is written front to back only).
+// file's own position (the list file is written front to back only). A file
+// opened as an input refuses every write (access denied).
 class File : public ByteSink {
  public:
   // The current length, asked of the system at every call.
   virtual std::uint64_t size() = 0;
+  // False for a directory, FIFO, socket or device: something that opened but
+  // is no file of bytes to read.
+  virtual bool is_regular() { return true; }
   // Reads up to out.size() bytes at offset; returns how many were read
   // (fewer at the end of the file or on a read error).
   virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
@@ -53,13 +57,19 @@ struct OpenResult {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Opens an existing file for reading and writing with sharing allowed, or
-  // for reading only when writing is refused. Takes a shared lock that is
-  // held until the file is closed; a file another program holds exclusively
-  // fails with error 32.
+  // Opens an existing file as an input: for reading only, with sharing
+  // allowed. Takes a shared lock that is held until the file is closed; a
+  // file another program holds exclusively fails with error 32. A directory
+  // fails with error 31.
   virtual OpenResult open_shared(const std::string& name) = 0;
-  // Creates a new file, or empties an existing one, for writing.
+  // Opens or makes a file for writing, then empties it; but when it is the
+  // same file (by any name or link) as an input that is open, it is left
+  // exactly as it is and the create fails with error 5.
   virtual OpenResult create(const std::string& name) = 0;
+  // Opens an existing device (a serial port) for writing; never makes a
+  // file. A device that is not there fails with error 2. `path` is the
+  // host's own path, used as it is.
+  virtual OpenResult open_device(const std::string& path) = 0;
   // 0 when done, else a DOS error code.
   virtual int erase(const std::string& name) = 0;
   // 0 when done, else a DOS error code; never replaces an existing file.
@@ -68,6 +78,9 @@ class FileSystem {
   // specification; the directory part may not hold wildcards. A missing
   // directory gives an empty list.
   virtual std::vector<DirEntry> find(const std::string& spec) = 0;
+  // True when the name is an existing directory (symbolic links followed,
+  // letter case not regarded). A file system that cannot say has none.
+  virtual bool is_directory(const std::string& /*name*/) { return false; }
 };
 
 }  // namespace korvide::platform

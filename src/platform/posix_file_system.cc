@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
@@ -129,10 +131,37 @@ HostPath resolve_directory_parts(FolderCopies& copies, const std::string& direct
 
 FolderCopies run_copies() { return FolderCopies(read_folder, identify_folder); }
 
+// The files open as inputs, by device and inode, so that a create can tell
+// a table, memo or index file under any other name or link.
+class OpenInputs {
+ public:
+  using Id = std::pair<dev_t, ino_t>;
+  void add(Id id) { ids_.insert(id); }
+  void remove(Id id) {
+    auto it = ids_.find(id);
+    if (it != ids_.end()) ids_.erase(it);
+  }
+  bool contains(Id id) const { return ids_.count(id) > 0; }
+
+ private:
+  std::multiset<Id> ids_;
+};
+
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
-  ~PosixFile() override { ::close(fd_); }  // also lets go of the shared lock
+  // An input (`inputs` set) is never written and counts as open until closed.
+  PosixFile(int fd, std::shared_ptr<OpenInputs> inputs) : fd_(fd), inputs_(std::move(inputs)) {
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0) {
+      id_ = {st.st_dev, st.st_ino};
+      regular_ = S_ISREG(st.st_mode);
+    }
+    if (inputs_) inputs_->add(id_);
+  }
+  ~PosixFile() override {
+    if (inputs_) inputs_->remove(id_);
+    ::close(fd_);  // also lets go of the shared lock
+  }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
 
@@ -141,6 +170,8 @@ class PosixFile : public File {
     if (::fstat(fd_, &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
   }
+
+  bool is_regular() override { return regular_; }
 
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     std::size_t done = 0;
@@ -156,9 +187,9 @@ class PosixFile : public File {
 
   using File::write;
   WriteResult write(std::span<const std::uint8_t> bytes) override {
-    // Opened for reading only because writing was refused: the refusal
-    // stands, whatever errno a write on such a descriptor would give.
-    if (!writable_) return {0, dos::kAccessDenied};
+    // Inputs are open for reading only; say so whatever errno the system
+    // would give for such a descriptor.
+    if (inputs_) return {0, dos::kAccessDenied};
     if (bytes.empty()) return {0, 0};
     ssize_t n;
     do {
@@ -172,10 +203,10 @@ class PosixFile : public File {
 
  private:
   int fd_;
-  bool writable_;
+  std::shared_ptr<OpenInputs> inputs_;
+  OpenInputs::Id id_{};
+  bool regular_ = false;
 };
-
-bool writing_refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
 DirEntry entry_of(const std::string& name, const struct stat& st) {
   DirEntry entry;
@@ -201,16 +232,15 @@ class PosixFileSystem : public FileSystem {
   OpenResult open_shared(const std::string& name) override {
     HostPath host = resolve(name);
     if (host.dos_error) return {nullptr, host.dos_error};
-    // O_NONBLOCK keeps a FIFO of a table's name from stalling the open; it
-    // changes nothing for regular files.
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    bool writable = true;
-    int fd = ::open(host.path.c_str(), O_RDWR | flags);
-    if (fd < 0) {
-      int first = errno;
-      if (writing_refused(first)) fd = ::open(host.path.c_str(), O_RDONLY | flags);
-      if (fd < 0) return {nullptr, dos_error_from_errno(first)};
-      writable = false;
+    // Reading only: the program never writes an input, so asking for more
+    // could only put a table at risk. O_NONBLOCK keeps a FIFO of a table's
+    // name from stalling the open; it changes nothing for regular files.
+    int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return {nullptr, dos_error_from_errno(EISDIR)};
     }
     int locked;
     do {
@@ -222,16 +252,39 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return {nullptr, dos::kSharingViolation};
     }
-    return {std::make_unique<PosixFile>(fd, writable), 0};
+    return {std::make_unique<PosixFile>(fd, inputs_), 0};
   }
 
   OpenResult create(const std::string& name) override {
     HostPath host = resolve(name);
     if (host.dos_error) return {nullptr, host.dos_error};
-    int fd = ::open(host.path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0666);
+    // Not emptied on open: the file may turn out to be an input by another
+    // name (a link), which must keep every byte.
+    int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      int error = errno;
+      ::close(fd);
+      return {nullptr, dos_error_from_errno(error)};
+    }
+    if (inputs_->contains({st.st_dev, st.st_ino})) {
+      ::close(fd);
+      return {nullptr, dos::kAccessDenied};
+    }
+    if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+      int error = errno;
+      ::close(fd);
+      return {nullptr, dos_error_from_errno(error)};
+    }
     copies_.added(host.path);
-    return {std::make_unique<PosixFile>(fd, true), 0};
+    return {std::make_unique<PosixFile>(fd, nullptr), 0};
+  }
+
+  OpenResult open_device(const std::string& path) override {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+    return {std::make_unique<PosixFile>(fd, nullptr), 0};
   }
 
   int erase(const std::string& name) override {
@@ -295,6 +348,13 @@ class PosixFileSystem : public FileSystem {
     return found;
   }
 
+  bool is_directory(const std::string& name) override {
+    HostPath host = resolve_directory_parts(copies_, name);
+    if (host.dos_error) return false;
+    struct stat st {};
+    return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
  private:
   // Names are resolved through the run's copies of the folders on the way.
   HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }
@@ -306,6 +366,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   FolderCopies copies_ = run_copies();
+  std::shared_ptr<OpenInputs> inputs_ = std::make_shared<OpenInputs>();
 };
 
 }  // namespace

@@ -93,7 +93,8 @@ StreamKind stream_kind_of(int fd) {
 }
 
 PosixPlatform::PosixPlatform()
-    : printer_kind_(stream_kind_of(1)),
+    : streams_(guard_standard_streams()),
+      printer_kind_(streams_.output_closed ? StreamKind::ClosedAtStart : stream_kind_of(1)),
       files_(make_posix_file_system()),
       console_(std::make_unique<FdSink>(2)),
       input_(std::make_unique<StdinInput>()),

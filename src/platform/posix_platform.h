@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/platform.h"
+#include "platform/standard_streams.h"
 
 namespace korvide::platform {
 
@@ -19,10 +20,12 @@ class PosixPlatform {
   PosixPlatform();
   ~PosixPlatform();
   Platform& platform() { return platform_; }
+  const StandardStreams& streams() const { return streams_; }
 
  private:
-  // Found first of all, before anything is opened that could take the
-  // number of a closed standard output.
+  // First of all, so that the guard runs before anything else is opened;
+  // what standard output was is found on what the guard left.
+  StandardStreams streams_;
   StreamKind printer_kind_;
   std::unique_ptr<FileSystem> files_;
   std::unique_ptr<Console> console_;

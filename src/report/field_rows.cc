@@ -5,20 +5,21 @@
 #include "report/frame.h"
 #include "report/page_frame.h"
 #include "report/trace.h"
+#include "table/dbf_header.h"
 
 namespace korvide::report {
 
 namespace {
 
 // The cells of one field, `offset` columns right of the left column's.
-void field_cells(Report& r, const table::FieldRow& field, long number, int offset) {
+void field_cells(Report& r, const table::FieldRow& field, long number, int offset, bool visual) {
   const std::uint16_t row = current_row(r);
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
   r.out.SAY_PICT(row, column(2), number, "999");
   // The table layer hands out at most 10 characters; the cut keeps a longer
   // name from running into the type cell all the same.
   r.out.SAY_AT(row, column(7), field.name.substr(0, 10), output::FromFile{});
-  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type)));
+  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), visual));
   r.out.SAY_PICT(row, column(28), field.width, "9,999");
   if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999");
 }
@@ -31,20 +32,26 @@ void PRINT_FIEL(Report& r) {
   const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
   const long count = static_cast<long>(fields.size());
   const long rows = r.state.NROWS;
+  const std::optional<std::uint8_t> version = r.table.TABLE_VERSION();
+  const std::optional<table::TableKind> kind = version ? table::table_kind(*version) : std::nullopt;
+  const bool visual = kind && kind->visual;
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);
-    if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0);
+    if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0, visual);
     if (r.state.LTWO_COLS) {
       r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
-      if (X + rows <= count) field_cells(r, fields[X + rows - 1], X + rows, frame::kRightHalf);
+      if (X + rows <= count)
+        field_cells(r, fields[X + rows - 1], X + rows, frame::kRightHalf, visual);
     }
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
     ++r.state.NLINE;
   }
 }
 
-std::optional<std::string> FIELD_TYPE(std::string_view CCHAR) {
+std::optional<std::string> FIELD_TYPE(std::string_view CCHAR, bool LVISUAL) {
+  // "F" has no name on purpose: listings of FoxPro 2 tables have always
+  // shown "NIL" for it, and stored listings are compared byte for byte.
   std::optional<std::string> CFIELD_TYP;
   if (CCHAR == "C") {
     CFIELD_TYP = "Character";
@@ -56,6 +63,26 @@ std::optional<std::string> FIELD_TYPE(std::string_view CCHAR) {
     CFIELD_TYP = "Number";
   } else if (CCHAR == "M") {
     CFIELD_TYP = "Memo";
+  } else if (CCHAR == "I") {
+    CFIELD_TYP = "Integer";
+  } else if (CCHAR == "B") {
+    CFIELD_TYP = LVISUAL ? "Double" : "Binary";
+  } else if (CCHAR == "Y") {
+    CFIELD_TYP = "Currency";
+  } else if (CCHAR == "T") {
+    CFIELD_TYP = "DateTime";
+  } else if (CCHAR == "G") {
+    CFIELD_TYP = "General";
+  } else if (CCHAR == "P") {
+    CFIELD_TYP = "Picture";
+  } else if (CCHAR == "V") {
+    CFIELD_TYP = "Varchar";
+  } else if (CCHAR == "Q") {
+    CFIELD_TYP = "Varbinary";
+  } else if (CCHAR == "W") {
+    CFIELD_TYP = "Blob";
+  } else if (CCHAR == "0") {
+    CFIELD_TYP = "NullFlags";
   }
   return CFIELD_TYP;
 }

@@ -14,8 +14,10 @@ namespace korvide::report {
 // (two-column pages) continues with field X + NROWS while there is one.
 void PRINT_FIEL(Report& r);
 
-// The type name of a type letter; no value for a letter it does not know,
-// which the print device writes as "NIL".
-std::optional<std::string> FIELD_TYPE(std::string_view CCHAR);
+// The type name of a type letter, at most 9 characters so that the type
+// cell never runs into the width; no value for a letter it does not name,
+// which the print device writes as "NIL". LVISUAL: the field is a Visual
+// FoxPro table's, where "B" holds a double, not binary data.
+std::optional<std::string> FIELD_TYPE(std::string_view CCHAR, bool LVISUAL = false);
 
 }  // namespace korvide::report

@@ -17,10 +17,16 @@ namespace {
 // Bottom border of the page that ends the listing (and of an index page).
 constexpr long kBottomRow = 58;
 
+// The largest record count the design's picture "@B 9,999,999" shows.
+constexpr std::uint32_t kWidestShortCount = 9'999'999;
+
 void summary_line(Report& r, const std::string& CTEXT) {
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, std::string(frame::kSideText) + " # of Records");
-  r.out.SAY_PICT(row, 15, r.table.RECORD_COUNT(), "@B 9,999,999");
+  // Up to 9,999,999 the design's picture, so those listings keep their
+  // bytes; beyond it the wider one, which still ends before "Header Size".
+  const std::uint32_t count = r.table.RECORD_COUNT();
+  r.out.SAY_PICT(row, 15, count, count > kWidestShortCount ? "@B 9,999,999,999" : "@B 9,999,999");
   r.out.SAY_AT(row, 32, "Header Size");
   r.out.SAY_PICT(row, 44, r.table.HEADER_SIZE(), "@B 99,999");
   // Right-aligned so that the record size ends in column 77.

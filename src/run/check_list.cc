@@ -17,8 +17,8 @@ bool same_name(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string backup_name(const std::string& resolved) {
-  const output::ListFileParts parts = output::split_list_file_name(resolved);
-  return parts.prefix + parts.base + ".Bak";
+  const std::string extension = output::last_extension(resolved);
+  return resolved.substr(0, resolved.size() - extension.size()) + ".Bak";
 }
 
 void CHECK_LIST(const table::RunState& state, platform::FileSystem& files) {

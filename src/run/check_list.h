@@ -14,8 +14,10 @@ namespace korvide::run {
 // made leaves the old file to be overwritten.
 void CHECK_LIST(const table::RunState& state, platform::FileSystem& files);
 
-// The backup name for a resolved list-file name: its directory and base name
-// followed by ".Bak" ("..\CUST.STR" gives "..\CUST.Bak").
+// The backup name for a resolved list-file name: its directory and its file
+// name up to the last period of the file-name part, followed by ".Bak"
+// ("..\CUST.STR" gives "..\CUST.Bak", "sales.2024.STR" "sales.2024.Bak"),
+// so that tables whose names differ after a period keep apart backups.
 std::string backup_name(const std::string& resolved);
 
 }  // namespace korvide::run

@@ -7,6 +7,7 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
+#include "run/table_words.h"
 #include "run/text_form.h"
 
 namespace korvide::run {
@@ -22,14 +23,6 @@ namespace {
 
 }  // namespace
 
-std::string cut_table_name(const std::string& name) {
-  const std::size_t slash = name.find_last_of("\\/");
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t period = name.rfind('.');
-  if (period == std::string::npos || period < start) return name;
-  return name.substr(0, period);
-}
-
 void MAIN(Run& run, const std::optional<std::string>& CPARM1,
           const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3) {
   platform::TraceFrame frame(run.report, "MAIN");
@@ -40,13 +33,16 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   // 2.
   run.colour_set = CONSOLE_COLOR(console);
   // 3.
-  PARSE_PARM(state, console, CPARM1);
-  PARSE_PARM(state, console, CPARM2);
-  PARSE_PARM(state, console, CPARM3);
-  // 4.
-  if (!state.CDBFFILE) SHOW_SYNTA(console, exit_code::kDone);
+  PARSE_PARM(state, console, run.platform.files, CPARM1);
+  PARSE_PARM(state, console, run.platform.files, CPARM2);
+  PARSE_PARM(state, console, run.platform.files, CPARM3);
+  // 4. Options without a table are a mistake on the command line; no words
+  // at all is a request for the usage screen.
+  if (!state.CDBFFILE) {
+    SHOW_SYNTA(console, CPARM1 || CPARM2 || CPARM3 ? exit_code::kArguments : exit_code::kDone);
+  }
   // 5.
-  state.CDBFFILE = cut_table_name(*state.CDBFFILE);
+  state.CDBFFILE = table_name(*state.CDBFFILE, run.platform.files);
   // 6. An empty name given with /o is kept. The JSON document goes to
   // standard output unless a list file is named.
   if (!state.CLISTFILE) state.CLISTFILE = state.LJSON ? "" : *state.CDBFFILE + ".STR";
@@ -78,6 +74,7 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   } else {
     report::LIST_DBF(listing);
   }
+  run.device.hand_over();  // the end of the listing
   // 12.
   run.device.DEVICE_SELECT("SCREEN");
   // 13. Returning ends the run with exit code 0.

@@ -35,8 +35,4 @@ struct Run {
 void MAIN(Run& run, const std::optional<std::string>& CPARM1,
           const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3);
 
-// The table name without its extension: cut at the last period of the
-// file-name part (after the last "\" or "/"), if it has one.
-std::string cut_table_name(const std::string& name);
-
 }  // namespace korvide::run

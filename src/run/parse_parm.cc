@@ -3,10 +3,11 @@
 #include "platform/name_match.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
+#include "run/table_words.h"
 
 namespace korvide::run {
 
-void PARSE_PARM(table::RunState& state, platform::Console& console,
+void PARSE_PARM(table::RunState& state, platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM) {
   if (!CPARM) return;
   const std::string& word = *CPARM;
@@ -15,7 +16,7 @@ void PARSE_PARM(table::RunState& state, platform::Console& console,
     return;
   }
   std::string CCHAR = word.substr(0, 1);
-  if (CCHAR == "-" || CCHAR == "/") {
+  if (CCHAR == "-" || (CCHAR == "/" && !names_table_path(word, files))) {
     CCHAR = platform::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
     if (CCHAR == "O") {
       state.CLISTFILE = word.substr(2);

@@ -7,14 +7,16 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "table/run_state.h"
 
 namespace korvide::run {
 
-// Interprets one word (no value: nothing to do). An unknown option or a
-// second table name writes its message and the usage screen and ends the run
-// with exit code 2.
-void PARSE_PARM(table::RunState& state, platform::Console& console,
+// Interprets one word (no value: nothing to do). A word beginning with "/"
+// that names an existing table path is a table name, not an option. An
+// unknown option or a second table name writes its message and the usage
+// screen and ends the run with exit code 2.
+void PARSE_PARM(table::RunState& state, platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM);
 
 // Writes the usage screen, then ends the run with the given exit code.

@@ -20,7 +20,8 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
   h.stored_count = cursor.u32le();
   h.header_length = cursor.u16le();
   h.record_length = cursor.u16le();
-  cursor.seek(29);
+  cursor.seek(28);
+  h.table_flags = cursor.u8();
   h.code_page = cursor.u8();
   cursor.seek(kDbfHeaderBytes);
   if (!cursor.ok()) return std::nullopt;
@@ -32,47 +33,84 @@ std::size_t descriptor_slots(const DbfHeader& header) {
   return (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
 }
 
-std::optional<bool> DriverRules::memo_for_version(std::uint8_t version) const {
-  if (cdx) {
-    if (version == 0x03 || version == 0x06) return false;
-    if (version == 0xF5 || version == 0xF6) return true;
-  } else {
-    if (version == 0x03) return false;
-    if (version == 0x83) return true;
-  }
+namespace {
+
+constexpr std::uint8_t kVisualMemoFlag = 0x02;
+
+constexpr TableKind kKinds[] = {
+    {0x02, "FoxBASE", MemoRule::None, false},
+    {0xFB, "FoxBASE", MemoRule::None, false},
+    {0x03, "dBASE III, no memo", MemoRule::None, false},
+    {0x06, "FoxPro, no memo", MemoRule::None, false},
+    {0x83, "dBASE III with memo", MemoRule::Dbt, false},
+    {0x43, "dBASE IV SQL table, no memo", MemoRule::None, false},
+    {0x63, "dBASE IV system table, no memo", MemoRule::None, false},
+    {0x8B, "dBASE IV with memo", MemoRule::Dbt, false},
+    {0xCB, "dBASE IV SQL table with memo", MemoRule::Dbt, false},
+    {0xF5, "FoxPro 2 with memo", MemoRule::Fpt, false},
+    {0xF6, "FoxPro 2 with memo", MemoRule::Fpt, false},
+    {0x30, "Visual FoxPro", MemoRule::FptByFlag, true},
+    {0x31, "Visual FoxPro with autoincrement", MemoRule::FptByFlag, true},
+    {0x32, "Visual FoxPro with varchar", MemoRule::FptByFlag, true},
+};
+
+}  // namespace
+
+std::optional<TableKind> table_kind(std::uint8_t version) {
+  for (const TableKind& kind : kKinds)
+    if (kind.version == version) return kind;
   return std::nullopt;
 }
 
-bool DriverRules::accepts_type(char type) const {
+std::optional<std::string_view> kind_name(std::uint8_t version) {
+  std::optional<TableKind> kind = table_kind(version);
+  if (!kind) return std::nullopt;
+  return kind->name;
+}
+
+std::optional<std::string_view> memo_extension(const DbfHeader& header) {
+  std::optional<TableKind> kind = table_kind(header.version);
+  if (!kind) return std::nullopt;
+  switch (kind->memo) {
+    case MemoRule::Dbt: return ".DBT";
+    case MemoRule::Fpt: return ".FPT";
+    case MemoRule::FptByFlag:
+      return (header.table_flags & kVisualMemoFlag) != 0 ? ".FPT" : std::string_view();
+    case MemoRule::None: break;
+  }
+  return std::string_view();
+}
+
+bool known_type(char type) {
   switch (type) {
     case 'C':
     case 'D':
     case 'L':
     case 'M':
-    case 'N': return true;
-    case 'F': return cdx;
+    case 'N':
+    case 'F':
+    case 'I':
+    case 'B':
+    case 'Y':
+    case 'T':
+    case 'G':
+    case 'P':
+    case 'V':
+    case 'Q':
+    case 'W':
+    case '0': return true;
     default: return false;
   }
 }
 
-std::optional<std::string_view> kind_name(std::uint8_t version) {
-  switch (version) {
-    case 0x03: return "dBASE III, no memo";
-    case 0x06: return "FoxPro, no memo";
-    case 0x83: return "dBASE III with memo";
-    case 0xF5:
-    case 0xF6: return "FoxPro 2 with memo";
-    default: return std::nullopt;
-  }
-}
-
 std::optional<DriverRules> driver_rules(std::string_view id) {
-  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".FPT", ".CDX", true};
-  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".DBT", ".NTX", false};
+  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".CDX", true};
+  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".NTX", false};
   return std::nullopt;
 }
 
-FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot) {
+FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot,
+                          const TableKind& kind) {
   FieldRow row;
   for (std::size_t i = 0; i < 10; ++i) {
     std::uint8_t c = slot[i];
@@ -93,13 +131,16 @@ FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot) 
       break;
     case 'D': row.width = 8; break;
     case 'L': row.width = 1; break;
-    case 'M': row.width = 10; break;
+    // A Visual FoxPro memo field holds a 4-byte block number, and its
+    // descriptor says so; the other kinds' memo fields always take 10.
+    case 'M': row.width = kind.visual ? slot[16] : 10; break;
     default: row.width = slot[16]; break;
   }
   return row;
 }
 
-DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots) {
+DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots,
+                                const TableKind& kind) {
   DescriptorScan scan;
   for (std::size_t i = 0; i < slots; ++i) {
     std::size_t at = i * kDescriptorBytes;
@@ -109,7 +150,7 @@ DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t 
       scan.truncated = true;
       break;
     }
-    scan.fields.push_back(parse_descriptor(area.subspan(at).first<kDescriptorBytes>()));
+    scan.fields.push_back(parse_descriptor(area.subspan(at).first<kDescriptorBytes>(), kind));
   }
   return scan;
 }

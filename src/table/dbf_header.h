@@ -6,6 +6,7 @@
 //   offset 4   record count (u32 LE; only meaningful to an exclusive user)
 //   offset 8   header length (u16 LE): where the records start
 //   offset 10  record length (u16 LE)
+//   offset 28  table flags (bit 0x02: a Visual FoxPro table has a memo file)
 //   offset 29  code-page mark
 //   offset 32  descriptors, 32 bytes each, ended by a 0x0D byte:
 //              0 name (11 bytes, NUL-ended), 11 type letter,
@@ -33,7 +34,8 @@ struct DbfHeader {
   std::uint32_t stored_count = 0;
   std::uint16_t header_length = 0;
   std::uint16_t record_length = 0;
-  std::array<std::uint8_t, 3> last_update{};  // as stored: year - 1900, month, day
+  std::uint8_t table_flags = 0;
+  std::array<std::uint8_t, 3> last_update{};  // as stored: year (see below), month, day
   std::uint8_t code_page = 0;
 };
 
@@ -43,28 +45,56 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes);
 // How many descriptor slots the header length leaves room for.
 std::size_t descriptor_slots(const DbfHeader& header);
 
+// Which memo file belongs to a table of a kind.
+enum class MemoRule {
+  None,
+  Dbt,        // the table name with ".DBT"
+  Fpt,        // the table name with ".FPT"
+  FptByFlag,  // ".FPT" when bit 0x02 of the table flags is set, else none
+};
+
+// A table kind, known by its version byte. Both drivers read every kind:
+// the program reads only the header and the descriptors, which all of them
+// share.
+struct TableKind {
+  std::uint8_t version = 0;
+  std::string_view name;  // "dBASE III, no memo", "Visual FoxPro", ...
+  MemoRule memo = MemoRule::None;
+  // Visual FoxPro: a memo field's width is its descriptor's (4), and "B"
+  // holds a double rather than binary data.
+  bool visual = false;
+};
+
+// No value for a version byte no kind has (such a table is damaged).
+std::optional<TableKind> table_kind(std::uint8_t version);
+
 // The name of the kind a version byte stands for; no value when none does.
 std::optional<std::string_view> kind_name(std::uint8_t version);
 
-// What a table driver ("DBFCDX" or "DBFNTX") accepts.
+// The memo file's extension for this header (".DBT" or ".FPT"), or an empty
+// text when no memo file belongs to the table; no value when the version
+// byte is no kind's.
+std::optional<std::string_view> memo_extension(const DbfHeader& header);
+
+// The type letters a field descriptor may hold; any other is a damaged
+// table.
+bool known_type(char type);
+
+// What a table driver ("DBFCDX" or "DBFNTX") decides: which index format it
+// attaches and how it reports order keys.
 struct DriverRules {
   std::string_view id;
-  std::string_view memo_extension;   // ".FPT" or ".DBT"
   std::string_view index_extension;  // ".CDX" (with ".IDX") or ".NTX"
   bool cdx = false;
-
-  // No value when the version byte is refused; else whether a memo file
-  // belongs to the table.
-  std::optional<bool> memo_for_version(std::uint8_t version) const;
-  bool accepts_type(char type) const;
 };
 
 // No value for an unknown driver identifier.
 std::optional<DriverRules> driver_rules(std::string_view id);
 
-// One descriptor slot turned into a field row; the type letter is not
-// checked here.
-FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot);
+// One descriptor slot of a table of `kind` turned into a field row; the type
+// letter is not checked here.
+FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot,
+                          const TableKind& kind = {});
 
 struct DescriptorScan {
   std::vector<FieldRow> fields;
@@ -76,6 +106,7 @@ struct DescriptorScan {
 // Reads the descriptors from `area`, which starts at offset 32 of the file:
 // at most `slots` of them, stopping early at a slot that begins with the
 // terminator byte.
-DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots);
+DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots,
+                                const TableKind& kind = {});
 
 }  // namespace korvide::table

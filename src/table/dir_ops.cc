@@ -23,9 +23,10 @@ std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std:
 }
 
 bool FILE_EXISTS(platform::FileSystem& files, const std::string& name) {
-  std::size_t end = name.find_last_not_of(' ');
-  if (end == std::string::npos) return false;
-  return !files.find(name.substr(0, end + 1)).empty();
+  // Blanks belong to a name here, at its end too: "out.txt " is not the
+  // file "out.txt".
+  if (name.empty()) return false;
+  return !files.find(name).empty();
 }
 
 int FILE_ERASE(platform::FileSystem& files, const std::string& name) {

@@ -8,7 +8,7 @@ namespace korvide::table {
 
 struct FieldRow {
   std::string name;  // at most 10 characters, upper case
-  char type = 0;     // 'C', 'D', 'L', 'M', 'N', and 'F' under DBFCDX
+  char type = 0;     // one of the letters table::known_type accepts
   std::uint16_t width = 0;
   std::uint8_t decimals = 0;  // N and F only; 0 for the rest
   friend bool operator==(const FieldRow&, const FieldRow&) = default;

@@ -35,6 +35,9 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
               platform::FailureReport& report) {
   platform::TraceFrame frame(report, "OPENFILE");
   const std::string dbf = state.CDBFFILE.value_or("");
+  // The file the existence test found: a period in the table name belongs
+  // to the name, so ".DBF" is added whatever the name holds.
+  const std::string table_file = dbf + ".DBF";
   state.CINDXSPEC = complete_spec(state);
 
   std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
@@ -53,27 +56,27 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
   };
 
   if (any_of_kind("CDX")) {
-    table.TABLE_OPEN("DBFCDX", dbf);
+    table.TABLE_OPEN("DBFCDX", table_file);
     if (table.OPEN_FAILED()) return false;
     // The structural index is normally attached by the open already; this
     // catches the case where it was not.
-    if (FILE_EXISTS(files, dbf + ".CDX")) table.ORDER_ADD(dbf);
-    attach_all("CDX", upper_ascii(dbf) + ".CDX");
+    if (FILE_EXISTS(files, dbf + ".CDX")) table.ORDER_ADD(dbf + ".CDX");
+    attach_all("CDX", upper_ascii(file_part(dbf)) + ".CDX");
     return true;
   }
   if (any_of_kind("IDX")) {
-    table.TABLE_OPEN("DBFCDX", dbf);
+    table.TABLE_OPEN("DBFCDX", table_file);
     if (table.OPEN_FAILED()) return false;
     attach_all("IDX", {});
     return true;
   }
   if (any_of_kind("NTX")) {
-    table.TABLE_OPEN("DBFNTX", dbf);
+    table.TABLE_OPEN("DBFNTX", table_file);
     if (table.OPEN_FAILED()) return false;
     attach_all("NTX", {});
     return true;
   }
-  table.TABLE_OPEN("DBFCDX", dbf);
+  table.TABLE_OPEN("DBFCDX", table_file);
   return !table.OPEN_FAILED();
 }
 

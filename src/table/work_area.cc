@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t kNtxFileLimit = 16;
 constexpr std::size_t kNameLimit = 10;
+constexpr std::size_t kAliasLength = 10;
 
 struct IndexFile {
   std::string name;       // no directory part, upper case, with extension
@@ -42,16 +43,6 @@ struct Order {
   bool unique = false;
   bool descending = false;
 };
-
-bool valid_alias(std::string_view alias) {
-  std::size_t end = alias.find_last_not_of(' ');
-  if (end == std::string_view::npos) return false;
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (!letter(alias[0])) return false;
-  for (std::size_t i = 1; i <= end; ++i)
-    if (!letter(alias[i]) && !(alias[i] >= '0' && alias[i] <= '9')) return false;
-  return true;
-}
 
 enum class Opened { Yes, Held, GivenUp };
 
@@ -274,15 +265,16 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   std::array<std::uint8_t, kDbfHeaderBytes> head{};
   std::size_t got = s.table->read_at(0, head);
   std::optional<DbfHeader> header = parse_dbf_header(std::span(head).first(got));
-  std::optional<bool> has_memo = header ? rules->memo_for_version(header->version) : std::nullopt;
-  if (!has_memo) {
+  std::optional<TableKind> kind = header ? table_kind(header->version) : std::nullopt;
+  if (!kind) {
     s.corrupt(file_name);
     s.close();
     return;
   }
 
-  if (*has_memo) {
-    std::string memo_name = with_extension(file_name, rules->memo_extension);
+  std::string_view memo_extension_found = *memo_extension(*header);
+  if (!memo_extension_found.empty()) {
+    std::string memo_name = with_extension(file_name, memo_extension_found);
     Opened memo = s.open_reporting(
         memo_name, Failure{driver, 1002, "Open error", memo_name, {}, true, true}, s.memo);
     if (memo != Opened::Yes) {
@@ -297,9 +289,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   std::size_t slots = descriptor_slots(*header);
   std::vector<std::uint8_t> area(slots * kDescriptorBytes);
   area.resize(s.table->read_at(kDbfHeaderBytes, area));
-  DescriptorScan scan = scan_descriptors(area, slots);
+  DescriptorScan scan = scan_descriptors(area, slots, *kind);
   bool sound = !scan.truncated;
-  for (const FieldRow& f : scan.fields) sound = sound && rules->accepts_type(f.type);
+  for (const FieldRow& f : scan.fields) sound = sound && known_type(f.type);
   if (!sound) {
     s.corrupt(file_name);
     s.close();
@@ -310,13 +302,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   s.table_name = file_name;
   s.header = *header;
   s.fields = std::move(scan.fields);
-  std::string alias = upper_ascii(base_name(file_name).substr(0, 10));
-  if (valid_alias(alias)) {
-    s.alias = alias.substr(0, alias.find_last_not_of(' ') + 1);
-  } else {
-    // Default keeps the table open with no alias.
-    s.report.raise(Failure{"DBCMD", 1010, "Illegal characters in alias", alias, {}, false, true});
-  }
+  // The alias is only shown, never used in an expression, so any file name
+  // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
+  s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
   s.selected = 0;
   if (rules->cdx) s.attach_structural(file_name);
 }
@@ -417,5 +405,12 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   return OrderDetail{o.for_expression, o.unique,  o.descending,
                      file.opened_as,   file.kind, named_after_file};
 }
+
+std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
+  if (!state_->open) return std::nullopt;
+  return state_->header.version;
+}
+
+std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
 
 }  // namespace korvide::table

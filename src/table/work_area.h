@@ -33,6 +33,12 @@ class WorkArea {
   std::uint32_t RECORD_COUNT();
   std::vector<FieldRow> FIELD_LIST();
   std::string TABLE_ALIAS();
+  // The open table's version byte, which names its kind (table_kind in
+  // dbf_header.h); no value while no table is open.
+  std::optional<std::uint8_t> TABLE_VERSION() const;
+  // The memo file opened with the table, as its name was given to the open;
+  // empty when the table has none or no table is open.
+  std::string MEMO_FILE() const;
 
   // What the structure document tells beyond the listing; none while no
   // table is open.

@@ -1,9 +1,8 @@
 // The alias in runs of the built program: a real table copied under other
-// names. A name that is no valid alias is put to the user; Default lists
-// the table with an empty alias in every title, Quit ends the run before
-// the list file is made.
+// names, each of which titles the listing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,7 +12,7 @@ namespace korvide::testing::integration {
 namespace {
 
 // EXAMPLE.DBF with its memo and structural index, under the base name `base`.
-void put_example_as(const ScratchDir& dir, const std::string& base) {
+void put_example_as(const TempDir& dir, const std::string& base) {
   for (const char* ext : {".DBF", ".FPT", ".CDX"})
     dir.write(base + ext,
               read_host_file(realworld(std::string("codebase/examples/DATA/EXAMPLE") + ext)));
@@ -30,63 +29,61 @@ const std::vector<std::string> kExampleTags = {
     "║   NOTDELETED    L_Name+f_Name                                                ║",
 };
 
-TEST(AliasRun, TitleShowsTheAliasOrNothing) {
+// The top border with " ALIAS.DBF " in its middle.
+std::string title_row(const std::string& alias) {
+  const std::string title = " " + alias + ".DBF ";
+  const std::size_t left = (78 - title.size()) / 2;
+  std::string row = "╔";
+  for (std::size_t i = 0; i < left; ++i) row += "═";
+  row += from_cp437(title);
+  for (std::size_t i = 0; i < 78 - title.size() - left; ++i) row += "═";
+  return row + "╗";
+}
+
+// Any file name makes an alias: no question is put (standard input is
+// empty, so one would end the run), and the whole table is listed.
+TEST(AliasRun, EveryFileNameTitlesItsListing) {
   struct Case {
     const char* base;
     const char* word;
     const char* list_file;
-    const char* title;
-    std::string err;
+    const char* alias;
   };
-  const std::string refused = "\r\nError DBCMD/1010  Illegal characters in alias: ";
   const Case cases[] = {
-      // The list file's base name and extension together are cut to 16.
-      {"LONGTABLENAME", "longtablename", "longtablename.ST",
-       "╔═══════════════════════════════ LONGTABLEN.DBF ═══════════════════════════════╗", ""},
-      {"_TMP1", "_tmp1", "_tmp1.STR",
-       "╔═════════════════════════════════ _TMP1.DBF ══════════════════════════════════╗", ""},
-      {"MY-DATA", "my-data", "my-data.STR",
-       "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
-       refused + "MY-DATA\r\nQuit, Default? "},
-      {"2024", "2024.dbf", "2024.STR",
-       "╔════════════════════════════════════ .DBF ════════════════════════════════════╗",
-       refused + "2024\r\nQuit, Default? "},
+      {"LONGTABLENAME", "longtablename", "longtablename.STR", "LONGTABLEN"},
+      {"_TMP1", "_tmp1", "_tmp1.STR", "_TMP1"},
+      {"MY-DATA", "my-data", "my-data.STR", "MY-DATA"},
+      {"2024", "2024.dbf", "2024.STR", "2024"},
+      {"ntx-char", "ntx-char", "ntx-char.STR", "NTX-CHAR"},
+      {"my table", "my table", "my table.STR", "MY TABLE"},
+      {"my.table", "my.table.dbf", "my.table.STR", "MY.TABLE"},
+      {"sales.2024", "sales.2024", "sales.2024.STR", "SALES.2024"},
+      {"caf\xc3\xa9", "caf\xc3\xa9", "caf\xc3\xa9.STR",
+       "CAF\xc3\xa9"},  // only ASCII letters change
+      {"abcdefghi jk", "abcdefghi jk", "abcdefghi jk.STR", "ABCDEFGHI "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.base);
-    ScratchDir dir;
+    TempDir dir;
     put_example_as(dir, c.base);
-    const BinaryRun run = korvide_in(dir, {c.word}, "D\n");
+    const BinaryRun run = korvide_in(dir, {c.word});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.err, "");
     ASSERT_TRUE(dir.exists(c.list_file)) << run.err;
     const std::string list = dir.read(c.list_file);
-    EXPECT_EQ(first_row(list), c.title);
-    // The table is listed whole, its structural index included.
+    EXPECT_EQ(first_row(list), title_row(c.alias));
+    // The table is listed whole, its memo and structural index included.
     EXPECT_NE(
         from_cp437(list).find(
             "║ # of Records 4                Header Size 257                 Record Size 65 ║"),
         std::string::npos);
     EXPECT_EQ(index_rows(list), kExampleTags);
+    std::vector<std::string> expected;
+    for (const char* ext : {".CDX", ".DBF", ".FPT"}) expected.push_back(c.base + std::string(ext));
+    expected.push_back(c.list_file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.names(), expected);
   }
-}
-
-TEST(AliasRun, QuitEndsTheRunBeforeTheListFile) {
-  ScratchDir dir;
-  put_example_as(dir, "MY-DATA");
-  dir.write("MY-DATA.STR", "the old listing");
-  const BinaryRun run = korvide_in(dir, {"MY-DATA"}, "Q\n");
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(
-      run.err.rfind(
-          "\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nQuit, Default? "
-          "\r\nError DBCMD/1010  Illegal characters in alias: MY-DATA\r\nCalled from TABLE_OPEN(",
-          0),
-      0u)
-      << run.err;
-  EXPECT_NE(run.err.find("\r\nCalled from OPENFILE("), std::string::npos) << run.err;
-  EXPECT_EQ(dir.names(),
-            (std::vector<std::string>{"MY-DATA.Bak", "MY-DATA.CDX", "MY-DATA.DBF", "MY-DATA.FPT"}));
 }
 
 }  // namespace

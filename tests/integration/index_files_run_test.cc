@@ -12,6 +12,7 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -24,7 +25,7 @@ const std::vector<std::string> kCharTags = {
 };
 
 TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
-  ScratchDir dir;
+  TempDir dir;
   copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"});
   ExclusiveLockHolder holder(dir.path() + "/NUMTAGS.CDX");
   ASSERT_TRUE(holder.holding());
@@ -40,7 +41,7 @@ TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
 // tag directory of several levels, created in the reverse of name order:
 // the index page lists them in creation order.
 TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
-  ScratchDir dir;
+  TempDir dir;
   dir.write("WIDE.DBF", DbfBuilder().field("NAME", 'C', 10).records(1).bytes());
   CdxBuilder cdx;
   std::vector<std::string> expected;
@@ -69,7 +70,7 @@ TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
 }
 
 // NUMTAGS.CDX cut short inside its tag directory.
-void put_damaged_search(const ScratchDir& dir) {
+void put_damaged_search(const TempDir& dir) {
   copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX"});
   dir.write("NUMTAGS.CDX",
             read_host_file(realworld(std::string(kSpeedDemo) + "/NUMTAGS.CDX")).substr(0, 700));
@@ -80,7 +81,7 @@ const std::string kQuestion =
     "\r\nError DBFCDX/1012  Corruption detected: NUMTAGS.CDX\r\nQuit, Default? ";
 
 TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
-  ScratchDir dir;
+  TempDir dir;
   put_damaged_search(dir);
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, "D\n");
   EXPECT_EQ(run.exit_code, 0);
@@ -94,7 +95,7 @@ TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
 TEST(IndexFilesRun, DamagedIndexQuitEndsTheRunBeforeTheListFile) {
   for (const char* input : {"q\n", ""}) {  // no input counts as Quit
     SCOPED_TRACE(input);
-    ScratchDir dir;
+    TempDir dir;
     put_damaged_search(dir);
     const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, input);
     EXPECT_EQ(run.exit_code, 1);

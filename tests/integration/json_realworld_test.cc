@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 #include <sstream>
 #include <string>
 
 #include "support/independent_readers.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {
@@ -29,20 +29,6 @@ std::string upper(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
-
-// The tables the program does not list today: kinds and names it refuses.
-const std::set<std::string> kRefused = {
-    "codebase/CodeBaseServer2020/development/cblinux/table1.dbf",
-    "dbd-xbase/t/afox5.dbf",
-    "dbd-xbase/t/ntx-char.dbf",
-    "dbd-xbase/t/test.dbf",
-    "infused-dbf/spec/fixtures/dbase_83.dbf",
-    "infused-dbf/spec/fixtures/v30db/calls.dbf",
-    "infused-dbf/spec/fixtures/v30db/contacts.dbf",
-    "infused-dbf/spec/fixtures/v30db/setup.dbf",
-    "infused-dbf/spec/fixtures/v30db/types.dbf",
-    "php-xbase/tests/Resources/cdx/issue115.dbf",
-};
 
 struct RealTable {
   std::string relative;  // below the collection
@@ -63,7 +49,7 @@ std::vector<RealTable> real_tables() {
 }
 
 // The table and every file beside it of the same base name, in `dir`.
-void copy_with_companions(const ScratchDir& dir, const fs::path& table) {
+void copy_with_companions(const TempDir& dir, const fs::path& table) {
   const std::string base = upper(table.stem().string());
   for (const auto& entry : fs::directory_iterator(table.parent_path())) {
     if (entry.is_regular_file() && upper(entry.path().stem().string()) == base) {
@@ -84,16 +70,16 @@ std::string modified_utc(const std::string& path) {
   return text;
 }
 
-// The program's rules over what the table holds: widths of D, L and M fixed,
-// decimals only for N and F.
-json expected_field(long number, const std::string& line) {
+// The program's rules over what the table holds: widths of D, L and M
+// fixed (a Visual FoxPro memo field's is its own), decimals only for N and F.
+json expected_field(long number, const std::string& line, bool visual) {
   std::istringstream in(line);
   std::string name, type;
   long length = 0, decimals = 0;
   in >> name >> type >> length >> decimals;
   if (type == "D") length = 8;
   if (type == "L") length = 1;
-  if (type == "M") length = 10;
+  if (type == "M" && !visual) length = 10;
   if (type != "N" && type != "F") decimals = 0;
   return {{"number", number},
           {"name", name},
@@ -110,7 +96,7 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
   std::size_t tags_compared = 0;
   for (const RealTable& table : real_tables()) {
     SCOPED_TRACE(table.relative);
-    ScratchDir dir;
+    TempDir dir;
     copy_with_companions(dir, table.path);
     const std::string file = table.path.filename().string();
     BinaryRequest request;
@@ -118,11 +104,6 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
     request.working_dir = dir.path();
     request.extra_env = {"TZ=UTC0"};
     const BinaryRun run = run_binary(request);
-    if (kRefused.count(table.relative)) {
-      EXPECT_EQ(run.exit_code, 1) << run.err;
-      EXPECT_EQ(run.out, "");  // a refused table gives no line, not part of one
-      continue;
-    }
     ASSERT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out.find('\n'), run.out.size() - 1);
@@ -131,7 +112,8 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
 
     const json& facts = document["table"];
     EXPECT_EQ(facts["file"], file);
-    EXPECT_EQ(facts["version"], static_cast<std::uint8_t>(read_host_file(table.path)[0]));
+    const auto version = static_cast<std::uint8_t>(read_host_file(table.path.string())[0]);
+    EXPECT_EQ(facts["version"], version);
     EXPECT_TRUE(facts["kind"].is_string());
     EXPECT_EQ(facts["modified"], modified_utc(dir.path() + "/" + file));
 
@@ -150,7 +132,8 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
       EXPECT_EQ(facts["last_update"], date == "None" ? json(nullptr) : json(date));
       json fields = json::array();
       for (std::string line; std::getline(lines, line);) {
-        fields.push_back(expected_field(static_cast<long>(fields.size()) + 1, line));
+        fields.push_back(expected_field(static_cast<long>(fields.size()) + 1, line,
+                                        version >= 0x30 && version <= 0x32));
       }
       json ours = document["fields"];
       for (json& field : ours) field.erase("type_name");
@@ -185,7 +168,7 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
       }
     }
   }
-  EXPECT_EQ(listed + kRefused.size(), real_tables().size());
+  EXPECT_EQ(listed, real_tables().size());
   if (xbase) {
     EXPECT_GE(tags_compared, 40u);
   }

@@ -28,11 +28,15 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
        {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
        {{"REPORT", "mine"}, {"REPORT.PRN", "<listing>"}, {"REPORT.Bak", "old"}},
        false},
+      // Names are used whole: a long extension is the user's own.
       {"/oREPORT.LISTING",
-       {{"REPORT.LIS", "old"}, {"REPORT.LISTING", "mine"}},
-       {{"REPORT.LIS", "<listing>"}, {"REPORT.Bak", "old"}, {"REPORT.LISTING", "mine"}},
+       {{"REPORT.LIS", "mine"}, {"REPORT.LISTING", "old"}},
+       {{"REPORT.LIS", "mine"}, {"REPORT.Bak", "old"}, {"REPORT.LISTING", "<listing>"}},
        false},
-      {"/oA.B.C", {{"A.B.C", "old"}}, {{"A.B.C", "<listing>"}, {"A.Bak", "old"}}, false},
+      {"/oA.B.C",
+       {{"A.B.C", "old"}, {"A.Bak", "mine"}},
+       {{"A.B.C", "<listing>"}, {"A.B.Bak", "old"}, {"A.Bak", "mine"}},
+       false},
       {"/oDATA.OLD/CUST.STR",
        {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
        {{"DATA.OLD/CUST.STR", "<listing>"},
@@ -46,7 +50,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.option);
-    ScratchDir dir;
+    TempDir dir;
     put_worked_example_table(dir);
     for (const auto& [name, bytes] : c.before) dir.write(name, *bytes);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", c.option});
@@ -75,7 +79,7 @@ TEST(ListFileRun, TheFileBackedUpIsTheFileWritten) {
 }
 
 TEST(ListFileRun, ThirdRunReplacesTheOlderBackup) {
-  ScratchDir dir;
+  TempDir dir;
   put_worked_example_table(dir);
   std::vector<std::string> listings;
   for (int run = 0; run < 3; ++run) {

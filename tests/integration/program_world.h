@@ -11,26 +11,27 @@
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/listing_cases.h"
 #include "support/cdx_builder.h"
 #include "support/cp437.h"
+#include "support/expected_listing.h"
+#include "support/listing_cases.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::integration {
 
 // Copies `folder`/`name` of the real-world files to `dir`/`name`, name kept
 // in its own letter case.
-inline void copy_real(const ScratchDir& dir, const std::string& folder,
+inline void copy_real(const TempDir& dir, const std::string& folder,
                       const std::vector<std::string>& names) {
   for (const std::string& name : names)
     dir.write(name, read_host_file(realworld(folder + "/" + name)));
 }
 
 // Sets the modification time of `dir`/`name`, read as UTC.
-inline void set_file_time(const ScratchDir& dir, const std::string& name, int year, int month,
-                          int day, int hour, int minute) {
+inline void set_file_time(const TempDir& dir, const std::string& name, int year, int month, int day,
+                          int hour, int minute) {
   std::tm when{};
   when.tm_year = year - 1900;
   when.tm_mon = month - 1;
@@ -44,7 +45,7 @@ inline void set_file_time(const ScratchDir& dir, const std::string& name, int ye
 
 // The program in `dir` with the time zone fixed at UTC; `input` answers
 // the failure report, one line per question.
-inline BinaryRun korvide_in(const ScratchDir& dir, const std::vector<std::string>& args,
+inline BinaryRun korvide_in(const TempDir& dir, const std::vector<std::string>& args,
                             const std::string& input = "") {
   BinaryRequest request;
   request.args = args;
@@ -56,7 +57,7 @@ inline BinaryRun korvide_in(const ScratchDir& dir, const std::vector<std::string
 
 // The table of the worked example (alias CUSTOMER, a structural CDX with
 // CUSTNO and NAME) dated as there, so that its listing is the worked page.
-inline void put_worked_example_table(const ScratchDir& dir) {
+inline void put_worked_example_table(const TempDir& dir) {
   const TableFixture fixture = cases::customer();
   dir.write("CUSTOMER.DBF", fixture.dbf.bytes());
   CdxBuilder cdx;

@@ -214,6 +214,60 @@ std::vector<RealListing> real_listings() {
             "║  10  DTAVCM     Date          8                                              ║",
             "║  11  CODHIS     Number        4   0                                          ║"},
            {"║   PAGAS         Str(Pag->ndupli,8,0)                                         ║"})}},
+      {"a Visual FoxPro table with its memo flag, FPT and structural CDX: the descriptor's memo "
+       "width",
+       "infused-dbf/spec/fixtures/v30db",
+       {"calls.dbf", "calls.CDX", "calls.FPT"},
+       {"calls"},
+       "calls.STR",
+       {one_column_page(
+           "╔═════════════════════════════════ CALLS.DBF ══════════════════════════════════╗",
+           kDate,
+           "║ # of Records 16               Header Size 488                Record Size 283 ║",
+           {"║   1  CALL_ID    Integer       4                                              ║",
+            "║   2  CONTACT_ID Integer       4                                              ║",
+            "║   3  CALL_DATE  DateTime      8                                              ║",
+            "║   4  CALL_TIME  DateTime      8                                              ║",
+            "║   5  SUBJECT    Character   254                                              ║",
+            "║   6  NOTES      Memo          4                                              ║"},
+           {"║   CALL_ID       Call_Id                                                      ║",
+            "║   CONTACT_ID    Contact_Id                                                   ║"})}},
+      {"a Visual FoxPro table without memo: its null-flags field is listed",
+       "php-xbase/tests/Resources/cdx",
+       {"issue115.dbf", "issue115.cdx"},
+       {"issue115"},
+       "issue115.STR",
+       {one_column_page(
+           "╔════════════════════════════════ ISSUE115.DBF ════════════════════════════════╗",
+           kDate,
+           "║ # of Records 9                Header Size 616                Record Size 123 ║",
+           {"║   1  COD        Character     4                                              ║",
+            "║   2  DENUMIRE   Character    36                                              ║",
+            "║   3  CONT_VAN   Character    20                                              ║",
+            "║   4  TEL        Character    16                                              ║",
+            "║   5  BI_SERIE   Character     2                                              ║",
+            "║   6  BI_NUMAR   Character    10                                              ║",
+            "║   7  BI_POL     Character    16                                              ║",
+            "║   8  MASINA     Character    16                                              ║",
+            "║   9  BLOCAT     Number        1   0                                          ║",
+            "║  10  _NULLFLAGS NullFlags     1                                              ║"},
+           {"║   DENUMIRE      Denumire                                                     ║",
+            "║   COD           Cod                                                          ║"})}},
+      {"a table with a DBT memo and no NTX file beside it: the compact driver opens its DBT",
+       "dbd-xbase/t",
+       {"test.dbf", "test.dbt"},
+       {"test"},
+       "test.STR",
+       {one_column_page(
+           "╔══════════════════════════════════ TEST.DBF ══════════════════════════════════╗",
+           kDate,
+           "║ # of Records 3                Header Size 193                Record Size 279 ║",
+           {"║   1  ID         Number        5   0                                          ║",
+            "║   2  MSG        Character   254                                              ║",
+            "║   3  NOTE       Memo         10                                              ║",
+            "║   4  BOOLEAN    Logical       1                                              ║",
+            "║   5  DATES      Date          8                                              ║"},
+           {})}},
       {"31 fields of mixed-case names, no index: two columns, the last field alone on the right",
        "infused-dbf/spec/fixtures",
        {"dbase_03.dbf"},
@@ -226,7 +280,7 @@ std::vector<RealListing> real_listings() {
 TEST(RealTableListing, WholeListFileOfEachTable) {
   for (const RealListing& c : real_listings()) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     copy_real(dir, c.folder, c.files);
     set_file_time(dir, c.files.front(), 1999, 3, 29, 16, 45);
     const std::vector<std::string> before = dir.names();
@@ -256,7 +310,7 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
 // only, the structural index and the list file lie beside the table, and
 // /n searches that directory.
 TEST(RealTableListing, TableInADirectoryWithAPeriod) {
-  ScratchDir dir;
+  TempDir dir;
   dir.write("work/.keep", "");
   for (const char* name : {"PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"})
     dir.write(std::string("sub.dir/") + name,

@@ -14,18 +14,19 @@
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
 #include "support/ntx_builder.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::integration {
 namespace {
 
 using Files = std::map<std::string, std::string>;
 
-void put(const ScratchDir& dir, const Files& files) {
+void put(const TempDir& dir, const Files& files) {
   for (const auto& [name, bytes] : files) dir.write(name, bytes);
 }
 
 // Every file of the directory with its bytes.
-Files contents(const ScratchDir& dir) {
+Files contents(const TempDir& dir) {
   Files out;
   for (const std::string& name : dir.names()) out[name] = dir.read(name);
   return out;
@@ -67,7 +68,7 @@ TEST(RunEndings, MissingTableAfterTheBackup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put(dir, c.before);
     const BinaryRun run = korvide_in(dir, c.args);
     EXPECT_EQ(run.exit_code, 3);
@@ -83,7 +84,7 @@ TEST(RunEndings, TableHeldByAnotherProgram) {
                                                        {"cust.dbf", "cust.Bak"}};
   for (const auto& [word, backup] : cases) {
     SCOPED_TRACE(word);
-    ScratchDir dir;
+    TempDir dir;
     const std::string table = small_table();
     put(dir, {{"CUST.DBF", table},
               {"CUST.NTX", NtxBuilder().key("NAME").build()},
@@ -111,7 +112,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   const std::string listing = listing_bytes({cases::worked_example_page()});
   {
     SCOPED_TRACE("Default: the listing goes to the standard printer device");
-    ScratchDir dir;
+    TempDir dir;
     put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "d\n");
     EXPECT_EQ(run.exit_code, 0);
@@ -121,7 +122,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   }
   {
     SCOPED_TRACE("an answer not offered asks again; Retry fails the same way; Quit ends the run");
-    ScratchDir dir;
+    TempDir dir;
     put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "x\nR\nq\n");
     EXPECT_EQ(run.exit_code, 1);
@@ -140,7 +141,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
   }
   {
     SCOPED_TRACE("no input at all counts as Quit");
-    ScratchDir dir;
+    TempDir dir;
     put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"});
     EXPECT_EQ(run.exit_code, 1);
@@ -153,7 +154,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
 // of the process): the print error offers Quit and Retry; a Retry that
 // fails again asks again, and Quit keeps every byte already written.
 TEST(RunEndings, ListFileThatStopsTakingBytes) {
-  ScratchDir dir;
+  TempDir dir;
   put_worked_example_table(dir);
   dir.write("CUSTOMER.STR", "the old listing");
   BinaryRequest request;
@@ -166,9 +167,12 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   request.extra_env = {"TZ=UTC0"};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string question = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
-  ASSERT_EQ(run.err.rfind(question + question + "\r\nError TERM/0  Print error\r\nCalled from ", 0),
-            0u)
+  // The file-size limit is a full disk to the user.
+  const std::string question = "\r\nError TERM/0  Print error\r\n(DOS Error 39)\r\nQuit, Retry? ";
+  ASSERT_EQ(
+      run.err.rfind(
+          question + question + "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from ", 0),
+      0u)
       << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;
@@ -186,7 +190,7 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
 // Where the run stops before the listing, a list file given with /o is
 // neither made nor emptied, only kept under its backup name.
 TEST(RunEndings, NoListFileIsMadeWhenTheRunStopsBeforeTheListing) {
-  ScratchDir dir;
+  TempDir dir;
   put(dir, {{"OUT.TXT", "the old listing"}});
   const BinaryRun run = korvide_in(dir, {"NOPE", "/oOUT.TXT"});
   EXPECT_EQ(run.exit_code, 3);

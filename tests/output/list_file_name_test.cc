@@ -10,7 +10,7 @@ namespace korvide::output {
 namespace {
 
 TEST(ResolveListFileName, NamingTable) {
-  const std::string sixty(60, 'D');
+  const std::string deep = "/tmp/" + std::string(200, 'd') + "/";
   struct Case {
     std::string given;
     std::string resolved;
@@ -19,11 +19,9 @@ TEST(ResolveListFileName, NamingTable) {
       {"REPORT", "REPORT.PRN"},
       {"report", "report.PRN"},
       {"REPORT.TXT", "REPORT.TXT"},
-      {"REPORT.LISTING", "REPORT.LIS"},
       {"REPORT.", "REPORT"},
       {"CUST.STR", "CUST.STR"},
-      {"A.B.C", "A.B.C"},  // the three characters after the period
-      {"A.B.CDE", "A.B.C"},
+      {"A.B.C", "A.B.C"},
       {"PRN", "PRN.PRN"},
       {"DATA.OLD\\CUST", "DATA.OLD\\CUST.PRN"},  // a period in a directory is no extension
       {"DATA.OLD/CUST.STR", "DATA.OLD/CUST.STR"},
@@ -33,34 +31,37 @@ TEST(ResolveListFileName, NamingTable) {
       {"A/B.D\\C", "A/B.D\\C.PRN"},
       {"C:\\LISTS\\CUST.STR", "C:\\LISTS\\CUST.STR"},
       {"C:CUST", "C:CUST.PRN"},
-      {"/tmp/x/REPORT.LISTING", "/tmp/x/REPORT.LIS"},
-      // Base name and extension together are cut to 16 characters, then a
-      // name that had no period gets ".PRN".
-      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOP.PRN"},
-      {"ABCDEFGHIJKL.TXT", "ABCDEFGHIJKL.TXT"},
-      {"ABCDEFGHIJKLM.TXT", "ABCDEFGHIJKLM.TX"},
-      {"ABCDEFGHIJKLMNO.TXT", "ABCDEFGHIJKLMNO"},  // cut to a final period
-      {"ABCDEFGHIJKLMNOPQ.TXT", "ABCDEFGHIJKLMNOP"},
-      {"DIR\\ABCDEFGHIJKLMNOPQRST", "DIR\\ABCDEFGHIJKLMNOP.PRN"},
-      // The whole name is taken to 63 characters before it is read.
-      {sixty + "\\AB.TXT", sixty + "\\AB.PRN"},  // the cut took the period
-      {sixty + "XYZ.TXT", sixty.substr(0, 16) + ".PRN"},
-      {sixty + "\\", sixty + "\\.PRN"},
-      // The name stops at its first blank.
-      {"OUT FILE.TXT", "OUT.PRN"},
       {"", ""},
-      {" OUT", ""},
       {".", "."},
       {"..", ".."},
+      // Names are used whole: no cut at 63 characters, to 16 characters of
+      // file name or 3 of extension, at a blank or at a period.
+      {"REPORT.LISTING", "REPORT.LISTING"},
+      {"A.B.CDE", "A.B.CDE"},
+      {"student.json", "student.json"},
+      {"student_structure_listing.txt", "student_structure_listing.txt"},
+      {"customer_orders_2024.STR", "customer_orders_2024.STR"},
+      {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRST.PRN"},
+      {deep + "CUST.STR", deep + "CUST.STR"},
+      {deep + "REPORT", deep + "REPORT.PRN"},
+      {"OUT FILE.TXT", "OUT FILE.TXT"},
+      {"my listing", "my listing.PRN"},
+      {" OUT", " OUT.PRN"},
+      {"sales.2024.", "sales.2024"},  // only the final period goes
+      {"/tmp/x/REPORT.LISTING", "/tmp/x/REPORT.LISTING"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(resolve_list_file_name(c.given), c.resolved) << '"' << c.given << '"';
   }
 }
 
-TEST(ResolveListFileName, SixtyThirdCharacterIsKept) {
-  const std::string name = std::string(61, 'D') + "\\AB.TXT";
-  EXPECT_EQ(resolve_list_file_name(name), std::string(61, 'D') + "\\A.PRN");
+TEST(LastExtension, AfterTheLastPeriodOfTheFileNamePart) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"CUST.STR", ".STR"},     {"sales.2024.STR", ".STR"}, {"A.B.C", ".C"},
+      {"REPORT", ""},           {"DATA.OLD/CUST", ""},      {"DATA.OLD\\CUST.X", ".X"},
+      {"my table.dbf", ".dbf"}, {".hidden", ".hidden"},
+  };
+  for (const auto& [name, extension] : cases) EXPECT_EQ(last_extension(name), extension) << name;
 }
 
 TEST(SplitListFileName, PrefixBaseAndExtension) {

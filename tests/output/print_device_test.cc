@@ -39,32 +39,31 @@ class RecordingPrinter : public platform::ByteSink {
   std::function<std::size_t(const std::string&)> limit;
 };
 
-// An answer that first does something (frees disk space, say) and then
-// gives the letter.
-class ActingInput : public platform::Input {
- public:
-  std::optional<std::string> read_answer() override {
-    ++asked;
-    if (answers.empty()) return std::nullopt;
-    auto [action, answer] = answers.front();
-    answers.erase(answers.begin());
-    if (action) action();
-    return answer;
-  }
-  std::vector<std::pair<std::function<void()>, std::string>> answers;
-  int asked = 0;
-};
-
 struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
-  ActingInput input;
+  testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.files, memory.console, input, printer};
   platform::FailureReport report{platform};
   PrintDevice device{platform, report};
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
   std::string& console() { return memory.console.bytes; }
+  // What the printer has taken once the listing has ended.
+  const std::string& taken() {
+    device.hand_over();
+    return printer.taken_bytes;
+  }
+  // Hands the listing over and forgets what the printer took so far.
+  void forget_taken() {
+    device.hand_over();
+    printer.taken_bytes.clear();
+  }
+  // A list file's bytes once the listing has ended.
+  std::optional<std::string> file(const std::string& name) {
+    device.hand_over();
+    return memory.files.contents(name);
+  }
   std::size_t creates() const {
     std::size_t n = 0;
     for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
@@ -102,11 +101,10 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
     std::size_t seen = 0;
     for (const Step& s : steps) {
       rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
-      EXPECT_EQ(rig.printer.taken_bytes.substr(seen), text_form ? s.text_form : s.bytes)
-          << *s.say.text;
+      EXPECT_EQ(rig.taken().substr(seen), text_form ? s.text_form : s.bytes) << *s.say.text;
       EXPECT_EQ(rig.device.print_row(), s.row) << *s.say.text;
       EXPECT_EQ(rig.device.print_column(), s.column) << *s.say.text;
-      seen = rig.printer.taken_bytes.size();
+      seen = rig.taken().size();
     }
     EXPECT_EQ(rig.creates(), 0u);
     EXPECT_EQ(rig.console(), "");
@@ -143,45 +141,96 @@ TEST(PrintDevice, MovementsWriteTheBytesOfEachRule) {
   for (const Case& c : cases) {
     Rig rig;
     for (const Say& s : c.says) rig.device.SAY_AT(s.row, s.column, s.text);
-    EXPECT_EQ(rig.printer.taken_bytes, c.bytes) << c.what;
+    EXPECT_EQ(rig.taken(), c.bytes) << c.what;
     EXPECT_EQ(rig.device.print_row(), c.row) << c.what;
     EXPECT_EQ(rig.device.print_column(), c.column) << c.what;
   }
 }
 
-TEST(PrintDevice, EveryPieceIsOneWriteAndSpacesComeInBlocksOf64) {
+// Regular files and pipes get a page at a time, terminals and devices a
+// line at a time (the line end goes with its line, a page eject on its own);
+// the bytes are the same either way.
+TEST(PrintDevice, PagesForFilesAndPipesLinesForTerminalsAndDevices) {
+  using platform::StreamKind;
+  const std::string page_one = "\r\n\r\n" + std::string(140, ' ') + "X\r Y";
+  const std::vector<std::string> pages = {page_one, "\f\rZ\r\nW"};
+  const std::vector<std::string> lines = {"\r\n", "\r\n",  std::string(140, ' ') + "X\r Y",
+                                          "\f\r", "Z\r\n", "W"};
+  struct Case {
+    StreamKind kind;
+    const std::vector<std::string>* writes;
+  } cases[] = {
+      {StreamKind::Pipe, &pages},
+      {StreamKind::RegularFile, &pages},
+      {StreamKind::Terminal, &lines},
+      {StreamKind::Device, &lines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    Rig rig;
+    rig.platform.printer_kind = c.kind;
+    rig.device.SAY_AT(2, 140, "X");
+    rig.device.SAY_AT(2, 1, "Y");
+    EXPECT_EQ(rig.printer.writes.size(), c.writes == &lines ? 2u : 0u);
+    rig.device.SAY_AT(0, 0, "Z");
+    rig.device.SAY_AT(1, 0, "W");
+    EXPECT_EQ(rig.printer.writes.size(), c.writes->size() - 1);  // the last waits for the end
+    rig.device.hand_over();
+    EXPECT_EQ(rig.printer.writes, *c.writes);
+    rig.device.hand_over();  // nothing is handed over twice
+    EXPECT_EQ(rig.printer.writes, *c.writes);
+  }
+}
+
+// A list file that is a regular file is gathered like a pipe; a device or
+// FIFO opened as the list file gets lines.
+TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
+  for (const bool special : {false, true}) {
+    Rig rig;
+    if (special) rig.memory.files.put_special("L.TXT");
+    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.device.SAY_AT(0, 0, "A");
+    rig.device.SAY_AT(1, 0, "B");
+    rig.device.SAY_AT(2, 0, "C");
+    std::vector<std::size_t> sizes;
+    for (const FileEvent& e : rig.memory.files.events())
+      if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
+    const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
+    EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
+    EXPECT_EQ(rig.file("L.TXT"), "A\r\nB\r\nC") << special;
+  }
+}
+
+// Pieces are gathered up to 64 KiB: a page that holds more is handed over
+// in writes of whole pieces, none longer than that.
+TEST(PrintDevice, NoWriteIsLongerThan64KiB) {
   Rig rig;
-  rig.device.SAY_AT(2, 140, "X");
-  rig.device.SAY_AT(2, 1, "Y");
-  rig.device.SAY_AT(0, 0, "Z");
-  const std::vector<std::string> expected = {"\r\n",
-                                             "\r\n",
-                                             std::string(64, ' '),
-                                             std::string(64, ' '),
-                                             std::string(12, ' '),
-                                             "X",
-                                             "\r",
-                                             " ",
-                                             "Y",
-                                             "\f\r",
-                                             "Z"};
-  EXPECT_EQ(rig.printer.writes, expected);
+  std::string expected;
+  for (std::uint16_t row = 0; row < 90; ++row) {
+    rig.device.SAY_AT(row, 0, std::string(1000, static_cast<char>('a' + row % 26)));
+    expected += (row == 0 ? "" : "\r\n") + std::string(1000, static_cast<char>('a' + row % 26));
+  }
+  rig.device.hand_over();
+  ASSERT_EQ(rig.printer.writes.size(), 2u);
+  EXPECT_LE(rig.printer.writes[0].size(), 64u * 1024);
+  EXPECT_GT(rig.printer.writes[0].size() + 2 + 1000, 64u * 1024);  // the next line did not fit
+  EXPECT_EQ(rig.printer.writes[0] + rig.printer.writes[1], expected);
 }
 
 TEST(PrintDevice, RowAndColumnAreUnsigned16Bit) {
   Rig rig;
   rig.device.SAY_AT(0, 65534, "ABC");  // the column wraps round to 1
   EXPECT_EQ(rig.device.print_column(), 1);
-  rig.printer.taken_bytes.clear();
+  rig.forget_taken();
   rig.device.SAY_AT(0, 3, "D");
-  EXPECT_EQ(rig.printer.taken_bytes, "  D");
+  EXPECT_EQ(rig.taken(), "  D");
 }
 
 TEST(PrintDevice, SayPictWritesTheFormattedNumber) {
   Rig rig;
   rig.device.SAY_PICT(0, 2, 1500, "@B 9,999,999");
   rig.device.SAY_PICT(0, 14, 7, "999");
-  EXPECT_EQ(rig.printer.taken_bytes,
+  EXPECT_EQ(rig.taken(),
             "  1,500    "
             "   "
             "  7");
@@ -193,14 +242,14 @@ TEST(PrintDevice, ScreenSelectedWritesNothing) {
   rig.device.DEVICE_SELECT("SCREEN");
   rig.device.SAY_AT(3, 3, "X");
   rig.device.SAY_PICT(3, 3, 5, "999");
-  EXPECT_EQ(rig.printer.taken_bytes, "");
+  EXPECT_EQ(rig.taken(), "");
   EXPECT_EQ(rig.device.print_row(), 0);
   rig.device.DEVICE_SELECT("print");  // the test is on upper case "PRIN"
   rig.device.SAY_AT(0, 0, "X");
-  EXPECT_EQ(rig.printer.taken_bytes, "");
+  EXPECT_EQ(rig.taken(), "");
   rig.device.DEVICE_SELECT("PRINTER ON");
   rig.device.SAY_AT(0, 0, "X");
-  EXPECT_EQ(rig.printer.taken_bytes, "X");
+  EXPECT_EQ(rig.taken(), "X");
   EXPECT_EQ(rig.console(), "");
 }
 
@@ -213,10 +262,10 @@ TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
   rig.device.SAY_AT(0, 0, "AB");
   rig.device.SAY_AT(1, 3, "\f");
   // Unbuffered: the bytes are in the file before anything is closed.
-  EXPECT_EQ(rig.memory.files.contents("REPORT.PRN"), "AB\r\n   \f");
+  EXPECT_EQ(rig.file("REPORT.PRN"), "AB\r\n   \f");
   rig.device.DEVICE_SELECT("SCREEN");
-  EXPECT_EQ(rig.memory.files.contents("REPORT.PRN"), "AB\r\n   \f");
-  EXPECT_EQ(rig.printer.taken_bytes, "");
+  EXPECT_EQ(rig.file("REPORT.PRN"), "AB\r\n   \f");
+  EXPECT_EQ(rig.taken(), "");
 }
 
 TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
@@ -225,12 +274,12 @@ TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
   rig.device.SAY_AT(0, 0, "one");
   rig.device.LIST_FILE_OPEN("B.TXT");
   rig.device.SAY_AT(0, 4, "two");
-  EXPECT_EQ(rig.memory.files.contents("A.TXT"), "one");
-  EXPECT_EQ(rig.memory.files.contents("B.TXT"), " two");
+  EXPECT_EQ(rig.file("A.TXT"), "one");
+  EXPECT_EQ(rig.file("B.TXT"), " two");
   rig.device.LIST_FILE_OPEN("");
   EXPECT_FALSE(rig.device.list_file_open());
   rig.device.SAY_AT(0, 8, "!");  // the position goes on from where B.TXT ended
-  EXPECT_EQ(rig.printer.taken_bytes, " !");
+  EXPECT_EQ(rig.taken(), " !");
 }
 
 TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
@@ -241,22 +290,41 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
   const Case cases[] = {
       {"PRN", nullptr},           {"prn", nullptr},          {"LPT1", nullptr},
       {"lpt2.lst", nullptr},      {"out\\PRN.TXT", nullptr}, {"COM1", "/dev/ttyS0"},
-      {"com2.txt", "/dev/ttyS1"}, {"PRN X", nullptr},        {"", nullptr},
+      {"com2.txt", "/dev/ttyS1"}, {"PRN X", "PRN X.PRN"},    {"", nullptr},
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.memory.files.put_directory("/dev");
+    rig.memory.files.put("/dev/ttyS0", "");
+    rig.memory.files.put("/dev/ttyS1", "");
     rig.device.LIST_FILE_OPEN(c.name);
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
       ASSERT_EQ(rig.creates(), 1u) << c.name;
       EXPECT_EQ(rig.memory.files.events().front().name, c.created) << c.name;
-      EXPECT_EQ(rig.memory.files.contents(c.created), "L") << c.name;
-      EXPECT_EQ(rig.printer.taken_bytes, "") << c.name;
+      EXPECT_EQ(rig.file(c.created), "L") << c.name;
+      EXPECT_EQ(rig.taken(), "") << c.name;
     } else {
       EXPECT_EQ(rig.creates(), 0u) << c.name;
-      EXPECT_EQ(rig.printer.taken_bytes, "L") << c.name;
+      EXPECT_EQ(rig.taken(), "L") << c.name;
     }
+  }
+}
+
+// A serial port is opened as the device it is; where there is none, nothing
+// is made in its place and the open fails as for a missing file.
+TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
+  for (const char* name : {"COM1", "com2.txt"}) {
+    SCOPED_TRACE(name);
+    Rig rig;
+    rig.memory.files.put_directory("/dev");
+    rig.input.answers = {"D"};
+    rig.device.LIST_FILE_OPEN(name);
+    rig.device.SAY_AT(0, 0, "L");
+    const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
+    EXPECT_EQ(rig.console(), "\r\nError TERM/2014  Create error: " + resolved +
+                                 "\r\n(DOS Error 2)\r\nQuit, Retry, Default? ");
+    EXPECT_EQ(rig.memory.files.paths(), std::vector<std::string>{});
+    EXPECT_EQ(rig.taken(), "L");  // Default: the standard printer device
   }
 }
 
@@ -267,21 +335,20 @@ TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {{nullptr, "r"},
-                       {[&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }, "R"}};
+  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
   rig.device.LIST_FILE_OPEN("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
   EXPECT_TRUE(rig.device.list_file_open());
   rig.device.SAY_AT(0, 0, "AB");
-  EXPECT_EQ(rig.memory.files.contents("out/report.prn"), "AB");
-  EXPECT_EQ(rig.printer.taken_bytes, "");
+  EXPECT_EQ(rig.file("out/report.prn"), "AB");
+  EXPECT_EQ(rig.taken(), "");
 }
 
 TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
   Rig rig;
   // No directory OUT: the create fails by itself with "path not found".
-  rig.input.answers = {{nullptr, "x"}, {nullptr, "D"}};
+  rig.input.answers = {"x", "D"};
   rig.device.LIST_FILE_OPEN("OUT\\REPORT");
   EXPECT_EQ(rig.input.asked, 2);
   EXPECT_EQ(rig.console(),
@@ -290,7 +357,7 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
   EXPECT_FALSE(rig.device.list_file_open());
   EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT");
   rig.device.SAY_AT(1, 0, "AB");
-  EXPECT_EQ(rig.printer.taken_bytes, "\r\nAB");
+  EXPECT_EQ(rig.taken(), "\r\nAB");
   EXPECT_EQ(rig.creates(), 1u);
 }
 
@@ -298,7 +365,7 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {{nullptr, "Q"}};
+  rig.input.answers = {"Q"};
   platform::TraceFrame frame(rig.report, "MAIN");
   unsigned line = 0;
   try {
@@ -315,7 +382,8 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   EXPECT_EQ(rig.creates(), 1u);
 }
 
-constexpr const char* kPrintQuestion = "\r\nError TERM/0  Print error\r\nQuit, Retry? ";
+constexpr const char* kPrintQuestion =
+    "\r\nError TERM/0  Print error\r\n(DOS Error 39)\r\nQuit, Retry? ";
 
 TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   struct Case {
@@ -336,9 +404,9 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
     rig.device.LIST_FILE_OPEN("L.TXT");
     rig.memory.files.faults("L.TXT").write_limit = c.limit;
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {{nullptr, "R"}, {[&] { rig.memory.files.clear_faults("L.TXT"); }, "r"}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
-    EXPECT_EQ(rig.memory.files.contents("L.TXT"), c.file) << c.what;
+    EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
     EXPECT_EQ(rig.device.print_row(), c.say.row) << c.what;
     EXPECT_EQ(rig.device.print_column(), c.column) << c.what;
@@ -350,30 +418,95 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   rig.device.LIST_FILE_OPEN("L.TXT");
   rig.device.SAY_AT(0, 0, "HEAD");
   rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
-  EXPECT_THROW(rig.device.SAY_AT(1, 0, "TAIL"), platform::RunEnded);
+  EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
   EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
-  EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + "\r\nError TERM/0  Print error");
+  EXPECT_EQ(rig.console(),
+            std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
+  // What was not taken is gone: nothing more reaches the file.
+  rig.memory.files.clear_faults("L.TXT");
+  rig.device.hand_over();
+  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+}
+
+// The pieces wait to be handed over, but a write that fails is reported
+// for the piece in which the first byte not taken lies, with the trace and
+// call site that stood when that piece was put, not those standing now.
+TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
+  for (std::size_t limit = 0; limit < 10; ++limit) {
+    SCOPED_TRACE(limit);
+    Rig rig;
+    rig.device.LIST_FILE_OPEN("L.TXT");
+    const unsigned main_line = __LINE__ + 1;
+    platform::TraceFrame frame(rig.report, "MAIN");
+    const unsigned a_line = __LINE__ + 1;
+    rig.device.SAY_AT(0, 0, "AAAA");
+    unsigned b_line = 0;
+    {
+      platform::TraceFrame inner(rig.report, "INNER");
+      b_line = __LINE__ + 1;
+      rig.device.SAY_AT(1, 0, "BBBB");  // the line end and the text
+    }
+    frame.mark();
+    rig.memory.files.faults("L.TXT").write_limit = limit;
+    EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
+    const std::string trace = limit < 4
+                                  ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
+                                  : "\r\nCalled from INNER(" + std::to_string(b_line) +
+                                        ")\r\nCalled from MAIN(" + std::to_string(main_line) + ")";
+    EXPECT_EQ(rig.console(), std::string(kPrintQuestion) +
+                                 "\r\nError TERM/0  Print error (DOS Error 39) " + trace);
+    EXPECT_EQ(rig.memory.files.contents("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
+    // The procedures standing now are as they were.
+    ASSERT_EQ(rig.report.trace().frames().size(), 1u);
+    EXPECT_EQ(rig.report.trace().frames()[0].line, b_line + 2);
+  }
+}
+
+// Another failure is put to the user only after everything gathered has
+// gone to the destination; a print failure on the way is put first.
+TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
+  platform::Failure open_error;
+  open_error.subsystem = "DBFCDX";
+  open_error.subcode = 1003;
+  open_error.description = "Open error";
+  open_error.can_default = true;
+  const std::string open_question = "\r\nError DBFCDX/1003  Open error\r\nQuit, Default? ";
+  for (const bool refused_once : {false, true}) {
+    SCOPED_TRACE(refused_once);
+    Rig rig;
+    rig.device.SAY_AT(0, 0, "AB");
+    int writes = 0;
+    if (refused_once) rig.printer.limit = [&](const std::string&) { return writes++ == 0 ? 0 : 9; };
+    std::string seen;
+    if (refused_once) rig.input.answers.push_back("R");
+    rig.input.answers.push_back({"D", [&] { seen = rig.printer.taken_bytes; }});
+    EXPECT_EQ(rig.report.raise(open_error), platform::Choice::Default);
+    EXPECT_EQ(seen, "AB");
+    EXPECT_EQ(rig.console(), refused_once ? kPrintQuestion + open_question : open_question);
+  }
 }
 
 TEST(PrintDeviceWrite, EndOfFileMarkIsSkippedNotReported) {
   Rig rig;
   // A character device in text mode stops in front of 0x1A.
+  rig.platform.printer_kind = platform::StreamKind::Device;
   rig.printer.limit = [](const std::string& offered) { return offered.find('\x1A'); };
   rig.device.SAY_AT(0, 1,
                     std::string("AB\x1A"
                                 "CD\x1A\x1A"
                                 "E"));
-  EXPECT_EQ(rig.printer.taken_bytes, " ABCDE");
-  const std::vector<std::string> writes = {" ",
-                                           "AB\x1A"
-                                           "CD\x1A\x1A"
-                                           "E",
-                                           "CD\x1A\x1A"
-                                           "E",
-                                           "\x1A"
-                                           "E",
-                                           "E"};
+  EXPECT_EQ(rig.taken(), " ABCDE");
+  const std::vector<std::string> writes = {
+      " AB\x1A"
+      "CD\x1A\x1A"
+      "E",
+      "CD\x1A\x1A"
+      "E",
+      "\x1A"
+      "E",
+      "E"};
   EXPECT_EQ(rig.printer.writes, writes);
   EXPECT_EQ(rig.device.print_column(), 9);  // the skipped marks count
   EXPECT_EQ(rig.console(), "");
@@ -383,9 +516,9 @@ TEST(PrintDeviceWrite, AnyOtherStopIsAPrintError) {
   Rig rig;
   int calls = 0;
   rig.printer.limit = [&](const std::string&) { return ++calls == 1 ? 1 : std::string::npos; };
-  rig.input.answers = {{nullptr, "R"}};
+  rig.input.answers = {"R"};
   rig.device.SAY_AT(0, 0, "ABC");
-  EXPECT_EQ(rig.printer.taken_bytes, "ABC");
+  EXPECT_EQ(rig.taken(), "ABC");
   const std::vector<std::string> writes = {"ABC", "BC"};
   EXPECT_EQ(rig.printer.writes, writes);
   EXPECT_EQ(rig.console(), kPrintQuestion);
@@ -418,13 +551,13 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   for (const Case& c : cases) {
     TextFormRig rig;
     rig.device.SAY_AT(0, 1, "x");
-    rig.printer.taken_bytes.clear();
+    rig.forget_taken();
     if (c.part) {
       rig.device.SAY_AT(0, 2, c.text, *c.part);
     } else {
       rig.device.SAY_AT(0, 2, c.text);
     }
-    EXPECT_EQ(rig.printer.taken_bytes, c.bytes) << c.what;
+    EXPECT_EQ(rig.taken(), c.bytes) << c.what;
     // Columns count the code page's characters, whatever their UTF-8 length.
     EXPECT_EQ(rig.device.print_column(), 2 + c.text.size()) << c.what;
     EXPECT_EQ(rig.device.print_row(), 0) << c.what;
@@ -435,17 +568,22 @@ TEST(PrintDeviceTextForm, FileTextsGiveTheSameBytesWhenTheFormIsOff) {
   Rig rig;
   rig.device.SAY_AT(0, 0, "\xC9\x01\r", FromFile{});
   rig.device.SAY_AT(1, 0, "\x1B", FromFile{0, 1});
-  EXPECT_EQ(rig.printer.taken_bytes, "\xC9\x01\r\r\n\x1B");
+  EXPECT_EQ(rig.taken(), "\xC9\x01\r\r\n\x1B");
 }
 
-TEST(PrintDeviceTextForm, EveryPieceIsOneWriteAndABareCRIsNone) {
-  TextFormRig rig;
-  rig.device.SAY_AT(2, 70, "\xCD");
-  rig.device.SAY_AT(2, 1, "Y");
-  rig.device.SAY_AT(0, 0, "Z");
-  const std::vector<std::string> expected = {
-      "\n", "\n", std::string(64, ' '), std::string(6, ' '), "\u2550", " ", "Y", "\f", "Z"};
-  EXPECT_EQ(rig.printer.writes, expected);
+TEST(PrintDeviceTextForm, PagesAndLinesOfTheTextFormAndABareCRIsNoByte) {
+  for (const auto kind : {platform::StreamKind::Pipe, platform::StreamKind::Terminal}) {
+    TextFormRig rig;
+    rig.platform.printer_kind = kind;
+    rig.device.SAY_AT(2, 70, "\xCD");
+    rig.device.SAY_AT(2, 1, "Y");
+    rig.device.SAY_AT(0, 0, "Z");
+    rig.device.hand_over();
+    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\fZ"};
+    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\f",
+                                            "Z"};
+    EXPECT_EQ(rig.printer.writes, kind == platform::StreamKind::Pipe ? pages : lines);
+  }
 }
 
 TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
@@ -463,9 +601,9 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
     TextFormRig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
     rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{[&] { rig.memory.files.clear_faults("L.TXT"); }, "R"}};
+    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
-    EXPECT_EQ(rig.memory.files.contents("L.TXT"), c.file) << c.what;
+    EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
   }
 }
@@ -477,7 +615,7 @@ TEST(PrintDeviceTextForm, AnEndOfFileMarkInAFileTextIsDrawnNotSkipped) {
                     "a\x1A"
                     "b",
                     FromFile{});
-  EXPECT_EQ(rig.printer.taken_bytes, "a\u2192b");
+  EXPECT_EQ(rig.taken(), "a\u2192b");
   EXPECT_EQ(rig.printer.writes.size(), 1u);
   EXPECT_EQ(rig.console(), "");
 }

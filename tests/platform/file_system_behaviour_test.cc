@@ -22,12 +22,6 @@ std::string read_all(File& file) {
   return out;
 }
 
-struct WorldKind {
-  const char* label;
-  std::function<std::unique_ptr<FileWorld>()> make;
-};
-void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
-
 class FileSystemBehaviour : public ::testing::TestWithParam<WorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
@@ -210,6 +204,52 @@ TEST_P(FileSystemBehaviour, AReadOnlyFileOpensForReadingButIsNotWritten) {
   EXPECT_EQ(world_->contents("CUST.DBF"), "table");
 }
 
+// An input is opened for reading only, so even a file anyone may write
+// refuses the program's writes; and while it is open, a create by any name
+// that reaches it (its own, another case, a hard or a symbolic link) leaves
+// every byte and is refused as access denied.
+TEST_P(FileSystemBehaviour, AnOpenInputIsNeverWrittenNorEmptiedByAnyName) {
+  world_->put("CUST.DBF", "table");
+  world_->put("OTHER.STR", "other");
+  world_->link("CUST.DBF", "HARD.STR", false);
+  world_->link("CUST.DBF", "SOFT.STR", true);
+  {
+    platform::OpenResult input = files().open_shared(name("CUST.DBF"));
+    ASSERT_NE(input.file, nullptr) << input.dos_error;
+    platform::WriteResult written = input.file->write(std::string_view("X"));
+    EXPECT_EQ(written.taken, 0u);
+    EXPECT_EQ(written.dos_error, 5);
+    for (const char* spelling : {"CUST.DBF", "cust.dbf", "HARD.STR", "soft.str"}) {
+      platform::OpenResult created = files().create(name(spelling));
+      EXPECT_EQ(created.file, nullptr) << spelling;
+      EXPECT_EQ(created.dos_error, 5) << spelling;
+    }
+    EXPECT_EQ(world_->contents("CUST.DBF"), "table");
+    // Files that are no input are created as ever.
+    platform::OpenResult other = files().create(name("OTHER.STR"));
+    ASSERT_NE(other.file, nullptr) << other.dos_error;
+    EXPECT_EQ(world_->contents("OTHER.STR"), "");
+  }
+  // Once the input is closed the name is an ordinary file again.
+  platform::OpenResult created = files().create(name("HARD.STR"));
+  ASSERT_NE(created.file, nullptr) << created.dos_error;
+  EXPECT_EQ(world_->contents("CUST.DBF"), "");
+}
+
+// A directory never opens as an input; a FIFO does, but says it is no
+// regular file, so that it is not read as an index.
+TEST_P(FileSystemBehaviour, OnlyRegularFilesAreInputsToRead) {
+  world_->put_directory("CUST.CDX");
+  world_->put_special("ORDERS.CDX");
+  EXPECT_EQ(files().open_shared(name("cust.cdx")).dos_error, 31);
+  platform::OpenResult special = files().open_shared(name("orders.cdx"));
+  ASSERT_NE(special.file, nullptr) << special.dos_error;
+  EXPECT_FALSE(special.file->is_regular());
+  world_->put("PLAIN.CDX", "x");
+  EXPECT_TRUE(files().open_shared(name("PLAIN.CDX")).file->is_regular());
+  EXPECT_EQ(found("*.CDX"), std::vector<std::string>{"PLAIN.CDX"});
+}
+
 TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
   world_->put("CUST.DBF", "table");
   std::vector<DirEntry> entries = files().find(name("*.DBF"));
@@ -217,12 +257,8 @@ TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
   EXPECT_EQ(entries[0].attributes, "A");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour,
-                         ::testing::Values(WorldKind{"Memory", make_memory_world},
-                                           WorldKind{"Posix", make_posix_world}),
-                         [](const ::testing::TestParamInfo<WorldKind>& info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour, ::testing::ValuesIn(world_kinds()),
+                         world_label<::testing::TestParamInfo<WorldKind>>);
 
 }  // namespace
 }  // namespace korvide::testing

@@ -28,6 +28,7 @@
 #include "support/file_world.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
 
 namespace korvide::platform {
 namespace {
@@ -165,7 +166,7 @@ TEST(PosixFileSystem, AWriteCutShortIsDiskFull) {
            std::to_string(second.taken) + "/" + std::to_string(second.dos_error);
   });
   ASSERT_TRUE(seen.has_value());
-  EXPECT_EQ(*seen, "10/39 0/31");  // the next write meets EFBIG
+  EXPECT_EQ(*seen, "10/39 0/39");  // the next write meets EFBIG, a full disk too
   EXPECT_EQ(testing::read_host_file(dir / "LIST.STR"), "0123456789");
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace korvide::platform {
 namespace {
 
@@ -151,9 +153,8 @@ const char* kind_name(StreamKind kind) {
 // What standard output was is found when the platform is made, before the
 // program opens anything that could take a closed descriptor's number.
 TEST(PosixPlatform, KnowsWhatStandardOutputWasAtStart) {
-  char dir_template[] = "/tmp/korvide-kind-XXXXXX";
-  ASSERT_NE(::mkdtemp(dir_template), nullptr);
-  const std::string file = std::string(dir_template) + "/out";
+  const testing::TempDir dir;
+  const std::string file = dir / "out";
   int regular = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   int pipe_ends[2];
@@ -199,8 +200,6 @@ TEST(PosixPlatform, KnowsWhatStandardOutputWasAtStart) {
   for (int fd : {regular, null_device, pipe_ends[0], pipe_ends[1], socket_ends[0], socket_ends[1],
                  terminal, master})
     if (fd >= 0) ::close(fd);
-  ::unlink(file.c_str());
-  ::rmdir(dir_template);
 }
 
 TEST(PosixPlatform, EnvironmentTellsUnsetFromEmpty) {

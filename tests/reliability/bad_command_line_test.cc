@@ -15,6 +15,7 @@
 #include "reliability/fixtures.h"
 #include "run/usage_screen.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -30,7 +31,7 @@ std::vector<WorldFile> world_files() {
   return {
       {"CUST.DBF", customers().bytes()},
       {"CUST.CDX", customer_cdx()},
-      {"CAF\x82.DBF", customers().bytes()},  // a name whose alias is not valid
+      {"CAF\x82.DBF", customers().bytes()},  // a name with a byte above 0x7F
       {"NOTES.TXT", "notes"},
       {"OLD.Bak", "an old backup"},
       {"OUT.TXT", "", true},
@@ -43,7 +44,7 @@ std::vector<WorldFile> world_files() {
 enum class Listing {
   None,     // no list file is written
   Whole,    // the listing of CUST, as an undisturbed run writes it
-  NoAlias,  // the fields of CUST under an empty title (the alias was refused)
+  AsCaf,    // the fields of CUST under the title of CAF\x82.DBF
   NoTable,  // the frame of a table of nothing (its open was given up)
 };
 
@@ -74,19 +75,20 @@ const std::vector<std::string> kAtOpen = {"TABLE_OPEN", "OPENFILE", "MAIN"};
 
 std::vector<BadLine> bad_lines() {
   const std::string a5000(5000, 'A');
-  const std::string b5000(5000, 'B');
+  // As long as a file name may be on Linux, with the ".PRN" added.
+  const std::string b250(250, 'B');
   const std::string high = "cust" + std::string(3000, '\xE9');
   std::string deep;
   for (int i = 0; i < 2000; ++i) deep += "x/";
   std::string deep_list;
   for (int i = 0; i < 3000; ++i) deep_list += "d/";
-  // The list-file name is read to 63 characters: 31 directories, base "d".
-  const std::string deep_resolved = deep_list.substr(0, 62) + "d.PRN";
+  // The list-file name is used whole: it ends in a separator, so the file
+  // name is empty and gets ".PRN".
+  const std::string deep_resolved = deep_list + ".PRN";
   const std::string wild_open = "Error DBFCDX/1001  Open error: C*.DBF";
   const std::string mark_open = "Error DBFCDX/1001  Open error: C?ST.DBF";
   const std::string not_in_use =
       asked("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
-  const std::string alias = "Error DBCMD/1010  Illegal characters in alias: CAF\x82";
 
   return {
       // ---- very long words ----
@@ -95,8 +97,8 @@ std::vector<BadLine> bad_lines() {
        {},
        3,
        locate(a5000 + ".DBF"),
-       // the default list-file name is read to 63 characters, then cut
-       {"AAAAAAAAAAAAAAAA.PRN", "AAAAAAAAAAAAAAAA.Bak"},
+       // the default list-file name is the whole name with ".STR"
+       {a5000 + ".STR", a5000 + ".Bak"},
        Listing::None,
        ""},
       {"table name of 3000 bytes above 0x7F",
@@ -104,8 +106,7 @@ std::vector<BadLine> bad_lines() {
        {},
        3,
        locate("CUST" + high.substr(4) + ".DBF"),
-       {"cust\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9.PRN",
-        "cust\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9\xE9.Bak"},
+       {high + ".STR", high + ".Bak"},
        Listing::None,
        ""},
       {"table path 2000 directories deep",
@@ -116,14 +117,14 @@ std::vector<BadLine> bad_lines() {
        {},
        Listing::None,
        ""},
-      {"list-file name of 5000 bytes",
-       {"CUST", "/o" + b5000},
+      {"list-file name of 250 bytes",
+       {"CUST", "/o" + b250},
        {},
        0,
        "",
-       {"BBBBBBBBBBBBBBBB.PRN", "BBBBBBBBBBBBBBBB.Bak"},
+       {b250 + ".PRN", b250 + ".Bak"},
        Listing::Whole,
-       "BBBBBBBBBBBBBBBB.PRN"},
+       b250 + ".PRN"},
       {"list-file path 3000 directories deep",
        {"CUST", "/o" + deep_list},
        {},
@@ -192,22 +193,14 @@ std::vector<BadLine> bad_lines() {
        {"\x82\xE9.TXT", "\x82\xE9.Bak"},
        Listing::Whole,
        "\x82\xE9.TXT"},
-      {"table whose name gives no valid alias, Default",
+      {"bytes above 0x7F in the table name",
        {"caf\x82"},
-       {"D"},
+       {},
        0,
-       asked(alias, std::nullopt, "Quit, Default"),
+       "",
        {"caf\x82.STR", "caf\x82.Bak"},
-       Listing::NoAlias,
+       Listing::AsCaf,
        "caf\x82.STR"},
-      {"table whose name gives no valid alias, Quit",
-       {"caf\x82"},
-       {"Q"},
-       1,
-       asked(alias, std::nullopt, "Quit, Default") + quit_trace(alias, std::nullopt, kAtOpen),
-       {"caf\x82.STR", "caf\x82.Bak"},
-       Listing::None,
-       ""},
 
       // ---- wildcards in the table name: the existence test takes them, the
       // open takes the name literally and finds no such file ----
@@ -361,11 +354,12 @@ void expect_listing(const BadLine& c, const std::optional<std::string>& list_fil
       EXPECT_FALSE(list_file) << "a list file was written";
       return;
     case Listing::Whole: EXPECT_TRUE(same_listing(whole, got)); return;
-    case Listing::NoAlias:
+    case Listing::AsCaf:
     case Listing::NoTable: {
       const std::string title = got.substr(0, got.find("\r\n"));
-      EXPECT_NE(title.find("\xCD .DBF \xCD"), std::string::npos) << title;
-      const bool fields = c.listing == Listing::NoAlias;
+      const bool fields = c.listing == Listing::AsCaf;
+      EXPECT_NE(title.find(fields ? "\xCD CAF\x82.DBF \xCD" : "\xCD .DBF \xCD"), std::string::npos)
+          << title;
       EXPECT_EQ(got.find("# of Records 3 ") != std::string::npos, fields);
       EXPECT_EQ(got.find("# of Records 0 ") != std::string::npos, !fields);
       EXPECT_EQ(got.find("  NAME       Character    20") != std::string::npos, fields);
@@ -422,7 +416,7 @@ TEST(BadCommandLine, BuiltProgram) {
   const std::string whole = undisturbed_listing(cdx_world);
   for (const BadLine& c : bad_lines()) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     for (const WorldFile& f : world_files()) {
       if (f.directory) {
         std::filesystem::create_directories(dir.path() + "/" + f.name);

@@ -43,7 +43,8 @@ TEST(ConcurrentChange, RecordsAppendedOrCutDuringTheRunAreCountedAsTheyAre) {
     ProgramWorld w;
     with_records(3)(w.files());
     bool changed = false;
-    w.hooks().on_create = [&](const std::string&) {
+    w.calls().before = [&](Call call, const std::string&) {
+      if (call != Call::Create) return;
       // The table is open by now; the listing has not begun.
       w.files().resize("CUST.DBF", c.new_length);
       w.changed_by_another_program("CUST.DBF");
@@ -58,49 +59,32 @@ TEST(ConcurrentChange, RecordsAppendedOrCutDuringTheRunAreCountedAsTheyAre) {
   }
 }
 
-// A file far longer than a 32-bit count: the count stops at the largest
-// one, which the summary's picture cannot show and fills with asterisks.
-class LongFile : public platform::File {
- public:
-  LongFile(std::unique_ptr<platform::File> inner, std::uint64_t length)
-      : inner_(std::move(inner)), length_(length) {}
-  std::uint64_t size() override { return length_; }
-  std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    return inner_->read_at(offset, out);
-  }
-  using platform::File::write;
-  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
-    return inner_->write(bytes);
-  }
-
- private:
-  std::unique_ptr<platform::File> inner_;
-  std::uint64_t length_;
-};
-
 std::string summary_row(const std::string& listing) {
   const std::size_t at = listing.find("# of Records");
   if (at == std::string::npos) return "<no summary row>";
   return listing.substr(at, listing.find("\r\n", at) - at);
 }
 
+// A file far longer than a 32-bit count: the count stops at the largest
+// one, which the summary line shows in full.
 TEST(ConcurrentChange, ACountBeyondThirtyTwoBitsStopsAtTheLargest) {
   struct Case {
     std::uint64_t length;
     const char* shown;
   } cases[] = {
-      {kHeader + 9'999'999ull * kRecord, "# of Records 9,999,999 "},
-      {kHeader + 10'000'000ull * kRecord, "# of Records ********* "},
-      {kHeader + (1ull << 32) * kRecord + 5, "# of Records ********* "},
-      {std::numeric_limits<std::uint64_t>::max(), "# of Records ********* "},
+      {kHeader + 9'999'999ull * kRecord, "# of Records 9,999,999        Header Size"},
+      {kHeader + 10'000'000ull * kRecord, "# of Records 10,000,000       Header Size"},
+      {kHeader + (1ull << 32) * kRecord + 5, "# of Records 4,294,967,295    Header Size"},
+      {std::numeric_limits<std::uint64_t>::max(), "# of Records 4,294,967,295    Header Size"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.length);
     ProgramWorld w;
     with_records(3)(w.files());
-    w.hooks().on_open = [&](const std::string& name, std::unique_ptr<platform::File> file) {
+    w.calls().on_open = [&](const std::string& name, std::unique_ptr<platform::File> file) {
       if (name != "CUST.DBF") return file;
-      return std::unique_ptr<platform::File>(std::make_unique<LongFile>(std::move(file), c.length));
+      return std::unique_ptr<platform::File>(
+          std::make_unique<ClaimedSizeFile>(std::move(file), c.length));
     };
     EXPECT_EQ(w.run({"CUST"}), 0);
     EXPECT_EQ(w.console(), "");

@@ -17,17 +17,14 @@ const TableDamage kTableDamage[] = {
     {"header cut to 20 bytes", [](std::string& f) { dbf_damage::truncate(f, 20); }},
     {"header cut to 31 bytes", [](std::string& f) { dbf_damage::truncate(f, 31); }},
     {"empty file", [](std::string& f) { f.clear(); }},
-    {"version byte 0x30", [](std::string& f) { dbf_damage::version(f, 0x30); }},
+    // 48-byte descriptors, which are not read.
+    {"version byte 0x04", [](std::string& f) { dbf_damage::version(f, 0x04); }},
+    {"version byte 0x8C", [](std::string& f) { dbf_damage::version(f, 0x8C); }},
     {"version byte 0x00", [](std::string& f) { dbf_damage::version(f, 0x00); }},
     {"field type X", [](std::string& f) { dbf_damage::field_type(f, 1, 'X'); }},
     {"field type NUL", [](std::string& f) { dbf_damage::field_type(f, 3, '\0'); }},
+    {"field type c", [](std::string& f) { dbf_damage::field_type(f, 3, 'c'); }},
     {"descriptors cut off", [](std::string& f) { dbf_damage::truncate(f, 32 + 32 + 10); }},
-};
-
-// Under the NTX driver, what the CDX driver accepts is damage too.
-const TableDamage kNtxOnlyDamage[] = {
-    {"version byte 0xF5", [](std::string& f) { dbf_damage::version(f, 0xF5); }},
-    {"field type F", [](std::string& f) { dbf_damage::field_type(f, 2, 'F'); }},
 };
 
 // Corruption of a table offers Quit alone: Retry and Default are not
@@ -64,8 +61,6 @@ TEST(DamagedTable, OffersQuitOnlyUnderEveryDriver) {
   for (const NamedWorld& world : every_index_kind()) {
     for (const TableDamage& damage : kTableDamage) expect_damaged_table_quits(world, damage);
   }
-  const NamedWorld ntx{"NTX", ntx_world, "CUST.NTX"};
-  for (const TableDamage& damage : kNtxOnlyDamage) expect_damaged_table_quits(ntx, damage);
 }
 
 // A damaged index file opens but cannot be read as an index: Quit and

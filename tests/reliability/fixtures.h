@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
+#include "support/expected_listing.h"
 #include "support/idx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/program_world.h"

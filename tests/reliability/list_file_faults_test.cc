@@ -121,35 +121,27 @@ TEST(DiskFull, LongWorldHasAPageEject) {
   EXPECT_NE(listing.find("\f\r"), std::string::npos);
 }
 
-// Limits at which a write is cut: at a piece's first byte, one byte in,
-// and its last byte. Over the whole of a one-page listing; for a longer one
-// only near its page ejects, since what lies between them is more of the
+// Limits at which the list file stops taking bytes. The listing reaches the
+// file a page at a time, but a failure must fall on the piece it would have
+// fallen on had each piece been written alone, at every piece boundary: so
+// every byte of a one-page listing, and for a longer one every byte near its
+// page ejects and every line end, since what lies between is more of the
 // same pieces.
 std::vector<std::size_t> cut_points(const WorldSetup& setup) {
-  ProgramWorld w;
-  setup(w.files());
-  EXPECT_EQ(w.run({"CUST"}), 0);
-  const std::string listing = w.file("CUST.STR").value_or("");
+  const std::string listing = undisturbed_listing(setup);
   std::vector<std::size_t> ejects;
   for (std::size_t at = listing.find("\f\r"); at != std::string::npos;
        at = listing.find("\f\r", at + 1)) {
     ejects.push_back(at);
   }
-  auto wanted = [&](std::size_t cut) {
-    if (ejects.empty()) return true;
-    for (std::size_t eject : ejects) {
-      if (cut + 200 > eject && cut < eject + 200) return true;
-    }
-    return false;
-  };
   std::vector<std::size_t> cuts;
-  std::size_t at = 0;
-  for (const FileEvent& e : w.files().events()) {
-    if (e.kind != FileEvent::Kind::Write) continue;
-    for (std::size_t c : {at, at + 1, at + e.bytes - 1}) {
-      if (c < at + e.bytes && (cuts.empty() || c > cuts.back()) && wanted(c)) cuts.push_back(c);
-    }
-    at += e.bytes;
+  for (std::size_t cut = 0; cut < listing.size(); ++cut) {
+    bool wanted = ejects.empty();
+    for (std::size_t eject : ejects) wanted = wanted || (cut + 200 > eject && cut < eject + 200);
+    // At a line end's first byte, its second, and the byte after it.
+    for (std::size_t back = 0; back <= std::min(cut, std::size_t{2}); ++back)
+      wanted = wanted || listing.compare(cut - back, 2, "\r\n") == 0;
+    if (wanted) cuts.push_back(cut);
   }
   return cuts;
 }
@@ -160,7 +152,7 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
   for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
     const std::string whole = undisturbed_listing(setup);
     const std::vector<std::size_t> cuts = cut_points(setup);
-    ASSERT_GE(cuts.size(), 50u);
+    ASSERT_GE(cuts.size(), 500u);
     for (std::size_t cut : cuts) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
@@ -169,8 +161,10 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       w.answers({"Q"});
       ASSERT_EQ(w.run({"CUST"}), 1);
       const std::string text = w.console_text();
-      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
-      EXPECT_TRUE(text.starts_with(report + "\r\n" + kPrintError + "\r\nCalled from ")) << text;
+      const std::string report = asked(kPrintError, 39, "Quit, Retry");
+      EXPECT_TRUE(
+          text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
+          << text;
       EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << text;
       ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
       EXPECT_EQ(w.touched(kCustOwn), "");
@@ -189,7 +183,7 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       w.answer("R");  // nothing freed yet: the write fails again at once
       w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
-      const std::string report = asked(kPrintError, std::nullopt, "Quit, Retry");
+      const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_EQ(w.console(), report + report);
       ASSERT_TRUE(same_listing(whole, w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
@@ -213,8 +207,51 @@ TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
     cdx_world(w.files());
     w.files().faults("CUST.STR").write_limit = c.cut;
     EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
-    EXPECT_EQ(w.console_text(), asked(kPrintError, std::nullopt, "Quit, Retry") +
-                                    quit_trace(kPrintError, std::nullopt, c.procedures));
+    EXPECT_EQ(w.console_text(),
+              asked(kPrintError, 39, "Quit, Retry") + quit_trace(kPrintError, 39, c.procedures));
+  }
+}
+
+// The system's own reason for a refused write is what the user sees; a
+// standard output that was closed at start refuses every byte as an invalid
+// handle, while a list file of its own is written as ever.
+TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    int write_error;  // of CUST.STR at its first byte; 0: none
+    bool output_closed;
+    int shown;  // 0: the run lists undisturbed
+  };
+  const Case cases[] = {
+      {"disk full", {"CUST"}, platform::dos::kDiskFull, false, 39},
+      {"general failure", {"CUST"}, platform::dos::kGeneralFailure, false, 31},
+      {"invalid handle", {"CUST"}, platform::dos::kInvalidHandle, false, 6},
+      {"closed output, listing sent there", {"CUST", "/o"}, 0, true, 6},
+      {"closed output, listing to its file", {"CUST"}, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    cdx_world(w.files());
+    if (c.write_error) {
+      w.files().faults("CUST.STR").write_limit = 0;
+      w.files().faults("CUST.STR").write_error = c.write_error;
+    }
+    if (c.output_closed) w.set_printer_kind(platform::StreamKind::ClosedAtStart);
+    w.answer("R");
+    if (c.shown == 0) {
+      EXPECT_EQ(w.run(c.words), 0);
+      EXPECT_EQ(w.console(), "");
+      EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), w.file("CUST.STR")));
+      continue;
+    }
+    EXPECT_EQ(w.run(c.words), 1);
+    const std::string report = asked(kPrintError, c.shown, "Quit, Retry");
+    EXPECT_EQ(w.console_text(),
+              report + report + quit_trace(kPrintError, c.shown, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
+    EXPECT_EQ(w.printer(), "");
+    EXPECT_EQ(w.touched(kCustOwn), "");
   }
 }
 

@@ -40,10 +40,11 @@ std::vector<OverTable> over_table() {
        with_arch,
        {"CUST", "/n*.CDX", "/oARCH.CDX"},
        "ARCH.CDX"},
-      {"an index name with more after its extension",
+      // The extension that counts is the last one.
+      {"an index name with a period before its extension",
        cdx_world,
-       {"CUST", "/oCUST.CDXLIST"},
-       "CUST.CDX"},
+       {"CUST", "/oCUST.OLD.CDX"},
+       "CUST.OLD.CDX"},
   };
 }
 

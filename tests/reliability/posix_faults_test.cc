@@ -18,37 +18,14 @@
 #include <fstream>
 
 #include "reliability/fixtures.h"
+#include "reliability/host_fixtures.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::reliability {
 namespace {
-
-constexpr std::time_t kFileTime = 826898732;  // 1996-03-15 14:05:32 UTC, the memory files' time
-
-// Writes the files of a memory world into `dir` with the memory files' time.
-void put_on_host(const WorldSetup& setup, const std::string& dir) {
-  MemoryFileSystem files;
-  setup(files);
-  for (const std::string& path : files.paths()) {
-    const std::string host = dir + "/" + path;
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << *files.contents(path);
-    const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, host.c_str(), times, 0), 0) << host;
-  }
-}
-
-BinaryRequest korvide_request(const std::string& dir, std::vector<std::string> args,
-                              std::string input = "") {
-  BinaryRequest request;
-  request.args = std::move(args);
-  request.working_dir = dir;
-  request.input = std::move(input);
-  request.extra_env = {"TZ=UTC0"};
-  return request;
-}
 
 // ---- another process holds a file with an exclusive flock ----
 
@@ -65,7 +42,7 @@ TEST(PosixHeld, TableOrMemoHeldEndsWithUnableToOpen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(c.setup, dir.path());
     dir.write("CUST.STR", "an earlier listing");
     const HostSnapshot before = snapshot_tree(dir.path());
@@ -85,7 +62,7 @@ TEST(PosixHeld, TableOrMemoHeldEndsWithUnableToOpen) {
 TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
   for (const NamedWorld& world : every_index_kind()) {
     SCOPED_TRACE(world.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(world.setup, dir.path());
     const HostSnapshot before = snapshot_tree(dir.path());
     ExclusiveLockHolder holder(dir.path() + "/" + world.index);
@@ -119,7 +96,7 @@ TEST(PosixReadOnly, FilesTheUserMayOnlyReadAreListed) {
   for (const NamedWorld& world : {every_index_kind()[0], every_index_kind()[2],
                                   NamedWorld{"FPT memo", memo_world, "CUST.FPT"}}) {
     SCOPED_TRACE(world.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(world.setup, dir.path());
     for (const std::string& name : dir.names()) {
       ASSERT_EQ(::chmod((dir.path() + "/" + name).c_str(), 0444), 0);
@@ -160,7 +137,7 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(cdx_world, dir.path());
     ASSERT_EQ(::chmod((dir.path() + "/CUST.DBF").c_str(), 0000), 0);
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
@@ -177,7 +154,7 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
 }
 
 TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
   const HostSnapshot before = snapshot_tree(dir.path());
@@ -219,8 +196,8 @@ std::optional<BinaryRun> in_read_only_mount(const std::string& dir,
 }
 
 TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
-  ScratchDir dir;
-  ScratchDir lists;
+  TempDir dir;
+  TempDir lists;
   put_on_host(memo_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRun> run =
@@ -235,7 +212,7 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
 }
 
 TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   dir.write("CUST.STR", "an earlier listing");
   const HostSnapshot before = snapshot_tree(dir.path());
@@ -253,7 +230,7 @@ TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
 TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   // A file-size limit of four 512-byte blocks, its signal ignored so that
   // the write fails instead; both are kept across exec.
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {}, "R\n");
@@ -261,9 +238,10 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   request.args = {"-c", "trap '' XFSZ; ulimit -f 4 && exec \"$0\" CUST", korvide_binary()};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
-  const std::string report = asked("Error TERM/0  Print error", std::nullopt, "Quit, Retry");
+  const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
   const std::string err = without_line_numbers(run.err);
-  EXPECT_TRUE(err.starts_with(report + report + "\r\nError TERM/0  Print error\r\nCalled from "))
+  EXPECT_TRUE(err.starts_with(report + report +
+                              "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from "))
       << err;
   EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
@@ -276,7 +254,7 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
 // Retry meets the same refusal, the end of input is Quit.
 TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {}, "r\n");
@@ -285,9 +263,9 @@ TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
   const std::string message = "Error TERM/0  Print error";
-  const std::string report = asked(message, std::nullopt, "Quit, Retry");
+  const std::string report = asked(message, 39, "Quit, Retry");
   EXPECT_EQ(without_line_numbers(run.err),
-            report + report + quit_trace(message, std::nullopt, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
+            report + report + quit_trace(message, 39, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 
@@ -357,7 +335,7 @@ class BlockedRun {
   }
 
  private:
-  ScratchDir err_dir_;  // standard error of the run
+  TempDir err_dir_;  // standard error of the run
   std::string dir_;
   std::string err_path_;
   pid_t pid_ = -1;
@@ -389,7 +367,7 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(customers_with(3), dir.path());
     ASSERT_EQ(::mkfifo((dir.path() + "/LIST.TXT").c_str(), 0600), 0);
     BlockedRun run(dir.path(), {"CUST", "/oLIST.TXT"});
@@ -415,7 +393,7 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
 // no answer: it is taken as input that cannot be read, which is Quit,
 // instead of being read for ever.
 TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
-  ScratchDir dir;
+  TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {});
@@ -438,7 +416,7 @@ TEST(PosixEndlessInput, AnAnswerMayBe4096BytesLong) {
   const std::string message = "Error TERM/2014  Create error: OUT.TXT";
   for (const std::size_t length : {4096u, 4097u}) {
     SCOPED_TRACE(length);
-    ScratchDir dir;
+    TempDir dir;
     put_on_host(cdx_world, dir.path());
     std::filesystem::create_directory(dir.path() + "/OUT.TXT");
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST", "/oOUT.TXT"},

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {
@@ -95,37 +96,37 @@ void set_mtime(const std::string& path, long seconds, long nanoseconds) {
 TEST(UsersFiles, EveryChangeToAHostFileIsSeen) {
   struct Case {
     const char* what;
-    std::function<void(const ScratchDir&)> change;
+    std::function<void(const TempDir&)> change;
     const char* seen;
   } cases[] = {
       {"same bytes written again, a new time",
-       [](const ScratchDir& d) { d.write("CUST.DBF", "table"); },
+       [](const TempDir& d) { d.write("CUST.DBF", "table"); },
        "CUST.DBF modification time changed"},
       {"one nanosecond later",
-       [](const ScratchDir& d) { set_mtime(d.path() + "/CUST.DBF", 820000000, 2); },
+       [](const TempDir& d) { set_mtime(d.path() + "/CUST.DBF", 820000000, 2); },
        "CUST.DBF modification time changed"},
       {"bytes changed, time put back",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          d.write("CUST.CDX", "INDEX");
          set_mtime(d.path() + "/CUST.CDX", 820000000, 1);
        },
        "CUST.CDX changed"},
-      {"mode changed", [](const ScratchDir& d) { ::chmod((d.path() + "/CUST.DBF").c_str(), 0444); },
+      {"mode changed", [](const TempDir& d) { ::chmod((d.path() + "/CUST.DBF").c_str(), 0444); },
        "CUST.DBF mode changed"},
       {"file in a directory erased",
-       [](const ScratchDir& d) { std::filesystem::remove(d.path() + "/data/OTHER.DBF"); },
+       [](const TempDir& d) { std::filesystem::remove(d.path() + "/data/OTHER.DBF"); },
        "data/OTHER.DBF is gone"},
-      {"new file", [](const ScratchDir& d) { d.write("CUST.TMP", ""); }, "CUST.TMP appeared"},
-      {"new hidden file", [](const ScratchDir& d) { d.write(".PRN", ""); }, ".PRN appeared"},
+      {"new file", [](const TempDir& d) { d.write("CUST.TMP", ""); }, "CUST.TMP appeared"},
+      {"new hidden file", [](const TempDir& d) { d.write(".PRN", ""); }, ".PRN appeared"},
       {"table renamed",
-       [](const ScratchDir& d) {
+       [](const TempDir& d) {
          std::filesystem::rename(d.path() + "/CUST.DBF", d.path() + "/CUST.Bak");
        },
        "CUST.DBF is gone"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     dir.write("CUST.DBF", "table");
     dir.write("CUST.CDX", "index");
     dir.write("data/OTHER.DBF", "another table");
@@ -139,7 +140,7 @@ TEST(UsersFiles, EveryChangeToAHostFileIsSeen) {
   }
 
   // What a run does to its own files passes.
-  ScratchDir dir;
+  TempDir dir;
   dir.write("CUST.DBF", "table");
   dir.write("CUST.STR", "old listing");
   const HostSnapshot before = snapshot_tree(dir.path());

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "report/listing_cases.h"
 #include "support/cdx_builder.h"
+#include "support/listing_cases.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {
@@ -24,7 +25,7 @@ namespace {
 // fixed, the time set here is the time the page top shows.
 const std::vector<std::string> kZone = {"TZ=UTC0"};
 
-void set_file_time(const ScratchDir& dir, const std::string& name, const platform::Date& date,
+void set_file_time(const TempDir& dir, const std::string& name, const platform::Date& date,
                    const std::string& hh_mm_ss) {
   std::tm when{};
   when.tm_year = date.year - 1900;
@@ -38,7 +39,7 @@ void set_file_time(const ScratchDir& dir, const std::string& name, const platfor
   ASSERT_EQ(utime((dir.path() + "/" + name).c_str(), &times), 0) << name;
 }
 
-void put_table(const ScratchDir& dir, const TableFixture& table) {
+void put_table(const TempDir& dir, const TableFixture& table) {
   dir.write(table.name + ".DBF", table.dbf.bytes());
   if (!table.tags.empty()) {
     CdxBuilder cdx;
@@ -48,7 +49,7 @@ void put_table(const ScratchDir& dir, const TableFixture& table) {
   set_file_time(dir, table.name + ".DBF", table.date, table.time);
 }
 
-BinaryRun korvide(const ScratchDir& dir, const std::vector<std::string>& args) {
+BinaryRun korvide(const TempDir& dir, const std::vector<std::string>& args) {
   BinaryRequest request;
   request.args = args;
   request.working_dir = dir.path();
@@ -64,7 +65,7 @@ BinaryRun python(const std::vector<std::string>& args) {
 }
 
 // The bundled sample table, as the README's command finds it.
-void put_sample(const ScratchDir& dir) {
+void put_sample(const TempDir& dir) {
   for (const char* name : {"CUSTOMER.DBF", "CUSTOMER.CDX"}) {
     dir.write(name, read_host_file(source_dir() + "/examples/" + name));
   }
@@ -73,7 +74,7 @@ void put_sample(const ScratchDir& dir) {
 
 // The program keeps its own letter case in the names it makes ("Bak");
 // the tests look names up as the program does, without regard to case.
-std::optional<std::string> find_name(const ScratchDir& dir, const std::string& wanted) {
+std::optional<std::string> find_name(const TempDir& dir, const std::string& wanted) {
   for (const std::string& n : dir.names()) {
     if (n.size() == wanted.size() &&
         std::equal(n.begin(), n.end(), wanted.begin(), [](char a, char b) {
@@ -89,7 +90,7 @@ std::optional<std::string> find_name(const ScratchDir& dir, const std::string& w
 TEST(KorvideListing, EveryCaseThroughTheProgram) {
   for (const ListingCase& c : all_listing_cases()) {
     SCOPED_TRACE(c.what);
-    ScratchDir dir;
+    TempDir dir;
     put_table(dir, c.table);
     const BinaryRun run = korvide(dir, {c.table.name});
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -103,7 +104,7 @@ TEST(KorvideListing, EveryCaseThroughTheProgram) {
 }
 
 TEST(KorvideListing, SampleTableListsAsTheWorkedExample) {
-  ScratchDir dir;
+  TempDir dir;
   put_sample(dir);
   const BinaryRun run = korvide(dir, {"CUSTOMER"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -129,7 +130,7 @@ TEST(KorvideListing, ListFileOption) {
   const std::string expected = listing_bytes({cases::worked_example_page()});
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.option);
-    ScratchDir dir;
+    TempDir dir;
     put_sample(dir);
     const BinaryRun run = korvide(dir, {"CUSTOMER", c.option});
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -148,7 +149,7 @@ TEST(KorvideListing, ListFileOption) {
 
 // A second run keeps the first listing under the backup name.
 TEST(KorvideListing, SecondRunKeepsTheFirstListingAsBackup) {
-  ScratchDir dir;
+  TempDir dir;
   put_sample(dir);
   ASSERT_EQ(korvide(dir, {"CUSTOMER"}).exit_code, 0);
   const std::string first = dir.read("CUSTOMER.STR");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/run_end.h"
-#include "report/listing_cases.h"
+#include "support/listing_cases.h"
 
 namespace korvide::testing {
 namespace {

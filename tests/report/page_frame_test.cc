@@ -7,8 +7,8 @@
 
 #include "output/print_device.h"
 #include "platform/failure_report.h"
-#include "report/expected_listing.h"
 #include "support/cp437.h"
+#include "support/expected_listing.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -24,7 +24,10 @@ class PagePieces : public ::testing::Test {
     out_.DEVICE_SELECT("PRINT");
     out_.LIST_FILE_OPEN("OUT.STR");
   }
-  std::string bytes() { return mp_.files.contents("OUT.STR").value_or("<no list file>"); }
+  std::string bytes() {
+    out_.hand_over();
+    return mp_.files.contents("OUT.STR").value_or("<no list file>");
+  }
   static std::string rows_of(const std::vector<std::string>& rows) {
     std::string out;
     for (const std::string& row : rows) out += (out.empty() ? "" : "\r\n") + to_cp437(row);

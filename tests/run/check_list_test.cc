@@ -34,7 +34,7 @@ Files all_files(const MemoryFileSystem& files) {
   return out;
 }
 
-TEST(BackupName, DirectoryAndBaseNameOfTheResolvedName) {
+TEST(BackupName, TheResolvedNameUpToItsLastPeriod) {
   struct Case {
     const char* resolved;
     const char* backup;
@@ -43,7 +43,10 @@ TEST(BackupName, DirectoryAndBaseNameOfTheResolvedName) {
       {"CUST.STR", "CUST.Bak"},
       {"OUT.TXT", "OUT.Bak"},
       {"REPORT.PRN", "REPORT.Bak"},
-      {"A.B.C", "A.Bak"},
+      {"A.B.C", "A.B.Bak"},
+      {"sales.2024.STR", "sales.2024.Bak"},  // apart from sales.2025.STR's backup
+      {"my table.STR", "my table.Bak"},
+      {"/srv/data/customer orders 2024.txt", "/srv/data/customer orders 2024.Bak"},
       {"DATA.OLD\\CUST.STR", "DATA.OLD\\CUST.Bak"},
       {"..\\CUST.STR", "..\\CUST.Bak"},
       {"C:\\LISTS\\CUST.STR", "C:\\LISTS\\CUST.Bak"},
@@ -64,17 +67,25 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"cust.str", {{"CUST.STR", "old"}}, {{"cust.Bak", "old"}}},
       {"CUST.STR", {{"CUST.STR", "old"}, {"CUST.Bak", "older"}}, {{"CUST.Bak", "old"}}},
       {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.Bak", "old"}}},
-      {"A.B.C", {{"A.B.C", "old"}, {"A.Bak", "older"}}, {{"A.Bak", "old"}}},
+      {"A.B.C",
+       {{"A.B.C", "old"}, {"A.B.Bak", "older"}, {"A.Bak", "mine"}},
+       {{"A.B.Bak", "old"}, {"A.Bak", "mine"}}},
+      {"sales.2024.STR",
+       {{"sales.2024.STR", "old"}, {"sales.2025.Bak", "other table's"}},
+       {{"sales.2024.Bak", "old"}, {"sales.2025.Bak", "other table's"}}},
       // The listing goes to REPORT.PRN: that is the file kept, and an
       // unrelated REPORT stays as it is.
       {"REPORT",
        {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
        {{"REPORT", "mine"}, {"REPORT.Bak", "old"}}},
       {"REPORT", {{"REPORT", "mine"}}, {{"REPORT", "mine"}}},
+      // Names are used whole, blanks and long extensions included.
       {"REPORT.LISTING",
-       {{"REPORT.LISTING", "mine"}, {"REPORT.LIS", "old"}},
-       {{"REPORT.LISTING", "mine"}, {"REPORT.Bak", "old"}}},
-      {"OUT FILE", {{"OUT.PRN", "old"}}, {{"OUT.Bak", "old"}}},
+       {{"REPORT.LISTING", "old"}, {"REPORT.LIS", "mine"}},
+       {{"REPORT.LIS", "mine"}, {"REPORT.Bak", "old"}}},
+      {"OUT FILE",
+       {{"OUT FILE.PRN", "old"}, {"OUT.PRN", "mine"}},
+       {{"OUT FILE.Bak", "old"}, {"OUT.PRN", "mine"}}},
       // A period in a directory is not the file name's period.
       {"DATA.OLD\\CUST.STR",
        {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
@@ -93,7 +104,7 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"1", {{"1.PRN", "old"}}, {{"1.Bak", "old"}}},
       {"LPT", {{"LPT.PRN", "old"}}, {{"LPT.Bak", "old"}}},
       {"COM", {{"COM.PRN", "old"}}, {{"COM.Bak", "old"}}},
-      {"N L", {{"N.PRN", "old"}}, {{"N.Bak", "old"}}},
+      {"N L", {{"N L.PRN", "old"}}, {{"N L.Bak", "old"}}},
       {"PRN.DIR\\X", {{"PRN.DIR/X.PRN", "old"}}, {{"PRN.DIR/X.Bak", "old"}}},
       // Nothing to keep.
       {"", {{".PRN", "x"}, {".Bak", "y"}}, {{".PRN", "x"}, {".Bak", "y"}}},
@@ -152,6 +163,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);
       device.SAY_AT(0, 0, listing);
+      device.hand_over();
     }
     EXPECT_EQ(memory.files.contents(written), "third") << list_file;
     EXPECT_EQ(memory.files.contents(backup), "second") << list_file;

@@ -19,11 +19,7 @@ namespace {
 
 using testing::FileWorld;
 
-struct WorldKind {
-  const char* label;
-  std::function<std::unique_ptr<FileWorld>()> make;
-};
-void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+using testing::WorldKind;
 
 class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
  protected:
@@ -46,6 +42,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     device.DEVICE_SELECT("PRINT");
     device.LIST_FILE_OPEN(world_->name(relative));
     device.SAY_AT(0, 0, listing);
+    device.hand_over();
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(printer.bytes, "");
   }
@@ -68,7 +65,9 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
       {"REPORT",
        {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
        {{"REPORT", "mine"}, {"REPORT.PRN", std::nullopt}, {"REPORT.Bak", "old"}}},
-      {"A.B.C", {{"A.B.C", "old"}}, {{"A.B.C", std::nullopt}, {"A.Bak", "old"}}},
+      {"A.B.C",
+       {{"A.B.C", "old"}, {"A.Bak", "mine"}},
+       {{"A.B.C", std::nullopt}, {"A.B.Bak", "old"}, {"A.Bak", "mine"}}},
       {"DATA.OLD\\CUST.STR",
        {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
        {{"DATA.OLD/CUST.STR", std::nullopt},
@@ -104,12 +103,8 @@ TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable)
   EXPECT_EQ(world_->contents("CUST.CDX"), "index");
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, BackupOnBothFileSystems,
-                         ::testing::Values(WorldKind{"Memory", testing::make_memory_world},
-                                           WorldKind{"Posix", testing::make_posix_world}),
-                         [](const ::testing::TestParamInfo<WorldKind>& info) {
-                           return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(Both, BackupOnBothFileSystems, ::testing::ValuesIn(testing::world_kinds()),
+                         testing::world_label<::testing::TestParamInfo<WorldKind>>);
 
 }  // namespace
 }  // namespace korvide::run

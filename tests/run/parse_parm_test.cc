@@ -20,11 +20,24 @@ struct Parsed {
   Text table, list, index;
 };
 
+// A world in which "/srv/data" is a directory with a table and "/oLIST" a
+// file in the root.
+testing::MemoryFileSystem& world() {
+  static testing::MemoryFileSystem files;
+  static const bool made = [] {
+    files.put("/srv/data/CUSTOMER.DBF", "");
+    files.put("/oLIST", "");
+    return true;
+  }();
+  (void)made;
+  return files;
+}
+
 // Feeds the words to PARSE_PARM one by one, as MAIN does.
 Parsed parse(const std::vector<Text>& words) {
   table::RunState state;
   Console console;
-  for (const Text& w : words) PARSE_PARM(state, console, w);
+  for (const Text& w : words) PARSE_PARM(state, console, world(), w);
   EXPECT_EQ(console.bytes, "");
   return {state.CDBFFILE, state.CLISTFILE, state.CINDXSPEC};
 }
@@ -50,6 +63,11 @@ TEST(ParseParm, TakesOptionsAndTheTableName) {
       {{"ab/o"}, "ab/o", none, none},          // only the first character decides
       {{"..\\CUST"}, "..\\CUST", none, none},  // not cut here
       {{none, "CUST", none}, "CUST", none, none},
+      // An absolute path is a table where a directory or file says so.
+      {{"/srv/data/CUSTOMER", "/oOUT.TXT"}, "/srv/data/CUSTOMER", "OUT.TXT", none},
+      {{"/o/srv/x.txt", "CUST"}, "CUST", "/srv/x.txt", none},  // no directory "/o"
+      {{"/oLIST"}, "/oLIST", none, none},
+      {{"-oOUT"}, none, "OUT", none},  // "-" always begins an option
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -78,7 +96,7 @@ TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
     table::RunState state;
     Console console;
-    for (const Text& w : c.words) PARSE_PARM(state, console, w);
+    for (const Text& w : c.words) PARSE_PARM(state, console, world(), w);
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(state.LTEXT_FORM, c.text_form);
     EXPECT_EQ(state.CDBFFILE, c.table);
@@ -95,6 +113,7 @@ TEST(ParseParm, RefusesUnknownOptionsAndASecondTableWithTheUsageScreen) {
       {{"-"}, "ERROR: Unknown option -"},
       {{"/"}, "ERROR: Unknown option /"},
       {{"//"}, "ERROR: Unknown option //"},
+      {{"/srvx/data/CUSTOMER"}, "ERROR: Unknown option /s"},  // there is no directory "/srvx"
       {{"/O1", "/\x82"}, "ERROR: Unknown option /\x82"},
       {{"cust", "orders"}, "ERROR: Too many databases specified - \"CUST\" & \"ORDERS\""},
       {{"cust.dbf", "orders.dbf"},
@@ -108,7 +127,7 @@ TEST(ParseParm, RefusesUnknownOptionsAndASecondTableWithTheUsageScreen) {
     Console console;
     int exit_code = -1;
     try {
-      for (const Text& w : c.words) PARSE_PARM(state, console, w);
+      for (const Text& w : c.words) PARSE_PARM(state, console, world(), w);
     } catch (const platform::RunEnded& end) {
       exit_code = end.exit_code;
     }

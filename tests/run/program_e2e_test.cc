@@ -4,6 +4,7 @@
 
 #include "run/usage_screen.h"
 #include "support/run_binary.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {
@@ -26,13 +27,21 @@ std::string locate_error(const std::string& name) {
   return "\r\n\r\nERROR: Unable to locate file " + name + "\r\n";
 }
 
+// No words at all asks for the usage screen; options without a table are a
+// mistake on the command line.
 TEST(ProgramRun, ShowsTheUsageScreenWhenNoTableIsNamed) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {"/oOUT.TXT"}, {"/nX", "-o"}, {"//CUST"}}) {
+  const std::pair<std::vector<std::string>, int> cases[] = {
+      {{}, 0},
+      {{"//CUST"}, 0},  // the program never sees such a word
+      {{"/oOUT.TXT"}, 2},
+      {{"/nX", "-o"}, 2},
+      {{"/o/no/such/dir/x.txt"}, 2},
+  };
+  for (const auto& [args, exit_code] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(args, dir.path());
-    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.exit_code, exit_code);
     EXPECT_EQ(run.err, kUsageScreen);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(dir.names().empty());  // the option was taken, but nothing written
@@ -55,7 +64,7 @@ TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(c.args, dir.path());
     EXPECT_EQ(run.exit_code, 2);
     EXPECT_EQ(run.err, "\r\n" + c.message + "\r\n" + kUsageScreen);
@@ -80,7 +89,7 @@ TEST(ProgramRun, DropsDoubleSlashWordsAndEveryWordAfterTheThird) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide(c.args, dir.path());
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, c.err);
@@ -98,7 +107,7 @@ TEST(ProgramRun, NamesAMissingTableInUpperCaseWithDbfAndEndsWithThree) {
   };
   for (const auto& [word, shown] : cases) {
     SCOPED_TRACE(word);
-    ScratchDir dir;
+    TempDir dir;
     const BinaryRun run = run_korvide({word, "/nNONE"}, dir.path());
     EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.err, locate_error(shown));
@@ -121,7 +130,7 @@ TEST(ProgramRun, FindsTheTableWhateverItsLetterCaseAndDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.word);
-    ScratchDir dir;
+    TempDir dir;
     dir.write(c.file, small_table());
     if (!c.from.empty()) dir.write(c.from + "/.keep", "");
     const BinaryRun run =

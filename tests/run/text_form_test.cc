@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/listing_cases.h"
 #include "support/cdx_builder.h"
 #include "support/cp437.h"
 #include "support/dbf_builder.h"
+#include "support/expected_listing.h"
+#include "support/listing_cases.h"
 #include "support/program_world.h"
 
 namespace korvide::run {
@@ -121,6 +121,7 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     SCOPED_TRACE(c.what);
     testing::ProgramWorld world;
     put_worked_example(world.files());
+    world.files().put("/dev/ttyS0", "");  // a serial port is opened, never made
     for (const auto& [name, value] : c.set) world.environment().set(name, value);
     world.set_printer_kind(c.printer);
     ASSERT_EQ(world.run(c.words), 0) << world.console();
@@ -129,7 +130,9 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     const std::string written =
         c.destination.empty() ? world.printer() : world.file(c.destination).value_or("(none)");
     EXPECT_TRUE(written == expected) << testing::first_difference(expected, written);
-    if (!c.destination.empty()) EXPECT_EQ(world.printer(), "");
+    if (!c.destination.empty()) {
+      EXPECT_EQ(world.printer(), "");
+    }
   }
 }
 
@@ -148,13 +151,13 @@ TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheTerminalToo) {
 }
 
 TEST(TextForm, ControlBytesFromTheFilesAreDrawnAndNoneReachesTheOutput) {
-  // The texts the listing takes from the files: field names, a tag name, a
-  // key expression.
+  // Every text the listing takes from the files: the alias (from the file
+  // name), field names, a tag name, a key expression.
   testing::DbfBuilder dbf;
   dbf.field("A\x1B[2J", 'C', 4).field("B\x07\x7F", 'N', 3).field("C\x1A\x01\x1F", 'D', 8);
   testing::CdxBuilder cdx;
   cdx.tag("T\x1B]0;X", "A\x1B[2J+B\x07");
-  const std::string name = "CTRL";
+  const std::string name = "T\x01\x1Bz";
   const auto run = [&](const std::vector<std::string>& words) {
     testing::ProgramWorld world;
     world.files().put(name + ".DBF", dbf.bytes());
@@ -164,7 +167,8 @@ TEST(TextForm, ControlBytesFromTheFilesAreDrawnAndNoneReachesTheOutput) {
   };
   const std::string design = run({name, "/oLIST.TXT"});
   const std::string text = run({name, "/oLIST.TXT", "/u"});
-  for (const char* piece : {"A\x1B[2J", "B\x07\x7F", "C\x1A\x01\x1F", "T\x1B]0;X"}) {
+  for (const char* piece :
+       {"A\x1B[2J", "B\x07\x7F", "C\x1A\x01\x1F", "T\x1B]0;X", "T\x01\x1BZ.DBF"}) {
     EXPECT_NE(design.find(piece), std::string::npos) << "not in the listing: " << piece;
   }
   const std::string expected = testing::reference_text_form(design);

@@ -73,16 +73,27 @@ DbfBuilder& DbfBuilder::memo(bool present) {
   return *this;
 }
 
-bool DbfBuilder::writes_memo() const {
-  if (memo_) return *memo_;
-  return version_ == 0x83 || version_ == 0xF5 || version_ == 0xF6;
+DbfBuilder& DbfBuilder::table_flags(std::uint8_t flags) {
+  table_flags_ = flags;
+  return *this;
 }
 
-std::string DbfBuilder::memo_extension() const { return version_ == 0x83 ? ".DBT" : ".FPT"; }
+namespace {
+bool dbt_version(std::uint8_t v) { return v == 0x83 || v == 0x8B || v == 0xCB; }
+bool visual_version(std::uint8_t v) { return v >= 0x30 && v <= 0x32; }
+}  // namespace
+
+bool DbfBuilder::writes_memo() const {
+  if (memo_) return *memo_;
+  if (visual_version(version_)) return (table_flags_ & 0x02) != 0;
+  return dbt_version(version_) || version_ == 0xF5 || version_ == 0xF6;
+}
+
+std::string DbfBuilder::memo_extension() const { return dbt_version(version_) ? ".DBT" : ".FPT"; }
 
 std::string DbfBuilder::memo_bytes() const {
   std::string memo(512, '\0');
-  if (version_ == 0x83) {
+  if (dbt_version(version_)) {
     memo[0] = 1;  // next free block, little-endian
   } else {
     memo[3] = 8;   // next free block, big-endian: after the 512-byte header in 64-byte blocks
@@ -111,6 +122,7 @@ std::string DbfBuilder::bytes() const {
   std::uint16_t record = record_length_.value_or(static_cast<std::uint16_t>(1 + data_width));
 
   file[0] = static_cast<char>(version_);
+  file[28] = static_cast<char>(table_flags_);
   file[1] = 96;  // last update 1996-03-15
   file[2] = 3;
   file[3] = 15;

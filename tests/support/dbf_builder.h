@@ -39,12 +39,15 @@ class DbfBuilder {
   DbfBuilder& stored_count(std::uint32_t count);
   // A trailing 0x1A after the records (default on).
   DbfBuilder& eof_marker(bool present);
+  // Byte 28 (default 0); bit 0x02 gives a Visual FoxPro table a memo file.
+  DbfBuilder& table_flags(std::uint8_t flags);
   // Whether put() writes a memo file; default: when the version byte is one
-  // that has a memo (0x83, 0xF5, 0xF6).
+  // that has a memo (0x83, 0x8B, 0xCB, 0xF5, 0xF6; 0x30 to 0x32 with the
+  // table flag 0x02).
   DbfBuilder& memo(bool present);
 
   std::string bytes() const;
-  // ".DBT" for version 0x83, else ".FPT".
+  // ".DBT" for the versions 0x83, 0x8B and 0xCB, else ".FPT".
   std::string memo_extension() const;
   std::string memo_bytes() const;
   bool writes_memo() const;
@@ -57,6 +60,7 @@ class DbfBuilder {
 
  private:
   std::uint8_t version_ = 0x03;
+  std::uint8_t table_flags_ = 0;
   std::vector<DbfFieldSpec> fields_;
   std::optional<std::uint16_t> header_length_;
   std::uint8_t header_fill_ = 0;

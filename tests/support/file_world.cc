@@ -11,30 +11,11 @@
 
 #include "platform/posix_platform.h"
 #include "support/memory_platform.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "korvide-XXXXXX").string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = buffer.data();
-}
-
-TempDir::~TempDir() {
-  std::error_code ignored;
-  // A directory made read-only by a test would keep its files.
-  for (auto it = fs::recursive_directory_iterator(path_, ignored);
-       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    }
-  }
-  fs::remove_all(path_, ignored);
-}
 
 namespace {
 
@@ -51,6 +32,10 @@ class MemoryWorld : public FileWorld {
     if (!bytes) throw std::invalid_argument("no file " + relative);
     files_.put(relative, *bytes, {1996, 3, 15}, "14:05:32", true);
   }
+  void link(const std::string& existing, const std::string& relative, bool) override {
+    files_.link(existing, relative);
+  }
+  void put_special(const std::string& relative) override { files_.put_special(relative); }
   std::optional<std::string> contents(const std::string& relative) const override {
     return files_.contents(relative);
   }
@@ -83,6 +68,17 @@ class PosixWorld : public FileWorld {
   void make_read_only(const std::string& relative) override {
     if (::chmod((dir_ / relative).c_str(), 0444) != 0) throw std::runtime_error("chmod failed");
   }
+  void link(const std::string& existing, const std::string& relative, bool symbolic) override {
+    const std::string target = dir_ / existing;
+    const std::string path = dir_ / relative;
+    if ((symbolic ? ::symlink(target.c_str(), path.c_str())
+                  : ::link(target.c_str(), path.c_str()))) {
+      throw std::runtime_error("cannot link " + path);
+    }
+  }
+  void put_special(const std::string& relative) override {
+    if (::mkfifo((dir_ / relative).c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+  }
   std::optional<std::string> contents(const std::string& relative) const override {
     std::ifstream in(dir_ / relative, std::ios::binary);
     if (!in) return std::nullopt;
@@ -104,5 +100,9 @@ class PosixWorld : public FileWorld {
 
 std::unique_ptr<FileWorld> make_memory_world() { return std::make_unique<MemoryWorld>(); }
 std::unique_ptr<FileWorld> make_posix_world() { return std::make_unique<PosixWorld>(); }
+
+std::vector<WorldKind> world_kinds() {
+  return {{"Memory", make_memory_world}, {"Posix", make_posix_world}};
+}
 
 }  // namespace korvide::testing

@@ -7,27 +7,13 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace korvide::testing {
-
-// A new directory under the system's temporary directory, removed with
-// everything in it (read-only files included) when the object goes.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  // path() + "/" + relative
-  std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
-
- private:
-  std::string path_;
-};
 
 class FileWorld {
  public:
@@ -38,6 +24,10 @@ class FileWorld {
   virtual void put(const std::string& relative, const std::string& bytes) = 0;
   virtual void put_directory(const std::string& relative) = 0;
   virtual void make_read_only(const std::string& relative) = 0;
+  // A second name for an existing file: a hard link, or a symbolic one.
+  virtual void link(const std::string& existing, const std::string& relative, bool symbolic) = 0;
+  // Something that opens but is no regular file (a FIFO on POSIX).
+  virtual void put_special(const std::string& relative) = 0;
   // The bytes of the file stored under exactly this name.
   virtual std::optional<std::string> contents(const std::string& relative) const = 0;
   // Another program lengthens the file.
@@ -48,5 +38,19 @@ class FileWorld {
 
 std::unique_ptr<FileWorld> make_memory_world();
 std::unique_ptr<FileWorld> make_posix_world();
+
+// The worlds a behaviour test runs in, as the values of a parameterised
+// test: INSTANTIATE_TEST_SUITE_P(Both, Suite, ValuesIn(world_kinds()),
+// world_label<ParamInfo>).
+struct WorldKind {
+  const char* label;
+  std::unique_ptr<FileWorld> (*make)();
+};
+inline void PrintTo(const WorldKind& kind, std::ostream* out) { *out << kind.label; }
+std::vector<WorldKind> world_kinds();
+template <class ParamInfo>
+std::string world_label(const ParamInfo& info) {
+  return info.param.label;
+}
 
 }  // namespace korvide::testing

@@ -24,6 +24,7 @@ struct Node {
   platform::Date date;
   std::string time;
   bool read_only = false;
+  bool special = false;  // opens, but is no regular file
 };
 
 // A path reduced to what our rules compare: upper-case components, "." gone
@@ -78,6 +79,7 @@ struct MemoryFileSystem::Impl {
   std::map<std::string, FileFaults> faults;    // by key
   std::map<std::string, std::size_t> written;  // bytes written per key, for write_limit
   std::vector<FileEvent> events;
+  std::multiset<const Node*> open_inputs;
   platform::Date clock_date{1996, 3, 15};
   std::string clock_time = "14:05:32";
 
@@ -127,15 +129,24 @@ using Impl = MemoryFileSystem::Impl;
 
 class MemoryFile : public platform::File {
  public:
+  // An input (not `writable`) counts as open until it is closed.
   MemoryFile(std::shared_ptr<Impl> impl, std::shared_ptr<Node> node, std::string name,
              std::string key, bool writable)
       : impl_(std::move(impl)),
         node_(std::move(node)),
         name_(std::move(name)),
         key_(std::move(key)),
-        writable_(writable) {}
+        writable_(writable) {
+    if (!writable_) impl_->open_inputs.insert(node_.get());
+  }
+  ~MemoryFile() override {
+    if (!writable_) impl_->open_inputs.erase(impl_->open_inputs.find(node_.get()));
+  }
+  MemoryFile(const MemoryFile&) = delete;
+  MemoryFile& operator=(const MemoryFile&) = delete;
 
   std::uint64_t size() override { return node_->bytes.size(); }
+  bool is_regular() override { return !node_->special; }
 
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     const std::string& bytes = node_->bytes;
@@ -206,6 +217,21 @@ void MemoryFileSystem::put(const std::string& path, std::string bytes, platform:
   *entry.node = Node{std::move(bytes), date, std::move(time), read_only};
 }
 
+void MemoryFileSystem::link(const std::string& existing, const std::string& path) {
+  const Entry* entry = impl_->find_entry(Path::of(existing));
+  if (!entry) throw std::invalid_argument("link: no file '" + existing + "'");
+  std::shared_ptr<Node> node = entry->node;
+  Path p = Path::of(path);
+  if (p.parts.empty()) throw std::invalid_argument("link: no file name in '" + path + "'");
+  impl_->add_directories(p, p.parts.size() - 1);
+  impl_->files[p.key()] = Entry{p.display(), p.parent_key(), p.leaf(), std::move(node)};
+}
+
+void MemoryFileSystem::put_special(const std::string& path) {
+  put(path, "");
+  impl_->find_entry(Path::of(path))->node->special = true;
+}
+
 void MemoryFileSystem::put_directory(const std::string& path) {
   Path p = Path::of(path);
   impl_->add_directories(p, p.parts.size());
@@ -262,10 +288,7 @@ OpenResult MemoryFileSystem::open_shared(const std::string& name) {
   }
   impl_->record(FileEvent::Kind::OpenShared, name, error);
   if (error) return {nullptr, error};
-  // A read-only file opens for reading only, as the POSIX open falls back.
-  return {
-      std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(), !entry->node->read_only),
-      0};
+  return {std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(), false), 0};
 }
 
 OpenResult MemoryFileSystem::create(const std::string& name) {
@@ -278,8 +301,9 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
     error = dos::kGeneralFailure;  // a directory of that name
   } else if (int missing = impl_->check_directory(path)) {
     error = missing;
-  } else if (it != impl_->files.end() && it->second.node->read_only) {
-    error = dos::kAccessDenied;
+  } else if (it != impl_->files.end() &&
+             (it->second.node->read_only || impl_->open_inputs.count(it->second.node.get()) > 0)) {
+    error = dos::kAccessDenied;  // read-only, or an input open by this or another name
   }
   impl_->record(FileEvent::Kind::Create, name, error);
   if (error) return {nullptr, error};
@@ -296,9 +320,28 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   return {std::make_unique<MemoryFile>(impl_, it->second.node, name, path.key(), true), 0};
 }
 
+OpenResult MemoryFileSystem::open_device(const std::string& path) {
+  Path p = Path::of(path);
+  auto it = impl_->files.find(p.key());
+  int error = 0;
+  if (const FileFaults* faults = impl_->faults_of(p.key()); faults && faults->create_error) {
+    error = faults->create_error;
+  } else if (it == impl_->files.end()) {
+    error = dos::kFileNotFound;
+  }
+  impl_->record(FileEvent::Kind::Create, path, error);
+  if (error) return {nullptr, error};
+  return {std::make_unique<MemoryFile>(impl_, it->second.node, path, p.key(), true), 0};
+}
+
 int MemoryFileSystem::erase(const std::string& name) {
   Path path = Path::of(name);
-  int error = impl_->find_entry(path) ? 0 : impl_->missing_error(path);
+  int error = 0;
+  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->erase_error) {
+    error = faults->erase_error;
+  } else if (!impl_->find_entry(path)) {
+    error = impl_->missing_error(path);
+  }
   if (!error) impl_->files.erase(path.key());
   impl_->record(FileEvent::Kind::Erase, name, error);
   return error;
@@ -308,7 +351,13 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   Path source = Path::of(from);
   Path target = Path::of(to);
   int error = 0;
-  if (!impl_->find_entry(source)) {
+  const FileFaults* source_faults = impl_->faults_of(source.key());
+  const FileFaults* target_faults = impl_->faults_of(target.key());
+  if (source_faults && source_faults->rename_error) {
+    error = source_faults->rename_error;
+  } else if (target_faults && target_faults->rename_error) {
+    error = target_faults->rename_error;
+  } else if (!impl_->find_entry(source)) {
     error = impl_->missing_error(source);
   } else if (target.parts.empty()) {
     error = dos::kFileNotFound;
@@ -328,6 +377,10 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   return 0;
 }
 
+bool MemoryFileSystem::is_directory(const std::string& name) {
+  return impl_->directory_exists(Path::of(name).key());
+}
+
 std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
   platform::SplitName split = platform::split_name(spec);
   Path directory = Path::of(split.directory);
@@ -338,6 +391,7 @@ std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
     if (entry.parent_key != directory_key || entry.leaf.empty() || entry.leaf[0] == '.') continue;
     if (!platform::wildcard_match(split.file, entry.leaf)) continue;
     const Node& node = *entry.node;
+    if (node.special) continue;
     found.push_back(DirEntry{platform::upper_ascii(entry.leaf),
                              static_cast<std::uint32_t>(node.bytes.size()), node.date,
                              even_seconds(node.time), node.read_only ? "RA" : "A", entry.leaf});
@@ -352,10 +406,15 @@ WriteResult MemoryConsole::write(std::span<const std::uint8_t> data) {
 
 std::optional<std::string> ScriptedInput::read_answer() {
   ++asked;
+  if (on_question) {
+    on_question(answers.empty() ? std::nullopt : std::optional<std::string>(answers.front().text));
+  }
   if (answers.empty()) return std::nullopt;
-  std::string answer = std::move(answers.front());
+  Answer answer = std::move(answers.front());
   answers.pop_front();
-  return answer;
+  ++answered;
+  if (answer.before) answer.before();
+  return std::move(answer.text);
 }
 
 WriteResult MemorySink::write(std::span<const std::uint8_t> data) {

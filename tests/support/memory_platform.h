@@ -1,12 +1,16 @@
 // An in-memory platform for tests. It follows the program's own file rules
 // rather than the host's (case-insensitive names, upper-case names handed
-// out, hidden files invisible, rename never replaces), lets a file be held
-// by another program or fail on open, create or write, and records every
-// open, create, write, rename and erase.
+// out, hidden files invisible, rename never replaces, inputs open for
+// reading only, no create empties an open input), lets a file be held by
+// another program or fail on open, create, write, erase or rename, and
+// records every open, create, write, rename and erase.
+// Single calls of any kind are failed by the forwarding file system the
+// platform reaches it through.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +20,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/platform.h"
+#include "support/forwarding_file_system.h"
 
 namespace korvide::testing {
 
@@ -30,7 +35,9 @@ struct FileEvent {
 
 struct FileFaults {
   int open_error = 0;                      // DOS error returned by open_shared (32 = held)
-  int create_error = 0;                    // DOS error returned by create
+  int create_error = 0;                    // DOS error returned by create and open_device
+  int erase_error = 0;                     // DOS error returned by erase
+  int rename_error = 0;                    // DOS error of a rename from or to this name
   std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
   int write_error = 39;                    // error of a write that hits the limit
 };
@@ -50,6 +57,13 @@ class MemoryFileSystem : public platform::FileSystem {
   void put(const std::string& path, std::string bytes, platform::Date date = {1996, 3, 15},
            std::string time = "14:05:32", bool read_only = false);
   void put_directory(const std::string& path);
+  // A second name for an existing file, as a hard or symbolic link gives:
+  // both names reach the same bytes, and a create by either name meets the
+  // file itself.
+  void link(const std::string& existing, const std::string& path);
+  // Something that opens but is no regular file (a FIFO, a socket, a
+  // device): directory searches leave it out and it reads as empty.
+  void put_special(const std::string& path);
   // The last-write stamp that create and write give a file.
   void set_clock(platform::Date date, std::string time);
   std::optional<std::string> contents(const std::string& path) const;
@@ -74,9 +88,11 @@ class MemoryFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
+  bool is_directory(const std::string& name) override;
 
   struct Impl;
 
@@ -94,11 +110,28 @@ class MemoryConsole : public platform::Console {
   bool terminal = false;
 };
 
+// The user at the failure report's question: the answers of a script in
+// turn, then the end of input. An answer may first change the world, as a
+// user does who frees a file or disk space and then answers Retry.
 class ScriptedInput : public platform::Input {
  public:
+  struct Answer {
+    Answer(const char* text) : text(text) {}  // NOLINT: a script reads as a list of texts
+    Answer(std::nullptr_t) = delete;
+    Answer(std::string text, std::function<void()> before = {})
+        : text(std::move(text)), before(std::move(before)) {}
+    std::string text;
+    std::function<void()> before;  // runs just before the answer is given
+  };
+
   std::optional<std::string> read_answer() override;
-  std::deque<std::string> answers;  // empty = end of input
-  int asked = 0;
+
+  std::deque<Answer> answers;  // still to give; empty = end of input
+  int asked = 0;               // questions put, the one that met the end of input included
+  int answered = 0;            // answers given
+  // Runs at every question, before any `before`: `next` is the answer about
+  // to be given, no value at the end of input.
+  std::function<void(const std::optional<std::string>& next)> on_question;
 };
 
 class MemorySink : public platform::ByteSink {
@@ -108,9 +141,12 @@ class MemorySink : public platform::ByteSink {
   std::string bytes;
 };
 
+// The whole platform in memory. Its file services are `files` reached
+// through `calls`, so that a test can fail any single call.
 class MemoryPlatform {
  public:
   MemoryFileSystem files;
+  ForwardingFileSystem calls{files};
   MemoryConsole console;
   ScriptedInput input;
   MemorySink printer;
@@ -119,7 +155,7 @@ class MemoryPlatform {
   platform::Platform& platform() { return platform_; }
 
  private:
-  platform::Platform platform_{files, console, input, printer, environment};
+  platform::Platform platform_{calls, console, input, printer, environment};
 };
 
 }  // namespace korvide::testing

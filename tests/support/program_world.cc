@@ -6,32 +6,10 @@
 
 namespace korvide::testing {
 
-std::optional<std::string> AnswerSteps::read_answer() {
-  if (asked >= steps.size()) {
-    ++asked;
-    return std::nullopt;
-  }
-  Step& step = steps[asked++];
-  if (step.before) step.before();
-  return step.answer;
-}
-
-platform::OpenResult HookedFileSystem::open_shared(const std::string& name) {
-  platform::OpenResult result = files_.open_shared(name);
-  if (result.file && on_open) result.file = on_open(name, std::move(result.file));
-  return result;
-}
-
-platform::OpenResult HookedFileSystem::create(const std::string& name) {
-  if (on_create) on_create(name);
-  return files_.create(name);
-}
-
-ProgramWorld::ProgramWorld()
-    : hooked_(mp_.files), platform_{hooked_, mp_.console, input_, mp_.printer, mp_.environment} {}
+ProgramWorld::ProgramWorld() = default;
 
 ProgramWorld& ProgramWorld::answer(std::string text, std::function<void()> before) {
-  input_.steps.push_back({std::move(text), std::move(before)});
+  mp_.input.answers.push_back({std::move(text), std::move(before)});
   return *this;
 }
 
@@ -43,7 +21,7 @@ ProgramWorld& ProgramWorld::answers(std::initializer_list<const char*> texts) {
 int ProgramWorld::run(const std::vector<std::string>& words) {
   before_ = snapshot(mp_.files);
   mp_.files.clear_events();
-  return run::run_program(words, platform_);
+  return run::run_program(words, mp_.platform());
 }
 
 std::string ProgramWorld::console_text() const { return without_line_numbers(console()); }

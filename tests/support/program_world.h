@@ -1,9 +1,10 @@
 // One run of the whole program on the in-memory platform as a user at the
 // console has it: the answers typed to the failure report (each may first
 // change the world, as a user does who frees a file and then retries), the
-// console text, the exit code, and what became of the files. Another
-// program's doings can be hooked into the run at the moment the list file
-// is created, which falls between opening the table and the listing.
+// console text, the exit code, and what became of the files. Any call to
+// the file services can be failed, and another program's doings hooked into
+// the run at any call (the list file's create falls between opening the
+// table and the listing).
 #pragma once
 
 #include <functional>
@@ -13,60 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_system.h"
-#include "platform/platform.h"
+#include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
 #include "support/users_files.h"
 
 namespace korvide::testing {
-
-// Answers the failure report's questions in turn; the end of the script is
-// the end of input.
-class AnswerSteps : public platform::Input {
- public:
-  struct Step {
-    std::string answer;
-    std::function<void()> before;
-  };
-  std::optional<std::string> read_answer() override;
-  std::vector<Step> steps;
-  std::size_t asked = 0;
-};
-
-// Forwards to the memory file system, letting a test step in on the way.
-class HookedFileSystem : public platform::FileSystem {
- public:
-  explicit HookedFileSystem(MemoryFileSystem& files) : files_(files) {}
-  // Runs before each create is forwarded.
-  std::function<void(const std::string& name)> on_create;
-  // May replace a file that open_shared opened.
-  std::function<std::unique_ptr<platform::File>(const std::string& name,
-                                                std::unique_ptr<platform::File>)>
-      on_open;
-
-  platform::OpenResult open_shared(const std::string& name) override;
-  platform::OpenResult create(const std::string& name) override;
-  int erase(const std::string& name) override { return files_.erase(name); }
-  int rename(const std::string& from, const std::string& to) override {
-    return files_.rename(from, to);
-  }
-  std::vector<platform::DirEntry> find(const std::string& spec) override {
-    return files_.find(spec);
-  }
-
- private:
-  MemoryFileSystem& files_;
-};
 
 class ProgramWorld {
  public:
   ProgramWorld();
 
   MemoryFileSystem& files() { return mp_.files; }
-  HookedFileSystem& hooks() { return hooked_; }
+  // The program's file services: fail a call here, or step in before one.
+  ForwardingFileSystem& calls() { return mp_.calls; }
   platform::MemoryEnvironment& environment() { return mp_.environment; }
   // What standard output is for the run (a pipe unless set).
-  void set_printer_kind(platform::StreamKind kind) { platform_.printer_kind = kind; }
+  void set_printer_kind(platform::StreamKind kind) { mp_.platform().printer_kind = kind; }
 
   // The answer to the next question; `before` runs just before it is given.
   ProgramWorld& answer(std::string text, std::function<void()> before = {});
@@ -80,7 +43,7 @@ class ProgramWorld {
   // The console with the source lines of the call trace shown as "(n)".
   std::string console_text() const;
   const std::string& printer() const { return mp_.printer.bytes; }
-  std::size_t questions() const { return input_.asked; }
+  std::size_t questions() const { return static_cast<std::size_t>(mp_.input.asked); }
   std::optional<std::string> file(const std::string& path) const {
     return mp_.files.contents(path);
   }
@@ -94,9 +57,6 @@ class ProgramWorld {
 
  private:
   MemoryPlatform mp_;
-  AnswerSteps input_;
-  HookedFileSystem hooked_;
-  platform::Platform platform_;
   MemorySnapshot before_;
 };
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 #include "support/paths.h"
@@ -44,12 +46,45 @@ struct Pipe {
   }
 };
 
+// A pseudo-terminal: the master end read here, the slave end the child's
+// standard output. The slave is open before the child starts, so the master
+// never sees a hang-up before the child has it.
+struct Terminal {
+  int master = -1;
+  int slave = -1;
+  Terminal() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) fail("posix_openpt");
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios mode{};
+    if (slave < 0 || ::tcgetattr(slave, &mode) != 0) fail("pseudo-terminal");
+    ::cfmakeraw(&mode);
+    if (::tcsetattr(slave, TCSANOW, &mode) != 0) fail("tcsetattr");
+  }
+  ~Terminal() {
+    close_slave();
+    if (master >= 0) ::close(master);
+  }
+  void close_slave() {
+    if (slave >= 0) ::close(slave);
+    slave = -1;
+  }
+};
+
+std::string variable_name(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+
 }  // namespace
 
 BinaryRun run_binary(const BinaryRequest& request) {
   const std::string program = request.program.empty() ? korvide_binary() : request.program;
   std::vector<std::string> env_text;
-  for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry(*e);
+    const bool replaced = std::any_of(
+        request.extra_env.begin(), request.extra_env.end(),
+        [&](const std::string& extra) { return variable_name(extra) == variable_name(entry); });
+    if (!replaced) env_text.push_back(entry);
+  }
   env_text.insert(env_text.end(), request.extra_env.begin(), request.extra_env.end());
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& a : request.args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -59,11 +94,13 @@ BinaryRun run_binary(const BinaryRequest& request) {
   envp.push_back(nullptr);
 
   Pipe in, out, err;
+  std::optional<Terminal> terminal;
+  if (request.stdout_terminal) terminal.emplace();
   const pid_t pid = ::fork();
   if (pid < 0) fail("fork");
   if (pid == 0) {
     ::dup2(in.fd[0], 0);
-    ::dup2(out.fd[1], 1);
+    ::dup2(terminal ? terminal->slave : out.fd[1], 1);
     ::dup2(err.fd[1], 2);
     if (!request.working_dir.empty() && ::chdir(request.working_dir.c_str()) != 0) _exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
@@ -72,6 +109,14 @@ BinaryRun run_binary(const BinaryRequest& request) {
   in.close_read();
   out.close_write();
   err.close_write();
+  // Standard output is read from the terminal's master end instead; its
+  // pipe is not used.
+  if (terminal) {
+    terminal->close_slave();
+    out.close_read();
+    out.fd[0] = terminal->master;
+    terminal->master = -1;
+  }
 
   BinaryRun result;
   std::size_t input_done = 0;
@@ -130,45 +175,6 @@ BinaryRun run_korvide(const std::vector<std::string>& args, const std::string& d
   request.working_dir = dir;
   request.input = input;
   return run_binary(request);
-}
-
-ScratchDir::ScratchDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern =
-      std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/korvide-test-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::write(const std::string& relative, const std::string& bytes) const {
-  const std::filesystem::path target = std::filesystem::path(path_) / relative;
-  std::filesystem::create_directories(target.parent_path());
-  std::ofstream file(target, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file) throw std::runtime_error("cannot write " + target.string());
-}
-
-std::string ScratchDir::read(const std::string& relative) const {
-  return read_host_file(path_ + "/" + relative);
-}
-
-bool ScratchDir::exists(const std::string& relative) const {
-  std::error_code ignored;
-  return std::filesystem::exists(std::filesystem::path(path_) / relative, ignored);
-}
-
-std::vector<std::string> ScratchDir::names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 }  // namespace korvide::testing

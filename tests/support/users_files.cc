@@ -130,7 +130,9 @@ HostSnapshot snapshot_tree(const std::string& root) {
       state.bytes = read_host_file(entry.path().string());
       state.mtime = st.st_mtim;
     }
-    out.emplace(fs::relative(entry.path(), root).generic_string(), std::move(state));
+    // Lexically: fs::relative follows links, so a link would take the name
+    // of the file it points to.
+    out.emplace(entry.path().lexically_relative(root).generic_string(), std::move(state));
   }
   return out;
 }

@@ -134,6 +134,18 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, FieldRows,
                              FieldCase{"BORN", 'D', 6, 3, {"BORN", 'D', 8, 0}},
                              FieldCase{"OK", 'L', 4, 1, {"OK", 'L', 1, 0}},
                              FieldCase{"MEMO", 'M', 4, 0, {"MEMO", 'M', 10, 0}},
+                             // The letters beyond the design's: the descriptor's
+                             // width, and no decimals, whatever byte 17 holds.
+                             FieldCase{"COUNT", 'I', 4, 0, {"COUNT", 'I', 4, 0}},
+                             FieldCase{"RATIO", 'B', 8, 2, {"RATIO", 'B', 8, 0}},
+                             FieldCase{"PRICE", 'Y', 8, 4, {"PRICE", 'Y', 8, 0}},
+                             FieldCase{"STAMP", 'T', 8, 0, {"STAMP", 'T', 8, 0}},
+                             FieldCase{"OLE", 'G', 4, 0, {"OLE", 'G', 4, 0}},
+                             FieldCase{"PHOTO", 'P', 4, 0, {"PHOTO", 'P', 4, 0}},
+                             FieldCase{"VC", 'V', 200, 0, {"VC", 'V', 200, 0}},
+                             FieldCase{"VB", 'Q', 30, 0, {"VB", 'Q', 30, 0}},
+                             FieldCase{"BLOB", 'W', 4, 0, {"BLOB", 'W', 4, 0}},
+                             FieldCase{"_NullFlags", '0', 1, 0, {"_NULLFLAGS", '0', 1, 0}},
                              FieldCase{"lower_nm", 'C', 3, 0, {"LOWER_NM", 'C', 3, 0}},
                              // Eleven name bytes with no NUL: only the first 10 count.
                              FieldCase{"ABCDEFGHIJK", 'C', 1, 0, {"ABCDEFGHIJ", 'C', 1, 0}},
@@ -143,50 +155,95 @@ INSTANTIATE_TEST_SUITE_P(Descriptors, FieldRows,
                              FieldCase{"\x84x\xe9", 'C', 1, 0, {"\x84X\xe9", 'C', 1, 0}}),
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-struct DriverCase {
-  const char* driver;
+struct KindCase {
   std::uint8_t version;
-  std::optional<bool> memo;  // no value: refused
-  friend void PrintTo(const DriverCase& c, std::ostream* os) {
-    *os << c.driver << " " << int(c.version);
-  }
+  const char* name;  // nullptr: no kind has this byte
+  const char* memo_without_flag;
+  const char* memo_with_flag;  // the table flags' bit 0x02 set
+  bool visual;
+  friend void PrintTo(const KindCase& c, std::ostream* os) { *os << int(c.version); }
 };
 
-class DriverVersions : public ::testing::TestWithParam<DriverCase> {};
+class TableKinds : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(DriverVersions, AcceptedVersionBytes) {
-  const DriverCase& c = GetParam();
-  auto rules = driver_rules(c.driver);
-  ASSERT_TRUE(rules);
-  EXPECT_EQ(rules->memo_for_version(c.version), c.memo);
+TEST_P(TableKinds, NameMemoFileAndFieldRulesPerVersionByte) {
+  const KindCase& c = GetParam();
+  for (std::uint8_t flags : {0x00, 0x02, 0x03, 0x01}) {
+    SCOPED_TRACE(int(flags));
+    DbfHeader header;
+    header.version = c.version;
+    header.table_flags = flags;
+    std::optional<std::string_view> memo = memo_extension(header);
+    if (!c.name) {
+      EXPECT_FALSE(memo);
+      continue;
+    }
+    ASSERT_TRUE(memo);
+    EXPECT_EQ(*memo, (flags & 0x02) ? c.memo_with_flag : c.memo_without_flag);
+  }
+  std::optional<TableKind> kind = table_kind(c.version);
+  std::optional<std::string_view> name = kind_name(c.version);
+  if (!c.name) {
+    EXPECT_FALSE(kind);
+    EXPECT_FALSE(name);
+    return;
+  }
+  ASSERT_TRUE(kind && name);
+  EXPECT_EQ(*name, c.name);
+  EXPECT_EQ(kind->version, c.version);
+  EXPECT_EQ(kind->visual, c.visual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, DriverVersions,
+    Versions, TableKinds,
     ::testing::Values(
-        DriverCase{"DBFCDX", 0x03, false}, DriverCase{"DBFCDX", 0x06, false},
-        DriverCase{"DBFCDX", 0xF5, true}, DriverCase{"DBFCDX", 0xF6, true},
-        DriverCase{"DBFCDX", 0x83, std::nullopt}, DriverCase{"DBFCDX", 0x30, std::nullopt},
-        DriverCase{"DBFCDX", 0x8B, std::nullopt}, DriverCase{"DBFCDX", 0x00, std::nullopt},
-        DriverCase{"DBFNTX", 0x03, false}, DriverCase{"DBFNTX", 0x83, true},
-        DriverCase{"DBFNTX", 0x06, std::nullopt}, DriverCase{"DBFNTX", 0xF5, std::nullopt},
-        DriverCase{"DBFNTX", 0xF6, std::nullopt}, DriverCase{"DBFNTX", 0x8B, std::nullopt}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+        KindCase{0x02, "FoxBASE", "", "", false}, KindCase{0xFB, "FoxBASE", "", "", false},
+        KindCase{0x03, "dBASE III, no memo", "", "", false},
+        KindCase{0x06, "FoxPro, no memo", "", "", false},
+        KindCase{0x83, "dBASE III with memo", ".DBT", ".DBT", false},
+        KindCase{0x43, "dBASE IV SQL table, no memo", "", "", false},
+        KindCase{0x63, "dBASE IV system table, no memo", "", "", false},
+        KindCase{0x8B, "dBASE IV with memo", ".DBT", ".DBT", false},
+        KindCase{0xCB, "dBASE IV SQL table with memo", ".DBT", ".DBT", false},
+        KindCase{0xF5, "FoxPro 2 with memo", ".FPT", ".FPT", false},
+        KindCase{0xF6, "FoxPro 2 with memo", ".FPT", ".FPT", false},
+        KindCase{0x30, "Visual FoxPro", "", ".FPT", true},
+        KindCase{0x31, "Visual FoxPro with autoincrement", "", ".FPT", true},
+        KindCase{0x32, "Visual FoxPro with varchar", "", ".FPT", true},
+        // 48-byte descriptors: not read.
+        KindCase{0x04, nullptr, "", "", false}, KindCase{0x8C, nullptr, "", "", false},
+        KindCase{0x00, nullptr, "", "", false}, KindCase{0x33, nullptr, "", "", false},
+        KindCase{0xF4, nullptr, "", "", false}, KindCase{0xFF, nullptr, "", "", false}),
+    [](const auto& info) { return "version" + std::to_string(info.param.version); });
 
-TEST(DbfHeader, TypeLettersPerDriver) {
-  auto cdx = driver_rules("DBFCDX");
-  auto ntx = driver_rules("DBFNTX");
-  ASSERT_TRUE(cdx && ntx);
+TEST(DbfHeader, TheTableFlagsAreByte28) {
+  std::string file = three_fields().bytes();
+  damage::set_u8(file, 28, 0x02);
+  auto header = parse_dbf_header(as_bytes(file));
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->table_flags, 0x02);
+}
+
+TEST(DbfHeader, TypeLetters) {
+  EXPECT_TRUE(driver_rules("DBFCDX") && driver_rules("DBFNTX"));
   EXPECT_FALSE(driver_rules("DBFMDX"));
-  for (char t : std::string("CDLMN")) {
-    EXPECT_TRUE(cdx->accepts_type(t)) << t;
-    EXPECT_TRUE(ntx->accepts_type(t)) << t;
-  }
-  EXPECT_TRUE(cdx->accepts_type('F'));
-  EXPECT_FALSE(ntx->accepts_type('F'));
-  for (char t : std::string("cBIGTYV0@\x00", 10)) {
-    EXPECT_FALSE(cdx->accepts_type(t)) << int(t);
-    EXPECT_FALSE(ntx->accepts_type(t)) << int(t);
+  for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(t)) << t;
+  for (char t : std::string("cmn1AEHJKORSUXZ+@ \x00\xFF", 20))
+    EXPECT_FALSE(known_type(t)) << int(t);
+}
+
+// The widths that do not follow the descriptor in every kind: memo fields
+// take 10, except in Visual FoxPro tables, which store their 4-byte width.
+TEST(DbfHeader, MemoWidthByKind) {
+  std::string file = DbfBuilder().field("NOTES", 'M', 4).bytes();
+  for (std::uint8_t version : {0x03, 0x83, 0x8B, 0xF5, 0x30, 0x31, 0x32}) {
+    std::optional<TableKind> kind = table_kind(version);
+    ASSERT_TRUE(kind);
+    auto header = parse_dbf_header(as_bytes(file));
+    DescriptorScan s =
+        scan_descriptors(as_bytes(file).subspan(32), descriptor_slots(*header), *kind);
+    ASSERT_EQ(s.fields.size(), 1u);
+    EXPECT_EQ(s.fields[0].width, version >= 0x30 && version <= 0x32 ? 4 : 10) << int(version);
   }
 }
 

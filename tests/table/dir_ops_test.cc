@@ -74,7 +74,11 @@ TEST(FileOps, Exists) {
   files.put(".hidden", "x");
   files.put_directory("DIRONLY");
   EXPECT_TRUE(FILE_EXISTS(files, "CUST.Dbf"));
-  EXPECT_TRUE(FILE_EXISTS(files, "cust.dbf   "));
+  // Blanks belong to the name, at its end too.
+  files.put("out.txt ", "x");
+  EXPECT_FALSE(FILE_EXISTS(files, "cust.dbf   "));
+  EXPECT_TRUE(FILE_EXISTS(files, "OUT.TXT "));
+  EXPECT_FALSE(FILE_EXISTS(files, "out.tx"));
   EXPECT_TRUE(FILE_EXISTS(files, "C*.D?F"));
   EXPECT_FALSE(FILE_EXISTS(files, "CUST.CDX"));
   EXPECT_FALSE(FILE_EXISTS(files, ".hidden"));

@@ -29,32 +29,20 @@ std::string cdx2(const std::string& a, const std::string& b) {
 std::string idx() { return IdxBuilder().key("k").build(); }
 std::string ntx() { return NtxBuilder().key("k").build(); }
 
-// Hands out directory entries in reverse name order, as a file system that
-// lists in creation order may: the attach order must not depend on it.
-class ReversedFind : public platform::FileSystem {
- public:
-  explicit ReversedFind(platform::FileSystem& inner) : inner_(inner) {}
-  platform::OpenResult open_shared(const std::string& n) override { return inner_.open_shared(n); }
-  platform::OpenResult create(const std::string& n) override { return inner_.create(n); }
-  int erase(const std::string& n) override { return inner_.erase(n); }
-  int rename(const std::string& a, const std::string& b) override { return inner_.rename(a, b); }
-  std::vector<platform::DirEntry> find(const std::string& spec) override {
-    auto found = inner_.find(spec);
-    std::sort(found.begin(), found.end(),
-              [](const auto& a, const auto& b) { return a.name > b.name; });
-    return found;
-  }
-
- private:
-  platform::FileSystem& inner_;
-};
-
 struct OpenWorld {
+  OpenWorld() {
+    // Directory entries in reverse name order, as a file system that lists
+    // in creation order may hand them out: the attach order must not
+    // depend on it.
+    files.on_find = [](std::vector<platform::DirEntry>& found) {
+      std::sort(found.begin(), found.end(),
+                [](const auto& a, const auto& b) { return a.name > b.name; });
+    };
+  }
   testing::MemoryPlatform mp;
-  ReversedFind files{mp.files};
-  AnswerScript input;
-  platform::Platform platform{files, mp.console, input, mp.printer};
-  platform::FailureReport report{platform};
+  testing::ForwardingFileSystem& files = mp.calls;
+  testing::ScriptedInput& input = mp.input;
+  platform::FailureReport report{mp.platform()};
   WorkArea area{files, report};
   RunState state;
 
@@ -227,37 +215,49 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST(OpenFileRules, DriverFollowsTheKindFound) {
-  // A table with an F field opens only under the CDX driver: the IDX file
-  // found picks that driver, an NTX file the other.
-  std::string rates = DbfBuilder().field("RATE", 'F', 10, 2).bytes();
-  OpenWorld cdx_world;
-  cdx_world.mp.files.put("R.DBF", rates);
-  cdx_world.mp.files.put("R.IDX", idx());
-  EXPECT_TRUE(cdx_world.open("R"));
-  EXPECT_EQ(cdx_world.area.FIELD_LIST().size(), 1u);
+  // Both drivers read every table kind and letter, so the driver shows in
+  // what it attaches and in the subsystem that names a damaged table: the
+  // IDX file found picks the compact driver, an NTX file the other.
+  struct Case {
+    const char* index_file;
+    std::string index_bytes;
+    const char* driver;
+  } cases[] = {{"R.IDX", idx(), "DBFCDX"}, {"R.NTX", ntx(), "DBFNTX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index_file);
+    OpenWorld sound;
+    sound.mp.files.put("R.DBF", DbfBuilder().field("RATE", 'F', 10, 2).bytes());
+    sound.mp.files.put(c.index_file, c.index_bytes);
+    EXPECT_TRUE(sound.open("R"));
+    EXPECT_EQ(sound.area.FIELD_LIST().size(), 1u);
+    EXPECT_EQ(sound.orders(), std::vector<std::string>{"R"});
+    EXPECT_EQ(sound.opens_of(c.index_file), 1);
 
-  OpenWorld ntx_world;
-  ntx_world.mp.files.put("R.DBF", rates);
-  ntx_world.mp.files.put("R.NTX", ntx());
-  EXPECT_EQ(
-      [&]() -> std::optional<int> {
-        try {
-          ntx_world.open("R");
-        } catch (const platform::RunEnded& end) {
-          return end.exit_code;
-        }
-        return std::nullopt;
-      }(),
-      1);
-  EXPECT_NE(ntx_world.mp.console.bytes.find("Error DBFNTX/1012  Corruption detected: R.DBF"),
-            std::string::npos);
+    OpenWorld damaged;
+    damaged.mp.files.put("R.DBF", DbfBuilder().field("RATE", 'X', 10, 2).bytes());
+    damaged.mp.files.put(c.index_file, c.index_bytes);
+    EXPECT_EQ(
+        [&]() -> std::optional<int> {
+          try {
+            damaged.open("R");
+          } catch (const platform::RunEnded& end) {
+            return end.exit_code;
+          }
+          return std::nullopt;
+        }(),
+        1);
+    EXPECT_NE(damaged.mp.console.bytes.find(std::string("Error ") + c.driver +
+                                            "/1012  Corruption detected: R.DBF"),
+              std::string::npos)
+        << damaged.mp.console.bytes;
+  }
 }
 
 TEST(OpenFileRules, FileWithoutExtensionEndingInCdxCounts) {
   OpenWorld w;
   w.mp.files.put("CUST.DBF", dbf());
   w.mp.files.put("ABCDX", cdx("ABC"));
-  w.input.steps.push_back({"D", {}});
+  w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST", "ABCDX"));
   // Passed to the attach, which looks for ABCDX.IDX, then ABCDX.CDX.
   EXPECT_EQ(w.opens_of("ABCDX.IDX"), 1);
@@ -309,8 +309,8 @@ TEST(OpenFileRules, IndexOpenErrorDefaultGoesOn) {
   w.mp.files.put("C.NTX", std::string(10, 'x'));
   w.mp.files.put("D.NTX", ntx());
   w.mp.files.faults("B.NTX").open_error = 5;
-  w.input.steps.push_back({"D", {}});
-  w.input.steps.push_back({"D", {}});
+  w.input.answers.push_back("D");
+  w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST", "*.NTX"));
   EXPECT_EQ(w.mp.console.bytes,
             report_text("Error DBFNTX/1003  Open error: B.NTX", 5, "Quit, Retry, Default") +
@@ -324,13 +324,13 @@ TEST(OpenFileRules, StructuralIndexRefusedAtOpenIsTriedAgainByName) {
   w.mp.files.put("CUST.DBF", dbf());
   w.mp.files.put("CUST.CDX", cdx("NAME"));
   w.mp.files.faults("CUST.CDX").open_error = 5;
-  w.input.steps.push_back({"D", {}});
+  w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST"));
-  // The open leaves it out without a word; the attach by the table's name
-  // then reports it.
+  // The open leaves it out without a word; the attach by the index's own
+  // name then reports it, trying no other file.
   EXPECT_EQ(w.mp.console.bytes,
             report_text("Error DBFCDX/1003  Open error: CUST.CDX", 5, "Quit, Retry, Default"));
-  EXPECT_EQ(w.opens_of("CUST.IDX"), 1);
+  EXPECT_EQ(w.opens_of("CUST.IDX"), 0);
   EXPECT_TRUE(w.orders().empty());
 }
 
@@ -340,7 +340,7 @@ TEST(OpenFileRules, TableOpenDefaultGoesOnWithoutATable) {
   w.mp.files.put("A.IDX", idx());
   w.mp.files.put("B.IDX", idx());
   w.mp.files.faults("CUST.DBF").open_error = 5;
-  for (int i = 0; i < 3; ++i) w.input.steps.push_back({"D", {}});
+  for (int i = 0; i < 3; ++i) w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST", "*.IDX"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
   std::string not_in_use =

@@ -7,13 +7,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/posix_platform.h"
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
+#include "support/temp_dir.h"
 #include "table/table_fixture.h"
 
 namespace korvide::table {
@@ -24,7 +24,7 @@ using ExclusiveHolder = testing::ExclusiveLockHolder;
 struct PosixWorld {
   std::unique_ptr<platform::FileSystem> files = platform::make_posix_file_system();
   testing::MemoryConsole console;
-  AnswerScript input;
+  testing::ScriptedInput input;
   testing::MemorySink printer;
   platform::Platform platform{*files, console, input, printer};
   platform::FailureReport report{platform};
@@ -39,34 +39,14 @@ struct PosixWorld {
   std::vector<Listed> orders() { return listed(area); }
 };
 
-class TempDir {
- public:
-  TempDir() {
-    char pattern[] = "/tmp/korvide-table-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("mkdtemp");
-    path_ = pattern;
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-void write_file(const std::string& path, const std::string& bytes) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_TRUE(f);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
+using testing::TempDir;
 
 testing::DbfBuilder table() { return testing::DbfBuilder().field("NAME", 'C', 10).records(3); }
 
 TEST(PosixTable, TableHeldExclusivelyByAnotherProcess) {
   TempDir dir;
   table().write(dir / "cust.dbf");
-  write_file(dir / "CUST.NTX", testing::NtxBuilder().key("name").build());
+  dir.write("CUST.NTX", testing::NtxBuilder().key("name").build());
   ExclusiveHolder holder(dir / "cust.dbf");
   ASSERT_TRUE(holder.holding());
 
@@ -81,9 +61,9 @@ TEST(PosixTable, TableHeldExclusivelyByAnotherProcess) {
 TEST(PosixTable, IndexHeldExclusivelyByAnotherProcess) {
   TempDir dir;
   table().write(dir / "CUST.DBF");
-  write_file(dir / "A.NTX", testing::NtxBuilder().key("a").build());
-  write_file(dir / "B.NTX", testing::NtxBuilder().key("b").build());
-  write_file(dir / "C.NTX", testing::NtxBuilder().key("c").build());
+  dir.write("A.NTX", testing::NtxBuilder().key("a").build());
+  dir.write("B.NTX", testing::NtxBuilder().key("b").build());
+  dir.write("C.NTX", testing::NtxBuilder().key("c").build());
   ExclusiveHolder holder(dir / "B.NTX");
   ASSERT_TRUE(holder.holding());
 
@@ -96,7 +76,7 @@ TEST(PosixTable, IndexHeldExclusivelyByAnotherProcess) {
 TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
   TempDir dir;
   std::string bytes = table().bytes();
-  write_file(dir / "CUST.DBF", bytes);
+  dir.write("CUST.DBF", bytes);
   {
     PosixWorld w;
     EXPECT_TRUE(w.open(dir / "CUST"));
@@ -113,12 +93,12 @@ TEST(PosixTable, SharedOpenLeavesTheFilesUnchanged) {
 
 TEST(PosixTable, TableInADirectoryDeeperThanSixtyFourCharacters) {
   TempDir top;
-  std::string dir =
-      top / "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
-  std::filesystem::create_directories(dir);
+  const std::string deep =
+      "a-directory-name-long-enough/to-take-the-path/past-sixty-four-characters";
+  const std::string dir = top / deep;
+  top.write(deep + "/BYNAME.NTX", testing::NtxBuilder().key("name").build());
+  top.write(deep + "/CUST.NTX", testing::NtxBuilder().key("upper(name)").build());
   table().write(dir + "/CUST.DBF");
-  write_file(dir + "/BYNAME.NTX", testing::NtxBuilder().key("name").build());
-  write_file(dir + "/CUST.NTX", testing::NtxBuilder().key("upper(name)").build());
   ASSERT_GT(dir.size(), 64u);
 
   PosixWorld w;
@@ -134,7 +114,6 @@ struct RealOpen {
   const char* table;                // relative to the real-world folder
   std::optional<std::string> spec;  // relative to it too
   std::vector<Listed> orders;
-  bool bad_alias = false;
   friend void PrintTo(const RealOpen& c, std::ostream* os) { *os << c.table; }
 };
 
@@ -143,14 +122,10 @@ class RealOpens : public ::testing::TestWithParam<RealOpen> {};
 TEST_P(RealOpens, InPlaceWithTheirIndexes) {
   const RealOpen& c = GetParam();
   PosixWorld w;
-  w.input.steps.push_back({"D", {}});
   std::optional<std::string> spec;
   if (c.spec) spec = testing::realworld(*c.spec);
   EXPECT_TRUE(w.open(testing::realworld(c.table), spec));
-  if (c.bad_alias)
-    EXPECT_NE(w.console.bytes.find("Error DBCMD/1010"), std::string::npos);
-  else
-    EXPECT_EQ(w.console.bytes, "");
+  EXPECT_EQ(w.console.bytes, "");
   EXPECT_FALSE(w.area.FIELD_LIST().empty());
   EXPECT_EQ(w.orders(), c.orders);
 }
@@ -176,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"PAGAS", "str(PAG->NDUPLI,8,0)"},
                   {"PGDTA", "dtoc(pag->dtapag)"}}},
         RealOpen{"cashflow-app/PAGAS", std::nullopt, {{"PAGAS", "str(PAG->NDUPLI,8,0)"}}},
-        RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}, true},
+        RealOpen{"dbd-xbase/t/ntx-char", std::nullopt, {{"NTX-CHAR", "ntx_char->v1"}}},
         // A table with a memo file and its structural index, tags in
         // creation order, keys normalised.
         RealOpen{"codebase/examples/DATA/PEOPLE",

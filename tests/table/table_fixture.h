@@ -2,7 +2,6 @@
 // failure report and the report's text as the user would see it.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <initializer_list>
 #include <optional>
@@ -17,41 +16,22 @@
 
 namespace korvide::table {
 
-// Answers the failure report's questions in turn; before giving an answer
-// it may change the world, as a user would who frees a file and retries.
-class AnswerScript : public platform::Input {
- public:
-  struct Step {
-    std::string answer;
-    std::function<void()> before;
-  };
-  std::optional<std::string> read_answer() override {
-    if (steps.empty()) return std::nullopt;
-    Step step = std::move(steps.front());
-    steps.pop_front();
-    ++asked;
-    if (step.before) step.before();
-    return step.answer;
-  }
-  std::deque<Step> steps;
-  int asked = 0;
-};
-
 struct TableWorld {
   testing::MemoryPlatform mp;
-  AnswerScript input;
-  platform::Platform platform{mp.files, mp.console, input, mp.printer};
+  testing::ScriptedInput& input = mp.input;
+  platform::Platform& platform = mp.platform();
   platform::FailureReport report{platform};
-  WorkArea area{mp.files, report};
+  // Through the forwarding file system, so that a test can fail any call.
+  WorkArea area{mp.calls, report};
 
   testing::MemoryFileSystem& files() { return mp.files; }
   const std::string& console() const { return mp.console.bytes; }
 
   void answer(std::initializer_list<const char*> answers) {
-    for (const char* a : answers) input.steps.push_back({a, {}});
+    for (const char* a : answers) input.answers.push_back(a);
   }
   void answer_after(const char* a, std::function<void()> before) {
-    input.steps.push_back({a, std::move(before)});
+    input.answers.push_back({a, std::move(before)});
   }
 
   // Runs `step`; the exit code when the failure report ended the run.

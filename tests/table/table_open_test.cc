@@ -71,52 +71,104 @@ TEST(TableOpen, ReadOnlyTableIsListed) {
 }
 
 struct VersionCase {
-  const char* driver;
   std::uint8_t version;
-  bool memo_file;      // whether a memo file lies beside the table
-  const char* report;  // empty: opens without a report
+  std::uint8_t table_flags;
+  bool memo_file;    // whether a memo file lies beside the table
+  const char* memo;  // the memo file the open asks for ("" none)
+  enum { kOpens, kMemoMissing, kCorrupt } outcome;
   friend void PrintTo(const VersionCase& c, std::ostream* os) {
-    *os << c.driver << " " << int(c.version);
+    *os << int(c.version) << " flags " << int(c.table_flags);
   }
 };
 
 class Versions : public ::testing::TestWithParam<VersionCase> {};
 
-TEST_P(Versions, AcceptedOrRefusedPerDriver) {
+// Both drivers take the same version bytes, each with the memo file its
+// kind keeps beside the table.
+TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
   const VersionCase& c = GetParam();
-  TableWorld w;
-  customers().version(c.version).memo(c.memo_file).put(w.files(), "CUST");
-  std::optional<int> exit = w.run([&] { w.area.TABLE_OPEN(c.driver, "CUST"); });
-  if (std::string(c.report).empty()) {
-    EXPECT_FALSE(exit);
-    EXPECT_EQ(w.console(), "");
-    EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-  } else {
-    EXPECT_EQ(exit, 1);
-    EXPECT_NE(w.console().find(c.report), std::string::npos) << w.console();
+  for (const char* driver : {"DBFCDX", "DBFNTX"}) {
+    SCOPED_TRACE(driver);
+    TableWorld w;
+    customers()
+        .version(c.version)
+        .table_flags(c.table_flags)
+        .memo(c.memo_file)
+        .put(w.files(), "CUST");
+    w.answer({"D"});
+    std::optional<int> exit = w.run([&] { w.area.TABLE_OPEN(driver, "CUST"); });
+    const std::string memo = c.memo;
+    switch (c.outcome) {
+      case VersionCase::kOpens:
+        EXPECT_FALSE(exit);
+        EXPECT_EQ(w.console(), "");
+        EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
+        EXPECT_EQ(w.area.TABLE_VERSION(), c.version);
+        EXPECT_EQ(w.area.MEMO_FILE(), memo);
+        break;
+      case VersionCase::kMemoMissing:
+        // Default: no table is open, and the run goes on.
+        EXPECT_FALSE(exit);
+        EXPECT_EQ(w.console(),
+                  report_text(std::string("Error ") + driver + "/1002  Open error: " + memo, 2,
+                              "Quit, Retry, Default"));
+        EXPECT_EQ(w.area.TABLE_ALIAS(), "");
+        EXPECT_EQ(w.area.TABLE_VERSION(), std::nullopt);
+        break;
+      case VersionCase::kCorrupt:
+        EXPECT_EQ(exit, 1);
+        EXPECT_EQ(w.console().rfind(std::string("\r\nError ") + driver +
+                                        "/1012  Corruption detected: CUST.DBF\r\nQuit? ",
+                                    0),
+                  0u)
+            << w.console();
+        break;
+    }
+    // A memo file that belongs to the table is looked for once; no other is.
+    for (const char* other : {"CUST.DBT", "CUST.FPT"})
+      EXPECT_EQ(w.opens_of(other), memo == other ? 1 : 0) << other;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Drivers, Versions,
-    ::testing::Values(VersionCase{"DBFCDX", 0x03, false, ""},
-                      VersionCase{"DBFCDX", 0x06, false, ""}, VersionCase{"DBFCDX", 0xF5, true, ""},
-                      VersionCase{"DBFCDX", 0xF6, true, ""},
-                      VersionCase{"DBFCDX", 0xF5, false,
-                                  "\r\nError DBFCDX/1002  Open error: CUST.FPT\r\n(DOS Error 2)"},
-                      VersionCase{"DBFCDX", 0x83, true,
-                                  "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-                      VersionCase{"DBFCDX", 0x30, false,
-                                  "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-                      VersionCase{"DBFNTX", 0x03, false, ""}, VersionCase{"DBFNTX", 0x83, true, ""},
-                      VersionCase{"DBFNTX", 0x83, false,
-                                  "\r\nError DBFNTX/1002  Open error: CUST.DBT\r\n(DOS Error 2)"},
-                      VersionCase{"DBFNTX", 0xF5, true,
-                                  "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "},
-                      VersionCase{
-                          "DBFNTX", 0x06, false,
-                          "\r\nError DBFNTX/1012  Corruption detected: CUST.DBF\r\nQuit? "}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    Kinds, Versions,
+    ::testing::Values(VersionCase{0x02, 0, false, "", VersionCase::kOpens},
+                      VersionCase{0xFB, 0, false, "", VersionCase::kOpens},
+                      VersionCase{0x03, 0, false, "", VersionCase::kOpens},
+                      VersionCase{0x06, 0, false, "", VersionCase::kOpens},
+                      VersionCase{0x43, 0, false, "", VersionCase::kOpens},
+                      VersionCase{0x63, 0, false, "", VersionCase::kOpens},
+                      // A memo file beside a table of a kind without one is not looked at.
+                      VersionCase{0x03, 0x02, true, "", VersionCase::kOpens},
+                      VersionCase{0x83, 0, true, "CUST.DBT", VersionCase::kOpens},
+                      VersionCase{0x83, 0, false, "CUST.DBT", VersionCase::kMemoMissing},
+                      VersionCase{0x8B, 0, true, "CUST.DBT", VersionCase::kOpens},
+                      VersionCase{0x8B, 0, false, "CUST.DBT", VersionCase::kMemoMissing},
+                      VersionCase{0xCB, 0, true, "CUST.DBT", VersionCase::kOpens},
+                      VersionCase{0xF5, 0, true, "CUST.FPT", VersionCase::kOpens},
+                      VersionCase{0xF5, 0, false, "CUST.FPT", VersionCase::kMemoMissing},
+                      VersionCase{0xF6, 0, true, "CUST.FPT", VersionCase::kOpens},
+                      // Visual FoxPro: the memo file by the table flag 0x02 alone.
+                      VersionCase{0x30, 0x02, true, "CUST.FPT", VersionCase::kOpens},
+                      VersionCase{0x30, 0x03, true, "CUST.FPT", VersionCase::kOpens},
+                      VersionCase{0x30, 0x02, false, "CUST.FPT", VersionCase::kMemoMissing},
+                      VersionCase{0x30, 0x00, false, "", VersionCase::kOpens},
+                      VersionCase{0x30, 0x01, false, "", VersionCase::kOpens},
+                      VersionCase{0x30, 0x00, true, "", VersionCase::kOpens},
+                      VersionCase{0x31, 0x02, true, "CUST.FPT", VersionCase::kOpens},
+                      VersionCase{0x31, 0x00, false, "", VersionCase::kOpens},
+                      VersionCase{0x32, 0x02, true, "CUST.FPT", VersionCase::kOpens},
+                      VersionCase{0x32, 0x02, false, "CUST.FPT", VersionCase::kMemoMissing},
+                      // dBASE 7 (48-byte descriptors) and bytes no kind has.
+                      VersionCase{0x04, 0, false, "", VersionCase::kCorrupt},
+                      VersionCase{0x8C, 0, true, "", VersionCase::kCorrupt},
+                      VersionCase{0x00, 0, false, "", VersionCase::kCorrupt},
+                      VersionCase{0x33, 0x02, true, "", VersionCase::kCorrupt},
+                      VersionCase{0xF4, 0, true, "", VersionCase::kCorrupt}),
+    [](const auto& info) {
+      return "version" + std::to_string(info.param.version) + "flags" +
+             std::to_string(info.param.table_flags) + (info.param.memo_file ? "memo" : "nomemo");
+    });
 
 TEST(TableOpen, MemoFileIsOnlyOpened) {
   TableWorld w;
@@ -127,18 +179,37 @@ TEST(TableOpen, MemoFileIsOnlyOpened) {
   EXPECT_EQ(w.console(), "");
 }
 
-TEST(TableOpen, FloatFieldOnlyUnderCdx) {
-  DbfBuilder table = DbfBuilder().field("RATE", 'F', 12, 4);
-  TableWorld cdx;
-  table.put(cdx.files(), "RATES");
-  cdx.area.TABLE_OPEN("DBFCDX", "RATES");
-  EXPECT_EQ(cdx.area.FIELD_LIST(), (std::vector<FieldRow>{{"RATE", 'F', 12, 4}}));
-
-  TableWorld ntx;
-  table.put(ntx.files(), "RATES");
-  EXPECT_EQ(ntx.run([&] { ntx.area.TABLE_OPEN("DBFNTX", "RATES"); }), 1);
-  EXPECT_NE(ntx.console().find("\r\nError DBFNTX/1012  Corruption detected: RATES.DBF\r\nQuit? "),
-            std::string::npos);
+// Every letter opens in every kind under either driver; the widths are the
+// descriptor's except where the design fixes them (D 8, L 1, M 10), and a
+// Visual FoxPro memo field keeps its descriptor's 4.
+TEST(TableOpen, EveryTypeLetterInEveryKind) {
+  DbfBuilder all_letters;
+  for (char letter : std::string("CDLMNFIBYTGPVQW0"))
+    all_letters.field(std::string("F_") + (letter == '0' ? 'Z' : letter), letter, 4, 2);
+  auto expected = [](bool visual) {
+    std::vector<FieldRow> rows;
+    for (char letter : std::string("CDLMNFIBYTGPVQW0")) {
+      FieldRow row{std::string("F_") + (letter == '0' ? 'Z' : letter), letter, 4, 0};
+      if (letter == 'D') row.width = 8;
+      if (letter == 'L') row.width = 1;
+      if (letter == 'M' && !visual) row.width = 10;
+      if (letter == 'N' || letter == 'F') row.decimals = 2;
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  for (std::uint8_t version :
+       {0x02, 0x03, 0x06, 0x43, 0x63, 0x83, 0x8B, 0xCB, 0xF5, 0xF6, 0xFB, 0x30, 0x31, 0x32}) {
+    for (const char* driver : {"DBFCDX", "DBFNTX"}) {
+      SCOPED_TRACE(std::to_string(version) + " " + driver);
+      TableWorld w;
+      DbfBuilder(all_letters).version(version).table_flags(0x02).put(w.files(), "ALL");
+      std::optional<int> exit = w.run([&] { w.area.TABLE_OPEN(driver, "ALL"); });
+      ASSERT_FALSE(exit) << w.console();
+      EXPECT_EQ(w.console(), "");
+      EXPECT_EQ(w.area.FIELD_LIST(), expected(version >= 0x30 && version <= 0x32));
+    }
+  }
 }
 
 struct CountCase {
@@ -220,52 +291,35 @@ TEST(TableOpen, RecordCountFollowsTheGrowingFile) {
 
 struct AliasCase {
   const char* table;
-  const char* alias;  // empty: refused
+  const char* alias;
   friend void PrintTo(const AliasCase& c, std::ostream* os) { *os << c.table; }
 };
 
 class Aliases : public ::testing::TestWithParam<AliasCase> {};
 
+// The alias is only shown, so no name is refused: no question is put.
 TEST_P(Aliases, FormedFromTheFileName) {
   const AliasCase& c = GetParam();
   TableWorld w;
   customers().put(w.files(), c.table);
-  w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", c.table);
-  if (std::string(c.alias).empty()) {
-    std::string alias = upper_ascii(std::string(base_name(c.table)).substr(0, 10));
-    EXPECT_EQ(w.console(), report_text("Error DBCMD/1010  Illegal characters in alias: " + alias,
-                                       std::nullopt, "Quit, Default"));
-    // Default: open, without an alias.
-    EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-    EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-  } else {
-    EXPECT_EQ(w.console(), "");
-    EXPECT_EQ(w.area.TABLE_ALIAS(), c.alias);
-  }
+  EXPECT_EQ(w.console(), "");
+  EXPECT_EQ(w.area.TABLE_ALIAS(), c.alias);
+  EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Aliases,
-    ::testing::Values(AliasCase{"cust", "CUST"}, AliasCase{"_tmp1", "_TMP1"},
-                      AliasCase{"data/sub.dir/orders.dbf", "ORDERS"},
-                      AliasCase{"LONGTABLENAME", "LONGTABLEN"},
-                      // The cut comes before the check: what lies past 10 is not looked at.
-                      AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"}, AliasCase{"2024", ""},
-                      AliasCase{"MY-DATA", ""}, AliasCase{"A B", ""}, AliasCase{"X$", ""}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
-
-TEST(TableOpen, InvalidAliasQuit) {
-  TableWorld w;
-  customers().put(w.files(), "2024");
-  w.answer({"Q"});
-  EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "2024"); }), 1);
-  EXPECT_NE(
-      w.console().find(
-          "\r\nError DBCMD/1010  Illegal characters in alias: 2024\r\nCalled from TABLE_OPEN("),
-      std::string::npos)
-      << w.console();
-}
+INSTANTIATE_TEST_SUITE_P(Names, Aliases,
+                         ::testing::Values(AliasCase{"cust", "CUST"}, AliasCase{"_tmp1", "_TMP1"},
+                                           AliasCase{"data/sub.dir/orders.dbf", "ORDERS"},
+                                           AliasCase{"LONGTABLENAME", "LONGTABLEN"},
+                                           AliasCase{"ABCDEFGHIJ-X", "ABCDEFGHIJ"},
+                                           AliasCase{"2024", "2024"},
+                                           AliasCase{"MY-DATA", "MY-DATA"}, AliasCase{"A B", "A B"},
+                                           AliasCase{"X$", "X$"},
+                                           AliasCase{"my.table.DBF", "MY.TABLE"},
+                                           AliasCase{"caf\xc3\xa9", "CAF\xc3\xa9"},
+                                           AliasCase{"abcdefghi jk", "ABCDEFGHI "}),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 // --- The table file's open failure: driver/1001 with Quit, Retry, Default.
 
@@ -290,7 +344,7 @@ TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   w.answer({"R"});  // the fault is still there: asked again
   w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
-  EXPECT_EQ(w.input.asked, 2);
+  EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
   EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");
@@ -318,7 +372,7 @@ TEST(TableOpenFailure, HeldTableIsNeverReported) {
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
-  EXPECT_EQ(w.input.asked, 0);
+  EXPECT_EQ(w.input.answered, 0);
   EXPECT_EQ(w.area.RECORD_SIZE(), 0u);
   EXPECT_EQ(w.opens_of("CUST.CDX"), 0);
 }
@@ -388,7 +442,7 @@ TEST_P(Damaged, CorruptionDetectedOffersQuitOnly) {
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
   const std::string question = "\r\nError DBFCDX/1012  Corruption detected: CUST.DBF\r\nQuit? ";
   EXPECT_EQ(w.console().rfind(question + "\r\nQuit? \r\nQuit? \r\nQuit? ", 0), 0u) << w.console();
-  EXPECT_EQ(w.input.asked, 3);  // the fourth question met the end of input
+  EXPECT_EQ(w.input.answered, 3);  // the fourth question met the end of input
   EXPECT_NE(w.console().find("Called from TABLE_OPEN("), std::string::npos);
 }
 
@@ -397,7 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamageCase{"empty file", [](std::string& f) { damage::truncate(f, 0); }},
         DamageCase{"header cut at 31 bytes", [](std::string& f) { damage::truncate(f, 31); }},
-        DamageCase{"version byte 0x02", [](std::string& f) { damage::version(f, 0x02); }},
+        DamageCase{"version byte 0x04", [](std::string& f) { damage::version(f, 0x04); }},
         DamageCase{"field type X", [](std::string& f) { damage::field_type(f, 2, 'X'); }},
         DamageCase{"field type in lower case",
                    [](std::string& f) { damage::field_type(f, 0, 'c'); }},

@@ -52,6 +52,7 @@ class ReportRun {
     out_.LIST_FILE_OPEN(name_ + ".STR");
     report::Report r{state_, area_, out_, mp_.files, &failures_};
     report::LIST_DBF(r);
+    out_.hand_over();
     out_.DEVICE_SELECT("SCREEN");
     return mp_.files.contents(name_ + ".STR").value_or("<no list file>");
   }

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/expected_listing.h"
-#include "report/report_fixture.h"
+#include "support/expected_listing.h"
+#include "support/report_fixture.h"
 
 namespace korvide::testing {
 
@@ -313,6 +313,84 @@ inline ExpectedPage cells_page() {
   return page;
 }
 
+// ---- table kinds ----
+
+// A Visual FoxPro table with every letter that kind brings: "B" is a double
+// there, and a memo field shows its descriptor's width of 4; decimals only
+// for "N", whatever the others store.
+inline TableFixture visual_table() {
+  TableFixture t{"KINDS", {}, {}};
+  t.dbf.version(0x30)
+      .field("ID", 'I', 4)
+      .field("RATIO", 'B', 8, 2)
+      .field("PRICE", 'Y', 8, 4)
+      .field("STAMP", 'T', 8)
+      .field("OLE", 'G', 4)
+      .field("PHOTO", 'P', 4)
+      .field("NAME", 'V', 40)
+      .field("RAW", 'Q', 20)
+      .field("BLOB", 'W', 4)
+      .field("NOTES", 'M', 4)
+      .field("RATE", 'N', 10, 2)
+      .field("_NullFlags", '0', 1)
+      .records(2);
+  return t;
+}
+
+inline ExpectedPage visual_page() {
+  ExpectedPage page;
+  page.row("╔═════════════════════════════════ KINDS.DBF ══════════════════════════════════╗")
+      .row(kDateBig)
+      .row(kEmpty)
+      .row("║ # of Records 2                Header Size 417                Record Size 116 ║")
+      .rows(kHeadOne)
+      .row("║   1  ID         Integer       4                                              ║")
+      .row("║   2  RATIO      Double        8                                              ║")
+      .row("║   3  PRICE      Currency      8                                              ║")
+      .row("║   4  STAMP      DateTime      8                                              ║")
+      .row("║   5  OLE        General       4                                              ║")
+      .row("║   6  PHOTO      Picture       4                                              ║")
+      .row("║   7  NAME       Varchar      40                                              ║")
+      .row("║   8  RAW        Varbinary    20                                              ║")
+      .row("║   9  BLOB       Blob          4                                              ║")
+      .row("║  10  NOTES      Memo          4                                              ║")
+      .row("║  11  RATE       Number       10   2                                          ║")
+      .row("║  12  _NULLFLAGS NullFlags     1                                              ║")
+      .row(kEmpty, 39)  // rows 19 to 57
+      .row(kBottomOne)
+      .row(page_number(1));
+  return page;
+}
+
+// The same letters in a dBASE III table: "B" is binary data there, and "F"
+// still has no name.
+inline TableFixture dbase_letters_table() {
+  TableFixture t{"DB4", {}, {}};
+  t.dbf.field("RAW", 'B', 10)
+      .field("OLE", 'G', 10)
+      .field("PHOTO", 'P', 10)
+      .field("RATE", 'F', 20, 4);
+  t.dbf.records(1);
+  return t;
+}
+
+inline ExpectedPage dbase_letters_page() {
+  ExpectedPage page;
+  page.row("╔══════════════════════════════════ DB4.DBF ═══════════════════════════════════╗")
+      .row(kDateBig)
+      .row(kEmpty)
+      .row("║ # of Records 1                Header Size 161                 Record Size 51 ║")
+      .rows(kHeadOne)
+      .row("║   1  RAW        Binary       10                                              ║")
+      .row("║   2  OLE        General      10                                              ║")
+      .row("║   3  PHOTO      Picture      10                                              ║")
+      .row("║   4  RATE       NIL          20                                              ║")
+      .row(kEmpty, 47)  // rows 11 to 57
+      .row(kBottomOne)
+      .row(page_number(1));
+  return page;
+}
+
 }  // namespace cases
 
 // Every case, the worked example first.
@@ -320,6 +398,10 @@ inline std::vector<ListingCase> all_listing_cases() {
   std::vector<ListingCase> all = {
       {"the worked example", cases::customer(), {cases::worked_example_page()}},
       {"cells", cases::cells_table(), {cases::cells_page()}},
+      {"the letters of a Visual FoxPro table", cases::visual_table(), {cases::visual_page()}},
+      {"the same letters in a dBASE III table",
+       cases::dbase_letters_table(),
+       {cases::dbase_letters_page()}},
   };
   for (ListingCase& c : cases::layout_cases()) all.push_back(std::move(c));
   return all;

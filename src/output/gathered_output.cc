@@ -1,0 +1,120 @@
+#include "output/gathered_output.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+#include <utility>
+
+#include "platform/dos_error.h"
+
+namespace korvide::output {
+namespace {
+
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
+
+platform::Failure print_error(int dos_error) {
+  platform::Failure failure;
+  failure.subsystem = "TERM";
+  failure.subcode = 0;
+  failure.description = "Print error";
+  // A short write without a cause the system names is a full disk.
+  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
+  failure.can_retry = true;
+  return failure;
+}
+
+bool same_frames(std::span<const platform::CallTrace::Frame> a,
+                 std::span<const platform::CallTrace::Frame> b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+    return x.procedure == y.procedure && x.line == y.line;
+  });
+}
+
+}  // namespace
+
+GatheredOutput::GatheredOutput(platform::FailureReport& report) : report_(report) {}
+
+void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
+  if (sink_ != &sink) hand_over();
+  sink_ = &sink;
+  unit_ = unit;
+}
+
+void GatheredOutput::add(std::string_view bytes, platform::SourceLine where) {
+  if (bytes.empty()) return;
+  if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
+  const std::vector<platform::CallTrace::Frame>& now = report_.trace().frames();
+  // Pieces put by one procedure standing at one line share their trace.
+  std::size_t begin = frames_.size();
+  if (!pieces_.empty()) {
+    const Piece& last = pieces_.back();
+    std::span<const platform::CallTrace::Frame> before(frames_.data() + last.frames_begin,
+                                                       last.frames_end - last.frames_begin);
+    if (same_frames(before, now)) begin = last.frames_begin;
+  }
+  if (begin == frames_.size()) frames_.insert(frames_.end(), now.begin(), now.end());
+  bytes_.append(bytes);
+  pieces_.push_back({bytes_.size(), begin, begin + now.size(), where});
+}
+
+void GatheredOutput::line_ended() {
+  if (unit_ == Unit::Line) hand_over();
+}
+
+void GatheredOutput::page_ends() { hand_over(); }
+
+const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const {
+  auto at = std::upper_bound(pieces_.begin(), pieces_.end(), offset,
+                             [](std::size_t o, const Piece& p) { return o < p.end; });
+  return at != pieces_.end() ? *at : pieces_.back();
+}
+
+void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
+  // The report names the procedures that stood when the piece was put, not
+  // those standing now.
+  std::vector<platform::CallTrace::Frame>& trace = report_.trace().frames();
+  std::vector<platform::CallTrace::Frame> standing = std::move(trace);
+  trace.assign(frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_begin),
+               frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_end));
+  struct Restore {
+    std::vector<platform::CallTrace::Frame>& trace;
+    std::vector<platform::CallTrace::Frame>& standing;
+    ~Restore() { trace = std::move(standing); }
+  } restore{trace, standing};
+  report_.raise(print_error(dos_error), piece.where);  // returns only for Retry
+}
+
+void GatheredOutput::clear() {
+  bytes_.clear();
+  pieces_.clear();
+  frames_.clear();
+}
+
+void GatheredOutput::hand_over() {
+  if (handing_over_ || bytes_.empty() || sink_ == nullptr) return;
+  handing_over_ = true;
+  // Whether every byte went or Quit ends the run, nothing gathered is
+  // offered a second time.
+  struct Done {
+    GatheredOutput& out;
+    ~Done() {
+      out.clear();
+      out.handing_over_ = false;
+    }
+  } done{*this};
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+  std::size_t at = 0;
+  while (at < bytes_.size()) {
+    const platform::WriteResult result =
+        sink_->write(std::span<const std::uint8_t>(data + at, bytes_.size() - at));
+    at += std::min(result.taken, bytes_.size() - at);
+    if (at == bytes_.size()) break;
+    if (data[at] == kEndOfFileMark) {
+      ++at;
+      continue;
+    }
+    raise_for(piece_at(at), result.dos_error);
+  }
+}
+
+}  // namespace korvide::output

@@ -1,0 +1,47 @@
+#include "run/table_words.h"
+
+#include "platform/name_match.h"
+#include "table/work_area.h"
+
+namespace korvide::run {
+namespace {
+
+constexpr std::string_view kTableExtension = ".DBF";
+
+// An existence test for the name itself: a word with wildcard characters
+// would otherwise be answered by whatever files the pattern matches.
+bool file_named(platform::FileSystem& files, const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  return table::FILE_EXISTS(files, name);
+}
+
+}  // namespace
+
+bool names_table_path(const std::string& word, platform::FileSystem& files) {
+  if (!word.starts_with("/")) return false;
+  const std::size_t next = word.find('/', 1);
+  if (next != std::string::npos && next > 1 && files.is_directory(word.substr(0, next))) {
+    return true;
+  }
+  return file_named(files, word) || file_named(files, word + std::string(kTableExtension));
+}
+
+std::string table_name(const std::string& word, platform::FileSystem& files) {
+  if (word.size() >= kTableExtension.size() &&
+      platform::equal_ignoring_case(std::string_view(word).substr(word.size() - 4),
+                                    kTableExtension)) {
+    return word.substr(0, word.size() - kTableExtension.size());
+  }
+  if (file_named(files, word + std::string(kTableExtension))) return word;
+  return cut_table_name(word);
+}
+
+std::string cut_table_name(const std::string& name) {
+  const std::size_t slash = name.find_last_of("\\/");
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t period = name.rfind('.');
+  if (period == std::string::npos || period < start) return name;
+  return name.substr(0, period);
+}
+
+}  // namespace korvide::run

@@ -1,0 +1,232 @@
+// Every table kind through the built program: each real table of the shared
+// folder listed end to end and read back from its list file, beside what an
+// independent DBF reader says of the same file; and record counts beyond the
+// design's picture, in sparse files as long as such tables are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "integration/program_world.h"
+#include "support/dbf_builder.h"
+
+namespace korvide::testing::integration {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kSide = '\xBA';
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::vector<std::string> split_rows(const std::string& listing) {
+  std::vector<std::string> rows;
+  std::size_t from = 0;
+  for (std::size_t at; (at = listing.find("\r\n", from)) != std::string::npos; from = at + 2)
+    rows.push_back(listing.substr(from, at - from));
+  return rows;
+}
+
+std::string trim(const std::string& s) {
+  const std::size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+std::uint64_t figure(const std::string& text) {
+  std::string digits;
+  for (char c : text)
+    if (c != ',') digits.push_back(c);
+  return std::stoull(digits);
+}
+
+// What a listing or a reader says of one table, in the listing's terms.
+struct Described {
+  std::uint64_t records = 0;
+  std::uint64_t header_size = 0;
+  std::uint64_t record_size = 0;
+  // "NAME letter width[.decimals]" per field, in field order.
+  std::vector<std::string> fields;
+  friend bool operator==(const Described&, const Described&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Described& d) {
+  os << d.records << " records, header " << d.header_size << ", record " << d.record_size;
+  for (const std::string& f : d.fields) os << "\n  " << f;
+  return os;
+}
+
+// The type names the listing shows, back to their letters.
+std::optional<char> letter_of(const std::string& type_name) {
+  static const std::map<std::string, char> kLetters = {
+      {"Character", 'C'}, {"Date", 'D'},     {"Logical", 'L'}, {"Number", 'N'},  {"Memo", 'M'},
+      {"NIL", 'F'},       {"Integer", 'I'},  {"Double", 'B'},  {"Binary", 'B'},  {"Currency", 'Y'},
+      {"DateTime", 'T'},  {"General", 'G'},  {"Picture", 'P'}, {"Varchar", 'V'}, {"Varbinary", 'Q'},
+      {"Blob", 'W'},      {"NullFlags", '0'}};
+  auto found = kLetters.find(type_name);
+  if (found == kLetters.end()) return std::nullopt;
+  return found->second;
+}
+
+// One field cell group at `offset` (0 left, 40 right) of a field row, or no
+// value when that half holds no field.
+std::optional<std::pair<long, std::string>> field_at(const std::string& row, std::size_t offset) {
+  const std::string number = row.substr(offset + 2, 3);
+  if (!std::isdigit(static_cast<unsigned char>(number[2])) || row[offset + 7] == ' ')
+    return std::nullopt;
+  const std::string name = trim(row.substr(offset + 7, 10));
+  const std::string type = trim(row.substr(offset + 18, 9));
+  const std::string width = trim(row.substr(offset + 28, 5));
+  const std::string decimals = trim(row.substr(offset + 34, 3));
+  std::optional<char> letter = letter_of(type);
+  if (!letter) return std::make_pair(std::stol(number), name + " ?" + type);
+  std::string text = name + " " + *letter + " " + std::to_string(figure(width));
+  if (!decimals.empty()) text += "." + decimals;
+  return std::make_pair(std::stol(number), text);
+}
+
+Described from_listing(const std::string& listing) {
+  Described d;
+  std::map<long, std::string> fields;
+  for (const std::string& row : split_rows(listing)) {
+    if (row.size() != 80 || row.front() != kSide) continue;
+    if (row.compare(2, 12, "# of Records") == 0) {
+      d.records = figure(trim(row.substr(15, 17)));
+      d.header_size = figure(trim(row.substr(44, 6)));
+      d.record_size = figure(trim(row.substr(row.rfind("Record Size ") + 12, 5)));
+      continue;
+    }
+    // Field rows: a number in columns 2 to 4 (42 to 44), two blanks, a name.
+    if (row.compare(5, 2, "  ") != 0) continue;
+    for (std::size_t offset : {0u, 40u}) {
+      if (auto f = field_at(row, offset)) fields[f->first] = f->second;
+    }
+  }
+  for (const auto& [number, text] : fields) d.fields.push_back(text);
+  return d;
+}
+
+// The independent reader's figures with the listing's rules applied: names
+// in upper case and cut to 10, D 8, L 1, M 10 except in Visual FoxPro tables,
+// decimals for N only.
+const char kReader[] =
+    "import dbfread,os,sys\n"
+    "t=dbfread.DBF(sys.argv[1],load=False,ignore_missing_memofile=True)\n"
+    "h=t.header\n"
+    "visual=h.dbversion in (0x30,0x31,0x32)\n"
+    "print((os.path.getsize(sys.argv[1])-h.headerlen)//h.recordlen,h.headerlen,h.recordlen)\n"
+    "for f in t.fields:\n"
+    "  w={'D':8,'L':1}.get(f.type,f.length)\n"
+    "  if f.type=='M' and not visual: w=10\n"
+    "  n=f.name.split(' ')[0][:10].upper()\n"
+    "  print(n,f.type,str(w)+('.'+str(f.decimal_count) if f.type=='N' else ''))\n";
+
+std::optional<Described> from_reader(const std::string& path) {
+  BinaryRequest read;
+  read.program = "/usr/bin/python3";
+  read.args = {"-c", kReader, path};
+  const BinaryRun run = run_binary(read);
+  if (run.exit_code != 0) {
+    ADD_FAILURE() << "the reader failed on " << path << ": " << run.err;
+    return std::nullopt;
+  }
+  std::istringstream lines(run.out);
+  Described d;
+  lines >> d.records >> d.header_size >> d.record_size;
+  std::string name, letter, width;
+  while (lines >> name >> letter >> width) d.fields.push_back(name + " " + letter + " " + width);
+  return d;
+}
+
+bool reader_installed() {
+  BinaryRequest probe;
+  probe.program = "/usr/bin/python3";
+  probe.args = {"-c", "import dbfread"};
+  return fs::exists("/usr/bin/python3") && run_binary(probe).exit_code == 0;
+}
+
+TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
+  if (!reader_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
+  std::vector<fs::path> tables;
+  for (const auto& entry : fs::recursive_directory_iterator(realworld("")))
+    if (entry.is_regular_file() && lower(entry.path().extension().string()) == ".dbf")
+      tables.push_back(entry.path());
+  std::sort(tables.begin(), tables.end());
+  ASSERT_FALSE(tables.empty());
+
+  for (const fs::path& table : tables) {
+    SCOPED_TRACE(table.string());
+    // The table with its memo and index files: every file of its stem.
+    TempDir dir;
+    const std::string stem = table.stem().string();
+    std::vector<std::string> copied;
+    for (const auto& entry : fs::directory_iterator(table.parent_path())) {
+      if (!entry.is_regular_file() || lower(entry.path().stem().string()) != lower(stem)) continue;
+      const std::string name = entry.path().filename().string();
+      dir.write(name, read_host_file(entry.path().string()));
+      copied.push_back(name);
+    }
+
+    // Every base name makes an alias: no question is put.
+    const BinaryRun run = korvide_in(dir, {table.filename().string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string list_file = stem + ".STR";
+    ASSERT_TRUE(dir.exists(list_file)) << run.err;
+
+    std::optional<Described> expected = from_reader(table.string());
+    ASSERT_TRUE(expected);
+    ASSERT_FALSE(expected->fields.empty());
+    EXPECT_EQ(from_listing(dir.read(list_file)), *expected);
+    for (const std::string& name : copied)
+      EXPECT_TRUE(dir.read(name) == read_host_file((table.parent_path() / name).string())) << name;
+  }
+}
+
+// Sparse tables of two-byte records, as long as a table of that many records
+// is: the summary line shows the count in full beyond 9,999,999, and the
+// design's bytes up to it.
+TEST(TableKindsRun, RecordCountsInFull) {
+  const std::string table = DbfBuilder().field("A", 'C', 1).eof_marker(false).bytes();
+  const std::uint64_t header = 32 + 32 + 1;
+  struct Case {
+    std::uint64_t records;
+    const char* summary;
+  } cases[] = {
+      {9'999'999,
+       "║ # of Records 9,999,999        Header Size 65                   Record Size 2 ║"},
+      {10'000'000,
+       "║ # of Records 10,000,000       Header Size 65                   Record Size 2 ║"},
+      {4'294'967'295,
+       "║ # of Records 4,294,967,295    Header Size 65                   Record Size 2 ║"},
+      // Beyond 32 bits the count stops at the largest it can hold.
+      {4'294'967'296,
+       "║ # of Records 4,294,967,295    Header Size 65                   Record Size 2 ║"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    TempDir dir;
+    dir.write("BIG.DBF", table);
+    std::error_code error;
+    fs::resize_file(dir.path() + "/BIG.DBF", header + c.records * 2, error);
+    if (error) GTEST_SKIP() << "no sparse file of that length here: " << error.message();
+    const BinaryRun run = korvide_in(dir, {"BIG"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> rows = split_rows(dir.read("BIG.STR"));
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows[3], to_cp437(c.summary));
+  }
+}
+
+}  // namespace
+}  // namespace korvide::testing::integration
