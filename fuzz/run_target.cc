@@ -9,7 +9,8 @@
 // of what the run writes when it goes on with Default instead. When the list
 // file was short of space, the bytes written are exactly the start of what
 // an undisturbed run writes, and a Retry after space is freed gives the
-// undisturbed listing itself.
+// undisturbed listing itself. A complete listing, asked for again with /u,
+// comes in its text form.
 // In the JSON mode (/j, into the same list file) the same holds of the
 // document, and the list file of a run that ends well is exactly one line
 // that a JSON parser takes, of valid UTF-8 and with no raw control byte.
@@ -110,7 +111,10 @@ struct Outcome {
 // standard output, and the checks below are made on the list file.
 const std::vector<std::string> kJsonWords = {"/j", "/oT.STR"};
 
-Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes, bool json) {
+// `json`: the run asks for the JSON document (/j); `text_form`: for the
+// listing's text form (/u).
+Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes, bool json,
+                 bool text_form = false) {
   testing::MemoryPlatform memory;
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
@@ -137,6 +141,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   Outcome out;
   std::vector<std::string> words = in.words();
   if (json) words.insert(words.begin(), kJsonWords.begin(), kJsonWords.end());
+  if (text_form) words.push_back("/u");
   out.code = run::run_program(words, platform);
   out.console = console.bytes;
   out.print_questions = input.print_questions();
@@ -259,6 +264,13 @@ int run_target(const std::uint8_t* data, std::size_t size, bool json) {
       ++counts.no_listing;
     } else if (run.code == 0) {
       check(*run.list);
+      if (!json) {
+        // With /u the same run writes that listing's text form. Its UTF-8 is
+        // longer than the listing, so no write limit applies.
+        const Outcome text = run_once(in, answers, false, false, true);
+        require(text.code == 0 && text.list, "with /u the run gave no listing");
+        check_text_form(*run.list, *text.list);
+      }
       ++(json ? counts.documents : strict ? counts.framed_listings : counts.loose_listings);
     } else {
       // Quit (or the end of input) during the listing, e.g. when Default

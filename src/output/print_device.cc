@@ -7,6 +7,7 @@
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -29,17 +30,8 @@ class ClosedAtStart : public platform::ByteSink {
   }
 };
 
-platform::Failure create_error(const std::string& name, int dos_error) {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 2014;
-  failure.description = "Create error";
-  failure.name = name;
-  failure.dos_error = dos_error;
-  failure.can_retry = true;
-  failure.can_default = true;
-  return failure;
-}
+// The program's own bytes: no part of them came from a file.
+constexpr FromFile kOwnBytes{0, 0};
 
 }  // namespace
 
@@ -68,7 +60,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, platform::SourceLine where, FromFile part = {0, 0}) {
+  void put(std::string_view piece, platform::SourceLine where, FromFile part = kOwnBytes) {
     if (!text_form) return put_bytes(piece, where);
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
@@ -124,7 +116,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where, FromFile part = {0, 0}) {
+  void write_text(std::string_view text, platform::SourceLine where, FromFile part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -177,7 +169,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(create_error(resolved, created.dos_error), where) ==
+    if (s.report.raise(platform::failures::list_create_error(resolved, created.dos_error), where) ==
         platform::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }
@@ -212,6 +204,11 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, platform::SourceLine wh
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
 bool PrintDevice::text_form() const { return state_->text_form; }
+
+void PrintDevice::start_listing() {
+  state_->row = 0;
+  state_->column = 0;
+}
 
 std::uint16_t PrintDevice::print_row() const { return state_->row; }
 std::uint16_t PrintDevice::print_column() const { return state_->column; }

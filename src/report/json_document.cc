@@ -8,6 +8,7 @@
 #include "report/index_section.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
+#include "table/dir_ops.h"
 #include "table/names.h"
 #include "text/propercase.h"
 #include "text/utf8_text.h"

@@ -3,9 +3,8 @@
 #include <algorithm>
 
 #include "output/list_file_name.h"
-#include "output/print_device.h"
 #include "platform/name_match.h"
-#include "table/work_area.h"
+#include "table/dir_ops.h"
 
 namespace korvide::run {
 namespace {

@@ -1,5 +1,4 @@
-// The one work area: the open table, its attached index files and orders,
-// and the directory and file operations the program uses.
+// The one work area: the open table, its attached index files and orders.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
-#include "table/run_state.h"
 
 namespace korvide::table {
 
@@ -63,15 +61,5 @@ class WorkArea {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec);
-bool FILE_EXISTS(platform::FileSystem& files, const std::string& name);
-int FILE_ERASE(platform::FileSystem& files, const std::string& name);
-int FILE_RENAME(platform::FileSystem& files, const std::string& from, const std::string& to);
-
-// Opens the table named by CDBFFILE and attaches the index files found by
-// CINDXSPEC; false when the table is held by another program.
-bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report);
 
 }  // namespace korvide::table

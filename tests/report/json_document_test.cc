@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,48 @@ TEST(JsonDocument, ListFile) {
   EXPECT_EQ(only_line(to_printer.printer()), kSampleDocument);
 }
 
+// Many tables give one line each, in the order named, on the one
+// destination: standard output, or the list file named (kept once before
+// the first). A table that is not there has its message and no line.
+TEST(JsonDocument, ManyTablesOneLineEach) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* list_file;  // empty: standard output
+  };
+  const Case cases[] = {
+      {"standard output", {"--json", "CUSTOMER", "MISSING", "ORDERS", "CUSTOMER"}, ""},
+      {"a list file",
+       {"CUSTOMER", "MISSING", "/j", "ORDERS", "CUSTOMER", "/oall.json"},
+       "all.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    put_sample(world.files());
+    world.files().put("ORDERS.DBF", DbfBuilder().field("ORDERNO", 'N', 8).records(3).bytes());
+    world.files().put("all.json", "old");
+    EXPECT_EQ(world.run(c.words), 3);
+    EXPECT_NE(world.console().find("ERROR: Unable to locate file MISSING.DBF"), std::string::npos)
+        << world.console();
+    const std::string out = *c.list_file ? world.file(c.list_file).value_or("") : world.printer();
+    if (*c.list_file) {
+      EXPECT_EQ(world.printer(), "");
+      EXPECT_EQ(world.file("all.Bak"), "old");
+    }
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(lines[0], kSampleDocument);
+    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[1]["table"]["records"], 3);
+    EXPECT_EQ(lines[1]["orders"], json::array());
+    EXPECT_EQ(lines[2], kSampleDocument);
+  }
+}
+
 // A list file that cannot be made is the listing's failure report; Default
 // sends the document to standard output.
 TEST(JsonDocument, FailuresAreTheDesignsReport) {
@@ -172,22 +215,27 @@ TEST(JsonDocument, FileNamesAsUtf8) {
     const char* what;
     std::string table;
     std::string shown;
+    std::string alias;
   };
   const Case cases[] = {
-      {"plain", "cust", "cust.DBF"},
-      {"quotes and blanks", "my \"best\" table", "my \"best\" table.DBF"},
-      {"valid UTF-8", "caf\xC3\xA9", "café.DBF"},
-      {"not UTF-8", "caf\xE9", "cafΘ.DBF"},
-      {"a cut sequence", "caf\xC3", "caf├.DBF"},
+      {"plain", "cust", "cust.DBF", "CUST"},
+      {"quotes and blanks", "my \"best\" table", "my \"best\" table.DBF", "MY \"BEST\" "},
+      {"a control byte",
+       "a\x01"
+       "b",
+       "a\u0001b.DBF", "A\u0001B"},
+      {"valid UTF-8", "caf\xC3\xA9", "café.DBF", "CAFé"},
+      {"not UTF-8", "caf\xE9", "cafΘ.DBF", "CAFΘ"},
+      {"a cut sequence", "caf\xC3", "caf├.DBF", "CAF├"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramWorld world;
     world.files().put(c.table + ".DBF", DbfBuilder().field("F", 'C', 1).bytes());
-    world.answer("D").answer("D");  // an alias the design refuses is left empty
-    world.run({c.table, "/j"});
+    ASSERT_EQ(world.run({c.table, "/j"}), 0) << world.console();
     const json document = only_line(world.printer());
     EXPECT_EQ(document["table"]["file"], c.shown);
+    EXPECT_EQ(document["table"]["alias"], c.alias);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "platform/failure_report.h"
 #include "support/memory_platform.h"
