@@ -2,7 +2,8 @@
 // descriptors after it, and what each table driver accepts of them.
 //
 //   offset 0   version byte
-//   offset 1   date of the last update: year - 1900, month, day
+//   offset 1   date of the last update: year (less 1900, or its last two
+//              digits), month, day
 //   offset 4   record count (u32 LE; only meaningful to an exclusive user)
 //   offset 8   header length (u16 LE): where the records start
 //   offset 10  record length (u16 LE)
@@ -35,7 +36,7 @@ struct DbfHeader {
   std::uint16_t header_length = 0;
   std::uint16_t record_length = 0;
   std::uint8_t table_flags = 0;
-  std::array<std::uint8_t, 3> last_update{};  // as stored: year (see below), month, day
+  std::array<std::uint8_t, 3> last_update{};  // year, month, day as stored
   std::uint8_t code_page = 0;
 };
 
