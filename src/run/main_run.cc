@@ -24,7 +24,8 @@ namespace {
 
 void MAIN(Run& run, const std::optional<std::string>& CPARM1,
           const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3) {
-  platform::TraceFrame frame(run.report, "MAIN");
+  // The outermost procedure: the line it is called from is in no procedure.
+  platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
   table::RunState& state = run.state;
   platform::Console& console = run.platform.console;
 
@@ -45,26 +46,21 @@ void MAIN(Run& run, const std::optional<std::string>& CPARM1,
   // 6. An empty name given with /o is kept.
   if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
   // 7. An old list file is kept before the table is even looked for.
-  frame.mark();
   CHECK_LIST(state, run.platform.files);
   // 8.
-  frame.mark();
   if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
     table_error(run, "ERROR: Unable to locate file ", exit_code::kTableNotFound);
   }
   // 9.
-  frame.mark();
   if (!table::OPENFILE(state, run.table, run.platform.files, run.report)) {
     table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
   }
   // 10.
-  frame.mark();
   run.device.DEVICE_SELECT("PRINT");
   run.device.LIST_FILE_OPEN(*state.CLISTFILE);
   run.device.set_text_form(
       use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
   // 11.
-  frame.mark();
   // The report's procedures join the call trace of a failed write.
   report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
   report::LIST_DBF(listing);

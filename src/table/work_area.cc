@@ -75,10 +75,15 @@ struct WorkArea::State {
     selected = 0;
   }
 
+  // The helpers that raise a failure for a procedure take `where`, the line
+  // of their call in that procedure, for the call trace; one helper calling
+  // another hands its own `where` on.
+
   // Opens `name` shared. A sharing violation is never put to the user; any
   // other refusal is, as `failure`, until the open works or is given up.
   Opened open_reporting(const std::string& name, Failure failure,
-                        std::unique_ptr<platform::File>& out) {
+                        std::unique_ptr<platform::File>& out,
+                        platform::SourceLine where = platform::SourceLine::current()) {
     for (;;) {
       platform::OpenResult r = files.open_shared(name);
       if (r.file) {
@@ -87,24 +92,28 @@ struct WorkArea::State {
       }
       if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
       failure.dos_error = r.dos_error;
-      if (report.raise(failure) != Choice::Retry) return Opened::GivenUp;
+      if (report.raise(failure, where) != Choice::Retry) return Opened::GivenUp;
     }
   }
 
-  void corrupt(const std::string& name) {
+  void corrupt(const std::string& name,
+               platform::SourceLine where = platform::SourceLine::current()) {
     report.raise(
-        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false});
+        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false},
+        where);
   }
 
-  void not_in_use() {
-    report.raise(Failure{"DBCMD", 2001, "Workarea not in use", {}, {}, false, true});
+  void not_in_use(platform::SourceLine where = platform::SourceLine::current()) {
+    report.raise(Failure{"DBCMD", 2001, "Workarea not in use", {}, {}, false, true}, where);
   }
 
   // Puts an index file that opened but is not an index to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name) {
+  void unreadable_index(const std::string& name,
+                        platform::SourceLine where = platform::SourceLine::current()) {
     report.raise(
-        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true});
+        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true},
+        where);
   }
 
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
@@ -124,7 +133,8 @@ struct WorkArea::State {
       selected = static_cast<long>(first_new) + 1;
   }
 
-  void attach_structural(const std::string& table_name) {
+  void attach_structural(const std::string& table_name,
+                         platform::SourceLine where = platform::SourceLine::current()) {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
@@ -132,7 +142,7 @@ struct WorkArea::State {
     if (!r.file) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
     if (!read.readable()) {
-      unreadable_index(name);
+      unreadable_index(name, where);
       return;
     }
     append(std::move(r.file), name, true, read);
@@ -149,7 +159,8 @@ struct WorkArea::State {
     return nullptr;
   }
 
-  bool add_compact(const std::string& name) {
+  bool add_compact(const std::string& name,
+                   platform::SourceLine where = platform::SourceLine::current()) {
     std::string bare = upper_ascii(file_part(name));
     if (const IndexFile* f = attached(bare)) {
       if (f->structural && selected == 0) {
@@ -188,34 +199,35 @@ struct WorkArea::State {
       } else {
         Opened result = open_reporting(
             second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true},
-            file);
+            file, where);
         if (result == Opened::Held) sharing_failed = true;
         if (result != Opened::Yes) return false;
       }
     }
     IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
     if (!read.readable()) {
-      unreadable_index(opened);
+      unreadable_index(opened, where);
       return false;
     }
     append(std::move(file), opened, false, read);
     return true;
   }
 
-  bool add_ntx(const std::string& name) {
+  bool add_ntx(const std::string& name,
+               platform::SourceLine where = platform::SourceLine::current()) {
     std::string file_name = default_extension(name, ".NTX");
     if (indexes.size() >= kNtxFileLimit) {
-      report.raise(Failure{"DBFNTX", 1027, "Limit exceeded", file_name, {}, false, false});
+      report.raise(Failure{"DBFNTX", 1027, "Limit exceeded", file_name, {}, false, false}, where);
       return false;
     }
     std::unique_ptr<platform::File> file;
     Opened result = open_reporting(
-        file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file);
+        file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file, where);
     if (result == Opened::Held) sharing_failed = true;
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
     if (!read.readable()) {
-      unreadable_index(file_name);
+      unreadable_index(file_name, where);
       return false;
     }
     append(std::move(file), file_name, false, read);
@@ -233,8 +245,9 @@ WorkArea::WorkArea(platform::FileSystem& files, platform::FailureReport& report)
 
 WorkArea::~WorkArea() = default;
 
-void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
-  TraceFrame frame(state_->report, "TABLE_OPEN");
+void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
+                          platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "TABLE_OPEN", called_from);
   State& s = *state_;
   s.close();
   s.sharing_failed = false;
@@ -299,8 +312,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
-bool WorkArea::ORDER_ADD(const std::string& name) {
-  TraceFrame frame(state_->report, "ORDER_ADD");
+bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_ADD", called_from);
   State& s = *state_;
   s.sharing_failed = false;
   if (!s.open) {
@@ -310,8 +323,8 @@ bool WorkArea::ORDER_ADD(const std::string& name) {
   return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
 }
 
-std::string WorkArea::ORDER_KEY(long order) {
-  TraceFrame frame(state_->report, "ORDER_KEY");
+std::string WorkArea::ORDER_KEY(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_KEY", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -325,8 +338,8 @@ std::string WorkArea::ORDER_KEY(long order) {
   return s.orders[static_cast<std::size_t>(order) - 1].key;
 }
 
-std::string WorkArea::ORDER_SELECT(long order) {
-  TraceFrame frame(state_->report, "ORDER_SELECT");
+std::string WorkArea::ORDER_SELECT(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_SELECT", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -338,8 +351,8 @@ std::string WorkArea::ORDER_SELECT(long order) {
   return previous;
 }
 
-std::string WorkArea::ORDER_NAME() {
-  TraceFrame frame(state_->report, "ORDER_NAME");
+std::string WorkArea::ORDER_NAME(platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_NAME", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
