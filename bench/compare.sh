@@ -33,21 +33,24 @@ cmake --build build/bench >/dev/null
 mkdir -p "$DATA"
 DATA=$(cd "$DATA" && pwd -P)
 T=$DATA/tables
-[ -f "$T/regions.tsv" ] || "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$T"
+[ -f "$T/regions.tsv" ] && [ -d "$T/crowd" ] || "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$T"
 
 # The binaries run from one directory: the same file run from another
 # place can differ by several percent (path lookup, page cache placement).
 mkdir -p "$DATA/bin"
 for b in "${BINARIES[@]}"; do cp "${b#*=}" "$DATA/bin/${b%%=*}"; done
 
-CASES=("sample|sample|CUSTOMER" "tags300|tags|MANY /nTAGS?.CDX" "fields2046+tags300|wide|WIDE /nWTAGS?.CDX")
+# name | directory | arguments | exit code
+CASES=("sample|sample|CUSTOMER|0" "files10k|crowd|CUSTOMER|0" "tags300|tags|MANY /nTAGS?.CDX|0"
+  "fields2046+tags300|wide|WIDE /nWTAGS?.CDX|0" "notfound|sample|NOPE|3")
 SPEC=$DATA/compare.spec
 {
   printf 'run\ttrue\t%s\t/bin/true\n' "$T"
   for b in "${BINARIES[@]}"; do
     for c in "${CASES[@]}"; do
-      IFS='|' read -r name dir args <<<"$c"
-      printf 'run\t%s:%s\t%s/%s\t%s %s\n' "${b%%=*}" "$name" "$T" "$dir" "$DATA/bin/${b%%=*}" "$args"
+      IFS='|' read -r name dir args rc <<<"$c"
+      printf 'runrc\t%s:%s\t%s/%s\t%s\t%s %s\n' "${b%%=*}" "$name" "$T" "$dir" "$rc" \
+        "$DATA/bin/${b%%=*}" "$args"
     done
   done
   ref=${BINARIES[0]%%=*}
@@ -61,15 +64,19 @@ SPEC=$DATA/compare.spec
 "$TOOLS/korvide_pairs" --rounds "$ROUNDS" --warmup 10 "$SPEC"
 
 echo
-echo "system calls other than the listing's writes (one traced run each):"
+echo "system calls besides the listing's writes, the listing's writes, folders read (one traced run each):"
 for b in "${BINARIES[@]}"; do
   for c in "${CASES[@]}"; do
-    IFS='|' read -r name dir args <<<"$c"
+    IFS='|' read -r name dir args rc <<<"$c"
     list=$(cut -d' ' -f1 <<<"$args").STR
     bin=$DATA/bin/${b%%=*}
-    (cd "$T/$dir" && $bin $args && $bin $args)  # list file and backup exist, as when timed
-    (cd "$T/$dir" && strace -f -qq -y -s 0 -e signal=none -o "$DATA/compare.trace" $bin $args)
-    printf '  %-10s %-20s %s\n' "${b%%=*}" "$name" "$("$TOOLS/korvide_strace_sum" --output "$T/$dir/$list" \
-      "$DATA/compare.trace" | awk -F'\t' '$1 == "other_syscalls" {print $2}')"
+    # The list file and its backup exist, as when timed.
+    (cd "$T/$dir" && $bin $args && $bin $args) 2>/dev/null || true
+    (cd "$T/$dir" && strace -f -qq -y -s 0 -e signal=none -o "$DATA/compare.trace" $bin $args \
+      2>/dev/null) || true
+    printf '  %-10s %-20s %s, folders %s\n' "${b%%=*}" "$name" "$("$TOOLS/korvide_strace_sum" \
+      --output "$T/$dir/$list" "$DATA/compare.trace" |
+      awk -F'\t' '$1 == "other_syscalls" {o = $2} $1 == "listing_writes" {w = $2} END {print o ", writes " w}')" \
+      "$(grep -c O_DIRECTORY "$DATA/compare.trace" || true)"
   done
 done

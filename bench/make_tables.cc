@@ -251,6 +251,18 @@ std::string absolute(const std::string& path) {
 
 }  // namespace
 
+// The sample beside 10,000 files that have nothing to do with it, as in a
+// folder of exports or logs: every search of that folder reads them all.
+void crowd(const std::string& dir, const std::string& sample_dbf, const std::string& sample_cdx) {
+  write_file(dir + "/CUSTOMER.DBF", sample_dbf);
+  write_file(dir + "/CUSTOMER.CDX", sample_cdx);
+  for (int i = 0; i < 10000; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/export-%05d.csv", i);
+    write_file(dir + name, "id,amount\n");
+  }
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: korvide_bench_tables <sample directory> <output directory>\n");
@@ -263,7 +275,7 @@ int main(int argc, char** argv) {
         korvide::testing::read_host_file(std::string(argv[1]) + "/CUSTOMER.CDX");
     const std::string out = argv[2];
     make_dir(out);
-    for (const char* sub : {"sample", "bigdbf", "bigcdx", "wide", "tags"})
+    for (const char* sub : {"sample", "bigdbf", "bigcdx", "wide", "tags", "crowd"})
       make_dir(out + "/" + sub);
     Regions regions;
     regions.root = absolute(out);
@@ -278,6 +290,9 @@ int main(int argc, char** argv) {
     if (rebuilt.bytes != sample_cdx)
       throw std::runtime_error("the sample index is not the one built here");
     regions.add("sample/CUSTOMER.CDX", cdx_regions(rebuilt));
+    crowd(out + "/crowd", sample_dbf, sample_cdx);
+    regions.add("crowd/CUSTOMER.DBF", table_regions(kSampleHeader));
+    regions.add("crowd/CUSTOMER.CDX", cdx_regions(rebuilt));
     big_table(out + "/bigdbf", sample_dbf, sample_cdx, regions);
     big_index(out + "/bigcdx", sample_dbf, records, regions);
     wide_table(out + "/wide", regions);

@@ -11,10 +11,11 @@
 //                                     the first one is the baseline
 //   runout LABEL DIRECTORY FILE WORD...  the same with standard output to FILE,
 //                                     removed before each run and made anew
+//   runrc LABEL DIRECTORY CODE WORD...   a command that is to exit with CODE
 //   pair  LABEL_A  LABEL_B            also report the median of A / B per round
 // Lines starting with "#" and empty lines are skipped. Standard error, and
 // unless redirected standard output, of the commands go to /dev/null; a command that does not
-// exit with 0 stops the measurement. --tsv also writes the figures as
+// exit with 0 (or its CODE) stops the measurement. --tsv also writes the figures as
 // "run LABEL MEDIAN_US RATIO Q25 Q75" and "pair A B RATIO Q25 Q75" lines.
 #include <fcntl.h>
 #include <spawn.h>
@@ -42,6 +43,7 @@ struct Command {
   std::string directory;
   std::vector<std::string> words;
   std::string out = "/dev/null";  // standard output, relative to the directory
+  int exit_code = 0;              // the exit code of a run that went as it should
   std::vector<double> micros;     // one per measured round
 };
 
@@ -86,7 +88,7 @@ double run_once(const Command& command) {
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1;
   const double elapsed = now_micros() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != command.exit_code) return -1;
   return elapsed;
 }
 
@@ -143,11 +145,13 @@ int main(int argc, char** argv) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> fields = split(line, '\t');
     const bool redirected = fields[0] == "runout" && fields.size() == 5;
-    if ((fields[0] == "run" && fields.size() == 4) || redirected) {
+    const bool coded = fields[0] == "runrc" && fields.size() == 5;
+    if ((fields[0] == "run" && fields.size() == 4) || redirected || coded) {
       Command c;
       c.label = fields[1];
       c.directory = fields[2];
       if (redirected) c.out = fields[3];
+      if (coded) c.exit_code = std::atoi(fields[3].c_str());
       for (const std::string& word : split(fields.back(), ' ')) {
         if (!word.empty()) c.words.push_back(word);
       }

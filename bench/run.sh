@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Measures korvide beside /bin/true and the structure listings of three other
-# DBF tools (dbview, shapelib's dbfinfo, dbf_dump of libdbd-xbase-perl) on
-# tables from the sample's size to 1 GiB, in one run:
+# Measures korvide beside /bin/true, a static C "hello" and the structure
+# listings of three other DBF tools (dbview, shapelib's dbfinfo, dbf_dump of
+# libdbd-xbase-perl) on tables from the sample's size to 1 GiB, the sample in
+# a folder of 10,000 other files, and korvide's error exits, in one run:
 #   - time: median of paired rounds, as a ratio to /bin/true (korvide_pairs);
 #   - peak memory: GNU time's %M, median of 5 runs;
-#   - system calls other than the listing's own writes, and the bytes read
-#     from each input file, from one strace of each command;
+#   - system calls (all, and those other than the listing's own writes),
+#     folder reads, and the bytes read from each input file, from one strace
+#     of each command;
 #   - the instruction count of the sample's listing on the in-memory
 #     platform (callgrind), which does not move with the machine's load.
 #
@@ -55,7 +57,7 @@ rm -rf "$DATA/tables" "$DATA/strace" "$DATA/mem" "$DATA/bin"
 # The programs run from copies: a binary as the linker left it ran about 7%
 # slower here than a copy of it made with cp (as an installed one would be).
 mkdir -p "$DATA/bin"
-cp build/release/korvide "$TOOLS/korvide_replay_writes" "$DATA/bin/"
+cp build/release/korvide "$TOOLS/korvide_replay_writes" "$TOOLS/korvide_bench_hello" "$DATA/bin/"
 KORVIDE=$DATA/bin/korvide
 REPLAY=$DATA/bin/korvide_replay_writes
 "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$DATA/tables"
@@ -70,29 +72,37 @@ CASES=(
   "fields2046|wide|WIDE|WIDE.DBF|WIDE.DBF|WIDE.STR|yes"
   "tags300|tags|MANY /nTAGS?.CDX|MANY.DBF|MANY.DBF TAGS1.CDX TAGS2.CDX TAGS3.CDX|MANY.STR|yes"
   "fields2046+tags300|wide|WIDE /nWTAGS?.CDX|WIDE.DBF|WIDE.DBF WTAGS1.CDX WTAGS2.CDX WTAGS3.CDX|WIDE.STR|no"
+  "files10k|crowd|CUSTOMER|CUSTOMER.DBF|CUSTOMER.DBF CUSTOMER.CDX|CUSTOMER.STR|yes"
 )
 PEERS=("dbview|dbview -i -e -o" "dbfinfo|dbfinfo" "dbf_dump|dbf_dump --info")
 
-# Every command once: label | directory | command words | output file | inputs
+# Every command once: label | directory | command words | output file | inputs | exit code
 COMMANDS=()
 for c in "${CASES[@]}"; do
   IFS='|' read -r name dir args table inputs list peers <<<"$c"
-  COMMANDS+=("$name:korvide|$T/$dir|$KORVIDE $args|$T/$dir/$list|$inputs")
+  COMMANDS+=("$name:korvide|$T/$dir|$KORVIDE $args|$T/$dir/$list|$inputs|0")
   if [ "$peers" = yes ]; then
     for p in "${PEERS[@]}"; do
       IFS='|' read -r pname pcmd <<<"$p"
-      COMMANDS+=("$name:$pname|$T/$dir|$pcmd $table|/dev/null|$table")
+      COMMANDS+=("$name:$pname|$T/$dir|$pcmd $table|/dev/null|$table|0")
     done
   fi
 done
+# The error exits and the floor: a table that is not there, the usage
+# screen, and a static C program that writes one line.
+COMMANDS+=("notfound:korvide|$T/sample|$KORVIDE NOPE|/dev/null||3")
+COMMANDS+=("usage:korvide|$T/sample|$KORVIDE|/dev/null||0")
+COMMANDS+=("hello:c|$T/sample|$DATA/bin/korvide_bench_hello|/dev/null||0")
 
 echo "== tracing each command once" >&2
 for c in "${COMMANDS[@]}"; do
-  IFS='|' read -r label dir words out inputs <<<"$c"
+  IFS='|' read -r label dir words out inputs rc <<<"$c"
   # Two runs first, so that a list file and its backup exist as in every timed run.
-  for _ in 1 2; do (cd "$dir" && $words >/dev/null 2>&1); done
+  for _ in 1 2; do (cd "$dir" && $words >/dev/null 2>&1) || true; done
   trace=$DATA/strace/${label//[:+]/_}.trace
-  (cd "$dir" && strace -f -qq -y -s 0 -e signal=none -o "$trace" $words >/dev/null)
+  (cd "$dir" && strace -f -qq -y -s 0 -e signal=none -o "$trace" $words >/dev/null 2>&1) || true
+  # Pages of that very listing (each ends with a form feed); cases share folders.
+  [ -f "$out" ] && [ "$out" != /dev/null ] && tr -cd '\f' <"$out" | wc -c >"${trace%.trace}.pages"
   input_args=()
   for f in $inputs; do input_args+=(--input "$dir/$f"); done
   sizes=()
@@ -103,23 +113,36 @@ done
 
 echo "== peak memory, 5 runs each" >&2
 for c in "${COMMANDS[@]}"; do
-  IFS='|' read -r label dir words out inputs <<<"$c"
+  IFS='|' read -r label dir words out inputs rc <<<"$c"
   kb=()
   for _ in 1 2 3 4 5; do
-    (cd "$dir" && /usr/bin/time -f %M -o "$DATA/mem/last" $words >/dev/null 2>&1)
+    (cd "$dir" && /usr/bin/time -f %M -o "$DATA/mem/last" $words >/dev/null 2>&1) || true
     kb+=("$(tail -1 "$DATA/mem/last")")
   done
   printf '%s\n' "${kb[@]}" | sort -n | sed -n 3p >"$DATA/mem/${label//[:+]/_}.kb"
 done
+
+# Paired ratios, A,B: the issue's table first, then what explains it.
+PAIRS="sample:korvide,sample:dbview sample:korvide,sample:dbfinfo sample:korvide,hello:c
+  sample:korvide,sample:dbview>file files10k:korvide,sample:korvide files10k:korvide,files10k:dbview
+  fields2046+tags300:korvide,sample:korvide fields2046:korvide,sample:korvide
+  fields2046:korvide,fields2046:dbview tags300:korvide,sample:korvide
+  dbf1g:korvide,sample:korvide cdx1g:korvide,sample:korvide
+  notfound:korvide,sample:korvide usage:korvide,sample:korvide hello:c,sample:dbview"
 
 echo "== timing $ROUNDS paired rounds" >&2
 SPEC=$DATA/pairs.spec
 {
   printf 'run\ttrue\t%s\t/bin/true\n' "$T"
   for c in "${COMMANDS[@]}"; do
-    IFS='|' read -r label dir words out inputs <<<"$c"
-    printf 'run\t%s\t%s\t%s\n' "$label" "$dir" "$words"
+    IFS='|' read -r label dir words out inputs rc <<<"$c"
+    if [ "$rc" = 0 ]; then
+      printf 'run\t%s\t%s\t%s\n' "$label" "$dir" "$words"
+    else
+      printf 'runrc\t%s\t%s\t%s\t%s\n' "$label" "$dir" "$rc" "$words"
+    fi
     case "$label" in
+      notfound:* | usage:*) ;;
       *:korvide)
         name=${label%:korvide}
         list=$(basename "$out")
@@ -129,12 +152,7 @@ SPEC=$DATA/pairs.spec
     esac
   done
   printf 'runout\tsample:dbview>file\t%s/sample\tDBVIEW.OUT\tdbview -i -e -o CUSTOMER.DBF\n' "$T"
-  printf 'pair\tsample:korvide\tsample:dbview\n'
-  printf 'pair\tsample:korvide\tsample:dbview>file\n'
-  printf 'pair\tdbf1g:korvide\tsample:korvide\n'
-  printf 'pair\tcdx1g:korvide\tsample:korvide\n'
-  printf 'pair\tfields2046:korvide\tfields2046:dbview\n'
-  printf 'pair\ttags300:korvide\tsample:korvide\n'
+  for p in $PAIRS; do printf 'pair\t%s\t%s\n' "${p%%,*}" "${p#*,}"; done
   for c in "${CASES[@]}"; do
     name=${c%%|*}
     printf 'pair\t%s:korvide\t%s:writes-only\n' "$name" "$name"
@@ -145,7 +163,8 @@ SPEC=$DATA/pairs.spec
 if command -v hyperfine >/dev/null; then
   echo "== hyperfine on the sample, as a second opinion (means, not paired)" >&2
   (cd "$T/sample" && hyperfine -N --warmup 20 --runs 300 --export-markdown "$DATA/hyperfine.md" \
-    /bin/true "$KORVIDE CUSTOMER" "dbview -i -e -o CUSTOMER.DBF" "dbfinfo CUSTOMER.DBF" >/dev/null 2>&1) ||
+    /bin/true "$DATA/bin/korvide_bench_hello" "$KORVIDE CUSTOMER" "dbview -i -e -o CUSTOMER.DBF" \
+    "dbfinfo CUSTOMER.DBF" >/dev/null 2>&1) ||
     rm -f "$DATA/hyperfine.md"
 fi
 
@@ -174,6 +193,9 @@ paired() {  # paired A B: median ratio A / B over the rounds, with its quartiles
   awk -F'\t' -v a="$1" -v b="$2" \
     '$1 == "pair" && $2 == a && $3 == b {printf "%.3f (q25..q75 %.3f..%.3f)", $4, $5, $6}' "$DATA/pairs.tsv"
 }
+folder_reads() {  # folder_reads KEY: the folders a traced command opened for reading
+  grep -c 'O_DIRECTORY' "$DATA/strace/$1.trace" || true
+}
 ratio_of() {
   awk -F'\t' -v a="$1" -v b="$2" '$1 == "pair" && $2 == a && $3 == b {print $4}' "$DATA/pairs.tsv"
 }
@@ -190,21 +212,24 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo "korvide structure-listing benchmark"
   echo "date: $(date)"
   echo "machine: $(nproc) cores, $(uname -srm)"
-  echo "korvide: $(ldd "$KORVIDE" >/dev/null 2>&1 && echo dynamically || echo statically) linked," \
+  echo "korvide: $(file -b "$KORVIDE" | grep -o 'static-pie linked\|statically linked\|dynamically linked')," \
     "$(stat -c %s "$KORVIDE") bytes"
   echo "rounds: $ROUNDS (each command once per round, order shuffled; ratios per round, then medians)"
   echo "/bin/true: $(timing true 3 | cut -d. -f1) us median"
   echo
-  printf '%-20s %-12s %9s %8s %8s %8s %8s  %s\n' case command "time us" "x true" "peak KB" syscalls \
-    writes "bytes read"
+  printf '%-20s %-12s %9s %8s %8s %8s %8s %7s %7s  %s\n' case command "time us" "x true" "peak KB" \
+    "all sc" syscalls writes folders "bytes read"
   for c in "${COMMANDS[@]}"; do
-    IFS='|' read -r label dir words out inputs <<<"$c"
+    IFS='|' read -r label dir words out inputs rc <<<"$c"
     key=${label//[:+]/_}
     sum=$DATA/strace/$key.sum
-    printf '%-20s %-12s %9.0f %8.3f %8s %8s %8s  %s\n' "${label%%:*}" "${label#*:}" \
+    other=$(field "$sum" other_syscalls)
+    writes=$(field "$sum" listing_writes)
+    printf '%-20s %-12s %9.0f %8.3f %8s %8s %8s %7s %7s  %s\n' "${label%%:*}" "${label#*:}" \
       "$(timing "$label" 3)" "$(timing "$label" 4)" "$(cat "$DATA/mem/$key.kb")" \
-      "$(field "$sum" other_syscalls)" "$(field "$sum" listing_writes)" "$(reads "$sum")"
+      "$((other + ${writes:-0}))" "$other" "$writes" "$(folder_reads "$key")" "$(reads "$sum")"
     case "$label" in
+      notfound:* | usage:*) ;;
       *:korvide)
         w=${label%:korvide}:writes-only
         printf '%-20s %-12s %9.0f %8.3f\n' "${label%%:*}" writes-only "$(timing "$w" 3)" "$(timing "$w" 4)"
@@ -214,17 +239,17 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   printf '%-20s %-12s %9.0f %8.3f\n' sample "dbview>file" "$(timing 'sample:dbview>file' 3)" \
     "$(timing 'sample:dbview>file' 4)"
   echo
-  echo "syscalls: every system call of the process (execve included) except the listing's own writes"
-  echo "  (korvide: writes to its list file; the others: writes to standard output, here /dev/null)."
-  echo "writes: the listing's own writes. writes-only: korvide_replay_writes making the same writes"
-  echo "  to a new file in the same directory, and nothing else (a small static program)."
+  echo "all sc: every system call of the process, execve included. syscalls: all but the listing's"
+  echo "  own writes (korvide: writes to its list file; the others: to standard output, /dev/null)."
+  echo "writes: the listing's own writes. folders: folders opened for reading (opendir)."
+  echo "writes-only: korvide_replay_writes making the same writes to a new file in the same"
+  echo "  directory, and nothing else (a small static program)."
+  echo "notfound: korvide NOPE (no such table, exit code 3); usage: korvide alone (the usage"
+  echo "  screen); hello: a static C program that writes one line."
   echo
   echo "paired ratios (median of per-round ratios):"
-  for p in "sample:korvide sample:dbview" "sample:korvide sample:dbview>file" \
-           "dbf1g:korvide sample:korvide" "cdx1g:korvide sample:korvide" \
-           "tags300:korvide sample:korvide" "fields2046:korvide fields2046:dbview"; do
-    set -- $p
-    printf '  %-44s %s\n' "$1 / $2" "$(paired "$1" "$2")"
+  for p in $PAIRS; do
+    printf '  %-44s %s\n' "${p%%,*} / ${p#*,}" "$(paired "${p%%,*}" "${p#*,}")"
   done
   for c in "${CASES[@]}"; do
     name=${c%%|*}
@@ -240,14 +265,24 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   if [ -f "$DATA/hyperfine.md" ]; then
     echo
     echo "hyperfine on the sample (mean of 300 runs each, not paired):"
-    sed "s|$KORVIDE|korvide|" "$DATA/hyperfine.md"
+    sed "s|$KORVIDE|korvide|; s|$DATA/bin/||" "$DATA/hyperfine.md"
   fi
   echo
 
   echo "targets:"
   verdict() { awk -v x="$1" -v lim="$2" 'BEGIN {print (x <= lim) ? "holds" : "misses"}'; }
-  r=$(ratio_of sample:korvide sample:dbview)
-  echo "  sample, korvide / dbview <= 1.0: $r, $(verdict "$r" 1.0)"
+  target() {  # target A B LIMIT TEXT
+    local r
+    r=$(ratio_of "$1" "$2")
+    echo "  $4 <= $3: $r, $(verdict "$r" "$3")"
+  }
+  target sample:korvide sample:dbview 0.95 "sample, korvide / dbview"
+  target sample:korvide sample:dbfinfo 0.95 "sample, korvide / dbfinfo"
+  target sample:korvide hello:c 1.3 "sample, korvide / static C hello"
+  target files10k:korvide sample:korvide 6 "sample beside 10,000 files / sample"
+  echo "  folder reads beside 10,000 files <= 1: $(folder_reads files10k_korvide)," \
+    "$(verdict "$(folder_reads files10k_korvide)" 1)"
+  target fields2046+tags300:korvide sample:korvide 3 "2,046 fields with 300 tags / sample"
   for big in dbf1g cdx1g; do
     r=$(ratio_of "$big:korvide" sample:korvide)
     m=$(awk -v a="$(cat "$DATA/mem/${big}_korvide.kb")" -v b="$(cat "$DATA/mem/sample_korvide.kb")" \
@@ -255,6 +290,17 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
     echo "  $big time / sample time <= 1.10: $r, $(verdict "$r" 1.10);" \
       "peak memory ratio $m, $(verdict "$m" 1.10)"
   done
+  sum=$DATA/strace/sample_korvide.sum
+  all=$(($(field "$sum" other_syscalls) + $(field "$sum" listing_writes)))
+  echo "  system calls for the sample <= 70: $all, $(verdict "$all" 70)"
+  for c in "${CASES[@]}"; do
+    IFS='|' read -r name dir args table inputs list peers <<<"$c"
+    pages=$(cat "$DATA/strace/${name//[:+]/_}_korvide.pages")
+    w=$(field "$DATA/strace/${name//[:+]/_}_korvide.sum" listing_writes)
+    echo "  $name: $w listing writes for $pages pages, $(verdict "$w" "$pages")"
+  done
+  target notfound:korvide sample:korvide 1.0 "\"Unable to locate file\" / sample listing"
+  target usage:korvide sample:korvide 1.0 "usage screen / sample listing"
   outside=0
   set +f
   for f in "$DATA"/strace/*_korvide.sum; do
@@ -263,11 +309,4 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   set -f
   echo "  korvide reads only headers, descriptors, directory nodes and tag headers:" \
     "$outside bytes outside them, $( [ "$outside" = 0 ] && echo holds || echo misses)"
-  for c in "${CASES[@]}"; do
-    IFS='|' read -r name dir args table inputs list peers <<<"$c"
-    files=$(wc -w <<<"$inputs")
-    echo "  $name: $(field "$DATA/strace/${name//[:+]/_}_korvide.sum" other_syscalls) system calls" \
-      "besides $(field "$DATA/strace/${name//[:+]/_}_korvide.sum" listing_writes) listing writes," \
-      "$files input files"
-  done
 } | tee "$DATA/results.txt"

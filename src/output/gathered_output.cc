@@ -5,23 +5,12 @@
 #include <span>
 #include <utility>
 
-#include "platform/dos_error.h"
+#include "platform/failures.h"
 
 namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-
-platform::Failure print_error(int dos_error) {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 0;
-  failure.description = "Print error";
-  // A short write without a cause the system names is a full disk.
-  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
-  failure.can_retry = true;
-  return failure;
-}
 
 bool same_frames(std::span<const platform::CallTrace::Frame> a,
                  std::span<const platform::CallTrace::Frame> b) {
@@ -81,7 +70,7 @@ void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
     std::vector<platform::CallTrace::Frame>& standing;
     ~Restore() { trace = std::move(standing); }
   } restore{trace, standing};
-  report_.raise(print_error(dos_error), piece.where);  // returns only for Retry
+  report_.raise(platform::failures::print_error(dos_error), piece.where);  // returns only for Retry
 }
 
 void GatheredOutput::clear() {

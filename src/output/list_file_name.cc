@@ -1,6 +1,5 @@
 #include "output/list_file_name.h"
 
-#include "output/print_device.h"
 #include "platform/ascii.h"
 
 namespace korvide::output {

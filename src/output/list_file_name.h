@@ -20,6 +20,16 @@ struct ListFileParts {
 
 ListFileParts split_list_file_name(const std::string& name);
 
+// The file name LIST_FILE_OPEN creates for a list-file name: the name as
+// given, with ".PRN" when its file-name part holds no period ("REPORT" gives
+// "REPORT.PRN") and without a final period ("REPORT." gives "REPORT"); empty
+// when the name opens no file. CHECK_LIST backs up this same name.
+std::string resolve_list_file_name(const std::string& name);
+
+// True when a resolved list-file name goes to a device rather than a file:
+// its base name is PRN, LPT1, LPT2, COM1 or COM2 in any letter case.
+bool is_device_name(const std::string& resolved);
+
 // The extension after the last period of the file-name part, its period
 // included ("sales.2024.STR" gives ".STR"); empty when there is no period.
 std::string last_extension(const std::string& name);

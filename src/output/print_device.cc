@@ -7,6 +7,7 @@
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -29,17 +30,8 @@ class ClosedAtStart : public platform::ByteSink {
   }
 };
 
-platform::Failure create_error(const std::string& name, int dos_error) {
-  platform::Failure failure;
-  failure.subsystem = "TERM";
-  failure.subcode = 2014;
-  failure.description = "Create error";
-  failure.name = name;
-  failure.dos_error = dos_error;
-  failure.can_retry = true;
-  failure.can_default = true;
-  return failure;
-}
+// The program's own bytes: no part of them came from a file.
+constexpr FromFile kOwnBytes{0, 0};
 
 }  // namespace
 
@@ -52,6 +44,7 @@ struct PrintDevice::State {
   bool printer_selected = false;
   std::string list_setting;
   std::unique_ptr<platform::File> list_file;
+  std::function<bool()> keep_existing;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   bool text_form = false;
@@ -68,7 +61,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, platform::SourceLine where, FromFile part = {0, 0}) {
+  void put(std::string_view piece, platform::SourceLine where, FromFile part = kOwnBytes) {
     if (!text_form) return put_bytes(piece, where);
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
@@ -124,7 +117,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where, FromFile part = {0, 0}) {
+  void write_text(std::string_view text, platform::SourceLine where, FromFile part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -146,6 +139,10 @@ void PrintDevice::hand_over() { state_->gathered.hand_over(); }
 void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->device_setting = up_to_blank(name);
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
+}
+
+void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
+  state_->keep_existing = std::move(keep_existing);
 }
 
 void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
@@ -171,13 +168,14 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     platform::OpenResult created =
         refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
         : serial ? s.platform.files.open_device(serial_device_path(destination))
-                 : s.platform.files.create(resolved);
+        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
+                                               : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(create_error(resolved, created.dos_error), where) ==
+    if (s.report.raise(platform::failures::list_create_error(resolved, created.dos_error), where) ==
         platform::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }
@@ -207,6 +205,11 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
 bool PrintDevice::text_form() const { return state_->text_form; }
+
+void PrintDevice::start_listing() {
+  state_->row = 0;
+  state_->column = 0;
+}
 
 std::uint16_t PrintDevice::print_row() const { return state_->row; }
 std::uint16_t PrintDevice::print_column() const { return state_->column; }

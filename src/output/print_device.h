@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,16 +15,6 @@
 #include "platform/source_line.h"
 
 namespace korvide::output {
-
-// The file name LIST_FILE_OPEN creates for a list-file name: the name as
-// given, with ".PRN" when its file-name part holds no period ("REPORT" gives
-// "REPORT.PRN") and without a final period ("REPORT." gives "REPORT"); empty
-// when the name opens no file. CHECK_LIST backs up this same name.
-std::string resolve_list_file_name(const std::string& name);
-
-// True when a resolved list-file name goes to a device rather than a file:
-// its base name is PRN, LPT1, LPT2, COM1 or COM2 in any letter case.
-bool is_device_name(const std::string& resolved);
 
 // The part of a text that was taken from the user's files: a field name, a
 // tag name, a key expression, the alias inside the title. By default the
@@ -42,6 +33,11 @@ class PrintDevice {
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
+  // Asked before each create of a list file (Retry included): true when an
+  // existing file of that name must be left as it is, so that the create
+  // may only make a new file. Without it every create empties what it
+  // finds.
+  void set_keep_existing(std::function<bool()> keep_existing);
   void LIST_FILE_OPEN(const std::string& name,
                       platform::SourceLine where = platform::SourceLine::current());
   // With the screen selected nothing is written and the position stays:
@@ -63,6 +59,11 @@ class PrintDevice {
   // row and column count characters either way.
   void set_text_form(bool on);
   bool text_form() const;
+
+  // Another listing follows on the same destination: it starts at the top
+  // of a page with nothing between, as the first did, so that each table's
+  // bytes are those it has when listed alone.
+  void start_listing();
 
   // The end of the listing: everything gathered goes to the destination
   // now. A short write is reported for the piece it fell in, with the trace

@@ -20,9 +20,11 @@ std::string REPEAT_CHAR(char c, int count);
 std::string DAY_NAME(const platform::Date& date);
 std::string MONTH_NAME(const platform::Date& date);
 
-// The number text behind NUM_TEXT and FMT_PICT for any value: rounded to
-// `decimals` places (halves away from zero), right-aligned in `width`
-// characters, or `width` asterisks when it does not fit.
+// The number text of a value that may have decimals: rounded to `decimals`
+// places (halves away from zero), right-aligned in `width` characters, or
+// `width` asterisks when it does not fit. NUM_TEXT (and FMT_PICT through
+// it) builds whole numbers without it, exactly; the clock time's hour comes
+// from here.
 std::string number_text(double value, int width, int decimals = 0);
 
 }  // namespace korvide::output

@@ -280,6 +280,23 @@ class PosixFileSystem : public FileSystem {
     return {std::make_unique<PosixFile>(fd, nullptr), 0};
   }
 
+  OpenResult create_new(const std::string& name) override {
+    HostPath host = resolve(name);
+    if (host.dos_error) return {nullptr, host.dos_error};
+    int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int error = errno;
+      struct stat st {};
+      if (error == EEXIST && ::stat(host.path.c_str(), &st) == 0 &&
+          inputs_->contains({st.st_dev, st.st_ino})) {
+        return {nullptr, dos::kAccessDenied};
+      }
+      return {nullptr, dos_error_from_errno(error)};
+    }
+    copies_.added(host.path);
+    return {std::make_unique<PosixFile>(fd, nullptr), 0};
+  }
+
   OpenResult open_device(const std::string& path) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};

@@ -9,6 +9,7 @@
 #include "report/page_frame.h"
 #include "report/pagination.h"
 #include "report/trace.h"
+#include "table/dir_ops.h"
 
 namespace korvide::report {
 

@@ -8,66 +8,111 @@
 #include "run/parse_parm.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
+#include "table/dir_ops.h"
+#include "table/openfile.h"
 
 namespace korvide::run {
 namespace {
 
-// An empty line, the message, an empty line; then the end of the run.
-[[noreturn]] void table_error(Run& run, const std::string& text, int exit_code) {
+// An empty line, the message with the table's name, an empty line.
+void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
   SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
-  END_RUN(exit_code);
 }
 
 }  // namespace
 
-void MAIN(Run& run, const std::optional<std::string>& CPARM1,
-          const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3) {
+void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
   platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
-  table::RunState& state = run.state;
   platform::Console& console = run.platform.console;
+  platform::FileSystem& files = run.platform.files;
 
-  // 1. Tables are always opened shared: the table layer has no other mode.
-  // 2.
+  // Tables are always opened shared: the table layer has no other mode.
   run.colour_set = CONSOLE_COLOR(console);
-  // 3.
-  PARSE_PARM(state, console, run.platform.files, CPARM1);
-  PARSE_PARM(state, console, run.platform.files, CPARM2);
-  PARSE_PARM(state, console, run.platform.files, CPARM3);
-  // 4. Options without a table are a mistake on the command line; no words
-  // at all is a request for the usage screen.
-  if (!state.CDBFFILE) {
-    SHOW_SYNTA(console, CPARM1 || CPARM2 || CPARM3 ? exit_code::kArguments : exit_code::kDone);
+
+  // Every word is an option or a table. An unknown option ends the run with
+  // the usage screen before anything is touched; so do options without a
+  // table, while no words at all only ask for the usage screen.
+  table::RunState options;
+  std::vector<std::string> tables;
+  for (const std::string& word : words) PARSE_PARM(options, tables, console, files, word);
+  if (tables.empty()) {
+    SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
-  // 5.
-  state.CDBFFILE = table_name(*state.CDBFFILE, run.platform.files);
-  // 6. An empty name given with /o is kept.
-  if (!state.CLISTFILE) state.CLISTFILE = *state.CDBFFILE + ".STR";
-  // 7. An old list file is kept before the table is even looked for.
-  CHECK_LIST(state, run.platform.files);
-  // 8.
-  if (!table::FILE_EXISTS(run.platform.files, *state.CDBFFILE + ".Dbf")) {
-    table_error(run, "ERROR: Unable to locate file ", exit_code::kTableNotFound);
+
+  // With /o every table goes to the one destination named, one listing after
+  // another; an earlier file of that name is kept once, before the first.
+  const bool one_destination = options.CLISTFILE.has_value();
+  ListFileBackup backup;
+  if (one_destination) {
+    backup = CHECK_LIST(options, files);
   }
-  // 9.
-  if (!table::OPENFILE(state, run.table, run.platform.files, run.report)) {
-    table_error(run, "ERROR: Unable to open the file ", exit_code::kTableNotOpened);
+  bool destination_open = false;
+
+  for (const std::string& word : tables) {
+    // Each table starts from the options alone, as if it were the only one.
+    table::RunState& state = run.state;
+    state = options;
+    state.CDBFFILE = table_name(word, files);
+    if (!one_destination) {
+      // Its own list file beside it, an earlier one kept before the table
+      // is even looked for.
+      state.CLISTFILE = *state.CDBFFILE + ".STR";
+      backup = CHECK_LIST(state, files);
+    }
+
+    // A table that is not there, or that another program holds, is named
+    // on the console; the run goes on with the next and ends with the code
+    // of the first that failed.
+    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
+      table_error(run, "ERROR: Unable to locate file ");
+      run.note_failure(exit_code::kTableNotFound);
+      continue;
+    }
+    // The previous table's files are closed before this one is opened.
+    run.table.emplace(files, run.report);
+    if (!table::OPENFILE(state, *run.table, files, run.report)) {
+      table_error(run, "ERROR: Unable to open the file ");
+      run.note_failure(exit_code::kTableNotOpened);
+      continue;
+    }
+    // Left out without a question, as the design has it, but never in
+    // silence: a listing without its orders must not pass for a table
+    // without indexes.
+    for (const std::string& held : run.table->held_indexes()) {
+      SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
+    }
+
+    // The list file is made when the first listing is due to go there, so a
+    // run whose tables all fail makes none.
+    run.device.DEVICE_SELECT("PRINT");
+    if (!one_destination || !destination_open) {
+      // A Retry of the create tries the backup again: what stood in its way
+      // may be gone.
+      bool first_create = true;
+      const table::RunState& named = one_destination ? options : state;
+      run.device.set_keep_existing([&] {
+        if (!first_create) backup = CHECK_LIST(named, files);
+        first_create = false;
+        return backup.keep_existing;
+      });
+      run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+      run.device.set_keep_existing({});
+      if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
+      run.device.set_text_form(
+          use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
+      destination_open = true;
+    }
+    run.device.start_listing();
+
+    // The report's procedures join the call trace of a failed write.
+    report::Report listing{state, *run.table, run.device, files, &run.report};
+    report::LIST_DBF(listing);
+    run.device.hand_over();  // the end of this table's listing
+    run.device.DEVICE_SELECT("SCREEN");
   }
-  // 10.
-  run.device.DEVICE_SELECT("PRINT");
-  run.device.LIST_FILE_OPEN(*state.CLISTFILE);
-  run.device.set_text_form(
-      use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
-  // 11.
-  // The report's procedures join the call trace of a failed write.
-  report::Report listing{state, run.table, run.device, run.platform.files, &run.report};
-  report::LIST_DBF(listing);
-  run.device.hand_over();  // the end of the listing
-  // 12.
-  run.device.DEVICE_SELECT("SCREEN");
-  // 13. Returning ends the run with exit code 0.
 }
 
 }  // namespace korvide::run

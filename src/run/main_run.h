@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "output/print_device.h"
 #include "platform/failure_report.h"
@@ -17,22 +18,25 @@ namespace korvide::run {
 // the table without writing anything more.
 struct Run {
   explicit Run(platform::Platform& platform)
-      : platform(platform),
-        report(platform),
-        table(platform.files, report),
-        device(platform, report) {}
+      : platform(platform), report(platform), device(platform, report) {}
+
+  // The first table that fails sets the run's exit code; later ones do not.
+  void note_failure(int code) {
+    if (exit_code == 0) exit_code = code;
+  }
 
   platform::Platform& platform;
   platform::FailureReport report;
-  table::RunState state;
-  table::WorkArea table;
+  table::RunState state;                 // the table being listed
+  std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;
   bool colour_set = false;  // the terminal's own colours are due back at the end
+  int exit_code = 0;
 };
 
-// The run sequence for the first three argument words (no value: no word).
-// Ends by returning (exit code 0) or through RunEnded.
-void MAIN(Run& run, const std::optional<std::string>& CPARM1,
-          const std::optional<std::string>& CPARM2, const std::optional<std::string>& CPARM3);
+// The run sequence for the argument words ("//" words already dropped): the
+// options, then every table in the order given. Ends by returning (the exit
+// code is run.exit_code) or through RunEnded.
+void MAIN(Run& run, const std::vector<std::string>& words);
 
 }  // namespace korvide::run

@@ -7,7 +7,8 @@
 
 namespace korvide::run {
 
-void PARSE_PARM(table::RunState& state, platform::Console& console, platform::FileSystem& files,
+void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
+                platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM) {
   if (!CPARM) return;
   const std::string& word = *CPARM;
@@ -27,15 +28,7 @@ void PARSE_PARM(table::RunState& state, platform::Console& console, platform::Fi
     }
     return;
   }
-  if (!state.CDBFFILE) {
-    state.CDBFFILE = word;
-    return;
-  }
-  SAY_LINE(console, "ERROR: Too many databases specified - \"" +
-                        platform::upper_ascii(*state.CDBFFILE) + "\" & \"" +
-                        platform::upper_ascii(word) + "\"");
-  SAY_LINE(console);
-  SHOW_SYNTA(console, exit_code::kArguments);
+  tables.push_back(word);
 }
 
 void SHOW_SYNTA(platform::Console& console, int exit_code) {

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/file_system.h"
@@ -12,11 +13,13 @@
 
 namespace korvide::run {
 
-// Interprets one word (no value: nothing to do). A word beginning with "/"
-// that names an existing table path is a table name, not an option. An
-// unknown option or a second table name writes its message and the usage
-// screen and ends the run with exit code 2.
-void PARSE_PARM(table::RunState& state, platform::Console& console, platform::FileSystem& files,
+// Interprets one word (no value: nothing to do): an option sets its value in
+// `state`, any other word is added to `tables`. A word beginning with "/"
+// that names an existing table path is a table, not an option. An unknown
+// option writes its message and the usage screen and ends the run with exit
+// code 2.
+void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
+                platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM);
 
 // Writes the usage screen, then ends the run with the given exit code.

@@ -1,6 +1,6 @@
 #include "run/program.h"
 
-#include <optional>
+#include <vector>
 
 #include "platform/run_end.h"
 #include "run/console_line.h"
@@ -9,22 +9,21 @@
 namespace korvide::run {
 
 int run_program(const std::vector<std::string>& words, platform::Platform& platform) {
-  // Words beginning with "//" belong to the environment, not to the program;
-  // of the rest only the first three count.
-  std::optional<std::string> parms[3];
-  std::size_t taken = 0;
+  // Words beginning with "//" belong to the environment, not to the program.
+  std::vector<std::string> taken;
   for (const std::string& word : words) {
-    if (word.starts_with("//")) continue;
-    if (taken == 3) break;
-    parms[taken++] = word;
+    if (!word.starts_with("//")) taken.push_back(word);
   }
 
   Run run(platform);
   int code = 0;
   try {
-    MAIN(run, parms[0], parms[1], parms[2]);
+    MAIN(run, taken);
+    code = run.exit_code;
   } catch (const platform::RunEnded& end) {
-    code = end.exit_code;
+    // Quit ends the whole run; a table that failed before it still names
+    // the run's exit code.
+    code = run.exit_code != 0 ? run.exit_code : end.exit_code;
   } catch (...) {
     if (run.colour_set) restore_console_color(platform.console);
     throw;

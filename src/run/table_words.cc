@@ -1,7 +1,7 @@
 #include "run/table_words.h"
 
 #include "platform/name_match.h"
-#include "table/work_area.h"
+#include "table/dir_ops.h"
 
 namespace korvide::run {
 namespace {

@@ -1,10 +1,11 @@
 // The directory and file operations: thin rules over the platform's search,
 // erase and rename, none of which ever reports a failure.
+#include "table/dir_ops.h"
+
 #include <string>
 #include <vector>
 
 #include "table/names.h"
-#include "table/work_area.h"
 
 namespace korvide::table {
 

@@ -1,13 +1,15 @@
 // Opening the table named on the command line: the index search picks the
 // driver (CDX files first, then IDX, then NTX) and every index file of the
 // kind found is attached, in name order, from the search directory.
+#include "table/openfile.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "table/dir_ops.h"
 #include "table/names.h"
-#include "table/work_area.h"
 
 namespace korvide::table {
 namespace {

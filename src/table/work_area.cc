@@ -9,7 +9,9 @@
 #include <stdexcept>
 
 #include "platform/dos_error.h"
+#include "platform/failures.h"
 #include "table/dbf_header.h"
+#include "table/dbf_reader.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -19,6 +21,7 @@ namespace korvide::table {
 using platform::Choice;
 using platform::Failure;
 using platform::TraceFrame;
+namespace failures = platform::failures;
 
 namespace {
 
@@ -48,6 +51,7 @@ struct WorkArea::State {
   platform::FileSystem& files;
   platform::FailureReport& report;
   bool sharing_failed = false;
+  std::vector<std::string> held_indexes;
 
   bool open = false;
   std::optional<DriverRules> driver;
@@ -63,6 +67,7 @@ struct WorkArea::State {
 
   void close() {
     open = false;
+    held_indexes.clear();
     driver.reset();
     table.reset();
     memo.reset();
@@ -96,24 +101,23 @@ struct WorkArea::State {
     }
   }
 
-  void corrupt(const std::string& name,
-               platform::SourceLine where = platform::SourceLine::current()) {
-    report.raise(
-        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, false},
-        where);
+  // The structural index may be met twice, by the open and by its name.
+  void note_held(const std::string& name) {
+    for (const std::string& held : held_indexes) {
+      if (upper_ascii(held) == upper_ascii(name)) return;
+    }
+    held_indexes.push_back(name);
   }
 
   void not_in_use(platform::SourceLine where = platform::SourceLine::current()) {
-    report.raise(Failure{"DBCMD", 2001, "Workarea not in use", {}, {}, false, true}, where);
+    report.raise(failures::workarea_not_in_use(), where);
   }
 
-  // Puts an index file that opened but is not an index to the user; only
+  // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
   void unreadable_index(const std::string& name,
                         platform::SourceLine where = platform::SourceLine::current()) {
-    report.raise(
-        Failure{std::string(driver->id), 1012, "Corruption detected", name, {}, false, true},
-        where);
+    report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
@@ -138,8 +142,13 @@ struct WorkArea::State {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
-    // simply listed without it.
-    if (!r.file) return;
+    // simply listed without it. Nor is something of that name that is no
+    // regular file (a FIFO, a socket, a device), which is no index at all.
+    if (!r.file) {
+      if (r.dos_error == platform::dos::kSharingViolation) note_held(name);
+      return;
+    }
+    if (!r.file->is_regular()) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
     if (!read.readable()) {
       unreadable_index(name, where);
@@ -193,14 +202,17 @@ struct WorkArea::State {
         r = files.open_shared(second);
         if (!r.file) {
           sharing_failed = true;
+          note_held(first);
           return false;
         }
         file = std::move(r.file);
       } else {
-        Opened result = open_reporting(
-            second, Failure{std::string(driver->id), 1003, "Open error", second, {}, true, true},
-            file, where);
-        if (result == Opened::Held) sharing_failed = true;
+        Opened result =
+            open_reporting(second, failures::index_open_error(driver->id, second), file, where);
+        if (result == Opened::Held) {
+          sharing_failed = true;
+          note_held(second);
+        }
         if (result != Opened::Yes) return false;
       }
     }
@@ -217,13 +229,16 @@ struct WorkArea::State {
                platform::SourceLine where = platform::SourceLine::current()) {
     std::string file_name = default_extension(name, ".NTX");
     if (indexes.size() >= kNtxFileLimit) {
-      report.raise(Failure{"DBFNTX", 1027, "Limit exceeded", file_name, {}, false, false}, where);
+      report.raise(failures::ntx_limit_exceeded(file_name), where);
       return false;
     }
     std::unique_ptr<platform::File> file;
-    Opened result = open_reporting(
-        file_name, Failure{"DBFNTX", 1003, "Open error", file_name, {}, true, true}, file, where);
-    if (result == Opened::Held) sharing_failed = true;
+    Opened result =
+        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file, where);
+    if (result == Opened::Held) {
+      sharing_failed = true;
+      note_held(file_name);
+    }
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
     if (!read.readable()) {
@@ -256,29 +271,24 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   s.driver = rules;
 
   std::string file_name = default_extension(name, ".DBF");
-  Opened opened = s.open_reporting(
-      file_name, Failure{driver, 1001, "Open error", file_name, {}, true, true}, s.table);
+  Opened opened =
+      s.open_reporting(file_name, failures::table_open_error(driver, file_name), s.table);
   if (opened != Opened::Yes) {
     if (opened == Opened::Held) s.sharing_failed = true;
     s.close();
     return;
   }
 
-  std::array<std::uint8_t, kDbfHeaderBytes> head{};
-  std::size_t got = s.table->read_at(0, head);
-  std::optional<DbfHeader> header = parse_dbf_header(std::span(head).first(got));
-  std::optional<TableKind> kind = header ? table_kind(header->version) : std::nullopt;
-  if (!kind) {
-    s.corrupt(file_name);
+  std::optional<TableHead> head = read_table_head(*s.table);
+  if (!head) {
+    s.report.raise(failures::table_corrupt(driver, file_name));
     s.close();
     return;
   }
 
-  std::string_view memo_extension_found = *memo_extension(*header);
-  if (!memo_extension_found.empty()) {
-    std::string memo_name = with_extension(file_name, memo_extension_found);
-    Opened memo = s.open_reporting(
-        memo_name, Failure{driver, 1002, "Open error", memo_name, {}, true, true}, s.memo);
+  if (!head->memo_extension.empty()) {
+    std::string memo_name = with_extension(file_name, head->memo_extension);
+    Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
       s.close();
@@ -288,21 +298,16 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
     s.memo_name = memo_name;
   }
 
-  std::size_t slots = descriptor_slots(*header);
-  std::vector<std::uint8_t> area(slots * kDescriptorBytes);
-  area.resize(s.table->read_at(kDbfHeaderBytes, area));
-  DescriptorScan scan = scan_descriptors(area, slots, *kind);
-  bool sound = !scan.truncated;
-  for (const FieldRow& f : scan.fields) sound = sound && known_type(f.type);
-  if (!sound) {
-    s.corrupt(file_name);
+  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head);
+  if (!fields) {
+    s.report.raise(failures::table_corrupt(driver, file_name));
     s.close();
     return;
   }
 
   s.open = true;
-  s.header = *header;
-  s.fields = std::move(scan.fields);
+  s.header = head->header;
+  s.fields = std::move(*fields);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
@@ -311,6 +316,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 }
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
+
+const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
 
 bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_ADD", called_from);

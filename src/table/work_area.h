@@ -1,5 +1,4 @@
-// The one work area: the open table, its attached index files and orders,
-// and the directory and file operations the program uses.
+// The one work area: the open table, its attached index files and orders.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 #include "platform/failure_report.h"
 #include "platform/file_system.h"
 #include "table/field_row.h"
-#include "table/run_state.h"
 
 namespace korvide::table {
 
@@ -25,6 +23,9 @@ class WorkArea {
   void TABLE_OPEN(const std::string& driver, const std::string& name,
                   platform::SourceLine called_from = platform::SourceLine::current());
   bool OPEN_FAILED() const;
+  // The index files left out since the table was opened because another
+  // program holds them, by the names they were opened under.
+  const std::vector<std::string>& held_indexes() const;
   bool ORDER_ADD(const std::string& name,
                  platform::SourceLine called_from = platform::SourceLine::current());
   std::string ORDER_KEY(long order = 0,
@@ -48,16 +49,5 @@ class WorkArea {
   struct State;
   std::unique_ptr<State> state_;
 };
-
-std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec);
-bool FILE_EXISTS(platform::FileSystem& files, const std::string& name);
-int FILE_ERASE(platform::FileSystem& files, const std::string& name);
-int FILE_RENAME(platform::FileSystem& files, const std::string& from, const std::string& to);
-
-// Opens the table named by CDBFFILE and attaches the index files found by
-// CINDXSPEC; false when the table is held by another program.
-bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report,
-              platform::SourceLine called_from = platform::SourceLine::current());
 
 }  // namespace korvide::table

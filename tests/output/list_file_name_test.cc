@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "output/print_device.h"
-
 namespace korvide::output {
 namespace {
 

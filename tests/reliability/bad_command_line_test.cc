@@ -151,14 +151,15 @@ std::vector<BadLine> bad_lines() {
        {},
        Listing::None,
        ""},
+      // Every word is a table: the first is listed, the second missing.
       {"second table name of 5000 bytes",
        {"CUST", "z" + a5000},
        {},
-       2,
-       "\r\nERROR: Too many databases specified - \"CUST\" & \"Z" + a5000 + "\"\r\n" + kUsageScreen,
-       {},
-       Listing::None,
-       ""},
+       3,
+       locate("Z" + a5000 + ".DBF"),
+       {"CUST.STR", "CUST.Bak", "z" + a5000 + ".STR", "z" + a5000 + ".Bak"},
+       Listing::Whole,
+       "CUST.STR"},
 
       // ---- control bytes and bytes above 0x7F: written as they are ----
       {"control bytes in the table name",

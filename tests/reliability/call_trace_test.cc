@@ -101,11 +101,11 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        [](ProgramWorld& w) {
          w.calls().fail({Call::Open, "CUST.DBF", 1, 0, 5});
        },
-       {at(kTableOpen, "Opened opened = s.open_reporting("), kOpensTheTable, kMainOpens}},
+       {at(kTableOpen, "s.open_reporting(file_name"), kOpensTheTable, kMainOpens}},
       {"the memo file is missing",
        without(memo_world, "CUST.FPT"),
        {},
-       {at(kTableOpen, "Opened memo = s.open_reporting("), kOpensTheTable, kMainOpens}},
+       {at(kTableOpen, "s.open_reporting(memo_name"), kOpensTheTable, kMainOpens}},
       {"the table's header is damaged",
        [](MemoryFileSystem& files) {
          cdx_world(files);
@@ -114,7 +114,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
          files.put("CUST.DBF", table);
        },
        {},
-       {at(kTableOpen, "s.corrupt(file_name);"), kOpensTheTable, kMainOpens}},
+       {at(kTableOpen, "failures::table_corrupt("), kOpensTheTable, kMainOpens}},
       {"the structural index is no index",
        [](MemoryFileSystem& files) {
          customers().put(files, "CUST");

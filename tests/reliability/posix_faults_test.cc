@@ -69,7 +69,8 @@ TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
     ASSERT_TRUE(holder.holding());
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "\r\nNOTE: " + std::string(world.index) +
+                           " is held by another program; its orders are not listed");
     EXPECT_TRUE(
         same_listing(undisturbed_listing(without(world.setup, world.index)),
                      dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
@@ -214,7 +215,7 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
 TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
   TempDir dir;
   put_on_host(cdx_world, dir.path());
-  dir.write("CUST.STR", "an earlier listing");
+  dir.write("CUST.STR", "\xC9 an earlier listing");
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRun> run = in_read_only_mount(dir.path(), {"CUST"}, "D\n");
   if (!run) GTEST_SKIP() << "no read-only mount can be made here";

@@ -16,8 +16,11 @@ using Console = testing::MemoryConsole;
 using Text = std::optional<std::string>;
 const Text none;
 
+using Tables = std::vector<std::string>;
+
 struct Parsed {
-  Text table, list, index;
+  Tables tables;
+  Text list, index;
 };
 
 // A world in which "/srv/data" is a directory with a table and "/oLIST" a
@@ -36,43 +39,49 @@ testing::MemoryFileSystem& world() {
 // Feeds the words to PARSE_PARM one by one, as MAIN does.
 Parsed parse(const std::vector<Text>& words) {
   table::RunState state;
+  Tables tables;
   Console console;
-  for (const Text& w : words) PARSE_PARM(state, console, world(), w);
+  for (const Text& w : words) PARSE_PARM(state, tables, console, world(), w);
   EXPECT_EQ(console.bytes, "");
-  return {state.CDBFFILE, state.CLISTFILE, state.CINDXSPEC};
+  EXPECT_FALSE(state.CDBFFILE);  // set for each table later, not here
+  return {tables, state.CLISTFILE, state.CINDXSPEC};
 }
 
-TEST(ParseParm, TakesOptionsAndTheTableName) {
+TEST(ParseParm, TakesOptionsAndTheTables) {
   struct Case {
     std::vector<Text> words;
-    Text table, list, index;
+    Tables tables;
+    Text list, index;
   } cases[] = {
-      {{none, none, none}, none, none, none},
-      {{"/oOUT.TXT"}, none, "OUT.TXT", none},
-      {{"-oOUT.TXT"}, none, "OUT.TXT", none},
-      {{"/OOUT.TXT"}, none, "OUT.TXT", none},
-      {{"-OOUT.TXT"}, none, "OUT.TXT", none},
-      {{"/oout.txt"}, none, "out.txt", none},  // the value keeps its case
-      {{"/o"}, none, "", none},                // an empty name, not no name
-      {{"/o", "OUT.TXT"}, "OUT.TXT", "", none},
-      {{"/nCUST"}, none, none, "CUST"},
-      {{"-N"}, none, none, ""},
-      {{"/oA", "/oB"}, none, "B", none},  // the last one counts
-      {{"/oA", "cust.dbf", "/nX*"}, "cust.dbf", "A", "X*"},
-      {{""}, "", none, none},                  // an empty word is a table name
-      {{"ab/o"}, "ab/o", none, none},          // only the first character decides
-      {{"..\\CUST"}, "..\\CUST", none, none},  // not cut here
-      {{none, "CUST", none}, "CUST", none, none},
+      {{none, none, none}, {}, none, none},
+      {{"/oOUT.TXT"}, {}, "OUT.TXT", none},
+      {{"-oOUT.TXT"}, {}, "OUT.TXT", none},
+      {{"/OOUT.TXT"}, {}, "OUT.TXT", none},
+      {{"-OOUT.TXT"}, {}, "OUT.TXT", none},
+      {{"/oout.txt"}, {}, "out.txt", none},  // the value keeps its case
+      {{"/o"}, {}, "", none},                // an empty name, not no name
+      {{"/o", "OUT.TXT"}, {"OUT.TXT"}, "", none},
+      {{"/nCUST"}, {}, none, "CUST"},
+      {{"-N"}, {}, none, ""},
+      {{"/oA", "/oB"}, {}, "B", none},  // the last one counts
+      {{"/oA", "cust.dbf", "/nX*"}, {"cust.dbf"}, "A", "X*"},
+      {{""}, {""}, none, none},                  // an empty word is a table name
+      {{"ab/o"}, {"ab/o"}, none, none},          // only the first character decides
+      {{"..\\CUST"}, {"..\\CUST"}, none, none},  // not cut here
+      {{none, "CUST", none}, {"CUST"}, none, none},
+      // Every other word is a table, in the order given.
+      {{"cust", "orders"}, {"cust", "orders"}, none, none},
+      {{"b.dbf", "/oX", "a", "", "b.dbf"}, {"b.dbf", "a", "", "b.dbf"}, "X", none},
       // An absolute path is a table where a directory or file says so.
-      {{"/srv/data/CUSTOMER", "/oOUT.TXT"}, "/srv/data/CUSTOMER", "OUT.TXT", none},
-      {{"/o/srv/x.txt", "CUST"}, "CUST", "/srv/x.txt", none},  // no directory "/o"
-      {{"/oLIST"}, "/oLIST", none, none},
-      {{"-oOUT"}, none, "OUT", none},  // "-" always begins an option
+      {{"/srv/data/CUSTOMER", "/oOUT.TXT"}, {"/srv/data/CUSTOMER"}, "OUT.TXT", none},
+      {{"/o/srv/x.txt", "CUST"}, {"CUST"}, "/srv/x.txt", none},  // no directory "/o"
+      {{"/oLIST"}, {"/oLIST"}, none, none},
+      {{"-oOUT"}, {}, "OUT", none},  // "-" always begins an option
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
     const Parsed p = parse(c.words);
-    EXPECT_EQ(p.table, c.table);
+    EXPECT_EQ(p.tables, c.tables);
     EXPECT_EQ(p.list, c.list);
     EXPECT_EQ(p.index, c.index);
   }
@@ -82,28 +91,29 @@ TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
   struct Case {
     std::vector<Text> words;
     bool text_form;
-    Text table;
+    Tables tables;
   } cases[] = {
-      {{"CUST"}, false, "CUST"},
-      {{"/u", "CUST"}, true, "CUST"},
-      {{"CUST", "-u"}, true, "CUST"},
-      {{"/U"}, true, none},
-      {{"-U", "/oOUT"}, true, none},
-      {{"/u8"}, true, none},  // like /o and /n, the letter decides
-      {{"u"}, false, "u"},    // no lead: a table name
+      {{"CUST"}, false, {"CUST"}},
+      {{"/u", "CUST"}, true, {"CUST"}},
+      {{"CUST", "-u"}, true, {"CUST"}},
+      {{"/U"}, true, {}},
+      {{"-U", "/oOUT"}, true, {}},
+      {{"/u8"}, true, {}},    // like /o and /n, the letter decides
+      {{"u"}, false, {"u"}},  // no lead: a table name
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
     table::RunState state;
+    Tables tables;
     Console console;
-    for (const Text& w : c.words) PARSE_PARM(state, console, world(), w);
+    for (const Text& w : c.words) PARSE_PARM(state, tables, console, world(), w);
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(state.LTEXT_FORM, c.text_form);
-    EXPECT_EQ(state.CDBFFILE, c.table);
+    EXPECT_EQ(tables, c.tables);
   }
 }
 
-TEST(ParseParm, RefusesUnknownOptionsAndASecondTableWithTheUsageScreen) {
+TEST(ParseParm, RefusesUnknownOptionsWithTheUsageScreen) {
   struct Case {
     std::vector<Text> words;
     std::string message;
@@ -115,19 +125,16 @@ TEST(ParseParm, RefusesUnknownOptionsAndASecondTableWithTheUsageScreen) {
       {{"//"}, "ERROR: Unknown option //"},
       {{"/srvx/data/CUSTOMER"}, "ERROR: Unknown option /s"},  // there is no directory "/srvx"
       {{"/O1", "/\x82"}, "ERROR: Unknown option /\x82"},
-      {{"cust", "orders"}, "ERROR: Too many databases specified - \"CUST\" & \"ORDERS\""},
-      {{"cust.dbf", "orders.dbf"},
-       "ERROR: Too many databases specified - \"CUST.DBF\" & \"ORDERS.DBF\""},
-      {{"cust", ""}, "ERROR: Too many databases specified - \"CUST\" & \"\""},
-      {{"", "b\x84"}, "ERROR: Too many databases specified - \"\" & \"B\x84\""},
+      {{"cust", "orders", "-q"}, "ERROR: Unknown option -q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     table::RunState state;
+    Tables tables;
     Console console;
     int exit_code = -1;
     try {
-      for (const Text& w : c.words) PARSE_PARM(state, console, world(), w);
+      for (const Text& w : c.words) PARSE_PARM(state, tables, console, world(), w);
     } catch (const platform::RunEnded& end) {
       exit_code = end.exit_code;
     }

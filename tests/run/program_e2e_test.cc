@@ -56,11 +56,10 @@ TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
       {{"/x"}, "ERROR: Unknown option /x"},
       {{"CUST", "-Xyz"}, "ERROR: Unknown option -X"},
       {{"-"}, "ERROR: Unknown option -"},
-      {{"cust.dbf", "orders"}, "ERROR: Too many databases specified - \"CUST.DBF\" & \"ORDERS\""},
-      {{"CUST", "/oA", "C"}, "ERROR: Too many databases specified - \"CUST\" & \"C\""},
-      {{"cust", ""}, "ERROR: Too many databases specified - \"CUST\" & \"\""},
       // The word after the one in error is not looked at.
       {{"/q", "/z"}, "ERROR: Unknown option /q"},
+      // Every option is read before any table is looked for.
+      {{"cust.dbf", "orders", "/q"}, "ERROR: Unknown option /q"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -72,7 +71,7 @@ TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
   }
 }
 
-TEST(ProgramRun, DropsDoubleSlashWordsAndEveryWordAfterTheThird) {
+TEST(ProgramRun, DropsDoubleSlashWordsAndCountsEveryOtherWord) {
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -81,10 +80,10 @@ TEST(ProgramRun, DropsDoubleSlashWordsAndEveryWordAfterTheThird) {
       // "//X" would be an unknown option "//" if the program saw it.
       {{"//X", "CUST"}, 3, locate_error("CUST.DBF")},
       {{"CUST", "//X", "/q"}, 2, "\r\nERROR: Unknown option /q\r\n" + kUsageScreen},
-      // A fourth word is dropped without a message, even a bad option...
-      {{"CUST", "/oA", "/nB", "/q"}, 3, locate_error("CUST.DBF")},
-      {{"CUST", "/oA", "/nB", "C"}, 3, locate_error("CUST.DBF")},
-      // ...but "//" words do not count among the three.
+      // A fourth word counts like any other...
+      {{"CUST", "/oA", "/nB", "/q"}, 2, "\r\nERROR: Unknown option /q\r\n" + kUsageScreen},
+      {{"CUST", "/oA", "/nB", "C"}, 3, locate_error("CUST.DBF") + locate_error("C.DBF")},
+      // ...and "//" words are dropped wherever they stand.
       {{"CUST", "//Y", "/oA", "//Z", "/q"}, 2, "\r\nERROR: Unknown option /q\r\n" + kUsageScreen},
   };
   for (const Case& c : cases) {

@@ -60,8 +60,12 @@ TEST(RunProgram, LooksForTheTableByTheCutNameAfterTakingTheWords) {
       {{"DATA.OLD\\CUST"}, "data.old/cust.dbf", 0, ""},
       {{"../data/cust.dbf"}, "../data/CUST.DBF", 0, ""},
       {{"//X", "cust"}, "CUST.DBF", 0, ""},
-      {{"cust", "/o", "/nNONE", "orders"}, "CUST.DBF", 0, ""},  // the fourth word is dropped
-      {{"cust.str"}, "CUST.DBF", 0, ""},                        // any extension is cut
+      // Every word counts: the fourth is a table too.
+      {{"cust", "/o", "/nNONE", "orders"},
+       "CUST.DBF",
+       3,
+       "\r\n\r\nERROR: Unable to locate file ORDERS.DBF\r\n"},
+      {{"cust.str"}, "CUST.DBF", 0, ""},  // any extension is cut
       {{"orders"}, "CUST.DBF", 3, "\r\n\r\nERROR: Unable to locate file ORDERS.DBF\r\n"},
       {{"DATA.OLD\\CUST"},
        "DATA.DBF",

@@ -12,6 +12,8 @@
 #include "platform/failure_report.h"
 #include "platform/run_end.h"
 #include "support/memory_platform.h"
+#include "table/dir_ops.h"
+#include "table/openfile.h"
 #include "table/work_area.h"
 
 namespace korvide::table {

@@ -1,0 +1,18 @@
+// Opening the table named on the command line with the driver that its
+// index files call for, and attaching those index files.
+#pragma once
+
+#include "platform/failure_report.h"
+#include "platform/file_system.h"
+#include "table/run_state.h"
+#include "table/work_area.h"
+
+namespace korvide::table {
+
+// Opens the table named by CDBFFILE and attaches the index files found by
+// CINDXSPEC; false when the table is held by another program.
+bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
+              platform::FailureReport& report,
+              platform::SourceLine called_from = platform::SourceLine::current());
+
+}  // namespace korvide::table

@@ -1,0 +1,69 @@
+// The DBF reader on whole table files: what it reads of the header and the
+// descriptors, which tables it calls damaged at each step, and that it
+// never reads a record.
+#include "table/dbf_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "support/bytes_file.h"
+#include "support/dbf_builder.h"
+
+namespace korvide::table {
+namespace {
+
+using testing::BytesFile;
+using testing::DbfBuilder;
+namespace damage = testing::dbf_damage;
+
+DbfBuilder table() {
+  return DbfBuilder().field("NAME", 'C', 20).field("NOTES", 'M', 4).field("ID", 'I', 4).records(50);
+}
+
+TEST(DbfReader, HeadThenFields) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool head;
+    const char* memo;
+    bool fields;
+  } cases[] = {
+      {"a dBASE III table", table().bytes(), true, "", true},
+      {"with a DBT memo", table().version(0x83).bytes(), true, ".DBT", true},
+      {"Visual FoxPro with its memo flag", table().version(0x30).table_flags(0x02).bytes(), true,
+       ".FPT", true},
+      {"a version byte no kind has", table().version(0x04).bytes(), false, "", false},
+      {"a header of 31 bytes", table().bytes().substr(0, 31), false, "", false},
+      {"a field of no known type",
+       [] {
+         std::string b = table().bytes();
+         damage::field_type(b, 2, 'X');
+         return b;
+       }(),
+       true, "", false},
+      {"a descriptor cut short", table().eof_marker(false).records(0).bytes().substr(0, 32 + 70),
+       true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BytesFile file(c.bytes);
+    std::optional<TableHead> head = read_table_head(file);
+    ASSERT_EQ(head.has_value(), c.head);
+    if (!head) continue;
+    EXPECT_EQ(head->memo_extension, c.memo);
+    EXPECT_EQ(head->kind.version, head->header.version);
+    std::optional<std::vector<FieldRow>> fields = read_fields(file, *head);
+    ASSERT_EQ(fields.has_value(), c.fields);
+    if (fields) {
+      const std::uint16_t memo_width = head->kind.visual ? 4 : 10;
+      EXPECT_EQ(*fields,
+                (std::vector<FieldRow>{
+                    {"NAME", 'C', 20, 0}, {"NOTES", 'M', memo_width, 0}, {"ID", 'I', 4, 0}}));
+    }
+    // Nothing past the header and its descriptors is read.
+    EXPECT_FALSE(file.touched(head->header.header_length, file.size()));
+    EXPECT_EQ(file.writes(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace korvide::table
