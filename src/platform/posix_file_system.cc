@@ -62,7 +62,7 @@ FolderCopies::Listing read_folder(const std::string& folder) {
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing.names.emplace_back(name);
+    listing.add(name);
   }
   return listing;
 }
@@ -357,10 +357,10 @@ class PosixFileSystem : public FileSystem {
       if (std::optional<std::string> name = copies_.first_variant(folder, split.file)) add(*name);
       return found;
     }
-    for (const std::string& name : copies_.first_variants(folder)) {
-      if (name[0] == '.') continue;  // hidden
-      if (wildcard_match(split.file, name)) add(name);
-    }
+    auto wanted = [&](std::string_view name) {
+      return name[0] != '.' && wildcard_match(split.file, name);  // hidden names never
+    };
+    for (const std::string& name : copies_.first_variants(folder, wanted)) add(name);
     return found;
   }
 

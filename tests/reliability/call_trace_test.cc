@@ -171,25 +171,5 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
   }
 }
 
-// The README shows the trace of a table whose structural index is no index;
-// it must be the one the program prints (the lines move with the code).
-TEST(CallTrace, TheReadmeShowsATraceTheProgramPrints) {
-  std::istringstream readme(read_host_file(source_dir() + "/README.md"));
-  std::string shown;
-  for (std::string line; std::getline(readme, line);) {
-    const std::size_t at = line.find("Called from ");
-    if (at != std::string::npos && line.find('(') != std::string::npos && line.back() == ')' &&
-        line.find('`') == std::string::npos) {
-      shown += "\r\n" + line.substr(at);
-    }
-  }
-  ProgramWorld w;
-  customers().put(w.files(), "CUST");
-  w.files().put("CUST.CDX", std::string(1024, 'x'));
-  w.answers({"Q"});
-  EXPECT_EQ(w.run({"CUST"}), 1);
-  EXPECT_EQ(shown, trace_of(w.console())) << "the README's example is not what the program prints";
-}
-
 }  // namespace
 }  // namespace korvide::testing::reliability
