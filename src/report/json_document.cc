@@ -131,8 +131,8 @@ Json orders_member(Report& r) {
 
 }  // namespace
 
-std::string STRUCTURE_DOCUMENT(Report& r) {
-  Active active(r, "STRUCTURE_DOCUMENT");
+std::string STRUCTURE_DOCUMENT(Report& r, platform::SourceLine called_from) {
+  Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
   s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
   s.ASTRUCTURE = r.table.FIELD_LIST();
@@ -147,8 +147,8 @@ std::string STRUCTURE_DOCUMENT(Report& r) {
   return document.dump();
 }
 
-void LIST_JSON(Report& r) {
-  Active active(r, "LIST_JSON");
+void LIST_JSON(Report& r, platform::SourceLine called_from) {
+  Active active(r, "LIST_JSON", called_from);
   r.out.WRITE_DOCUMENT(STRUCTURE_DOCUMENT(r) + "\n");
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/source_line.h"
 #include "report/list_dbf.h"
 
 namespace korvide::report {
@@ -18,10 +19,11 @@ inline constexpr int kDocumentVersion = 1;
 // The document of the open table, UTF-8, without a line end. Reads the
 // table file's entry into ADBFINFO and its fields into ASTRUCTURE, as the
 // listing does.
-std::string STRUCTURE_DOCUMENT(Report& r);
+std::string STRUCTURE_DOCUMENT(Report& r,
+                               platform::SourceLine called_from = platform::SourceLine::current());
 
 // The document and a line end, written through the print device as they
 // are (JSON Lines: one table, one line).
-void LIST_JSON(Report& r);
+void LIST_JSON(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
 
 }  // namespace korvide::report
