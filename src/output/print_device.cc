@@ -44,6 +44,7 @@ struct PrintDevice::State {
   bool printer_selected = false;
   std::string list_setting;
   std::unique_ptr<platform::File> list_file;
+  std::function<bool()> keep_existing;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   bool text_form = false;
@@ -140,6 +141,10 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
+void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
+  state_->keep_existing = std::move(keep_existing);
+}
+
 void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
   State& s = *state_;
   s.gathered.hand_over();  // the last list file gets its listing before it is closed
@@ -163,7 +168,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     platform::OpenResult created =
         refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
         : serial ? s.platform.files.open_device(serial_device_path(destination))
-                 : s.platform.files.create(resolved);
+        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
+                                               : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

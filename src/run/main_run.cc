@@ -44,9 +44,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
   const bool one_destination = options.CLISTFILE.has_value();
+  ListFileBackup backup;
   if (one_destination) {
     frame.mark();
-    CHECK_LIST(options, files);
+    backup = CHECK_LIST(options, files);
   }
   bool destination_open = false;
 
@@ -60,7 +61,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       // is even looked for.
       state.CLISTFILE = *state.CDBFFILE + ".STR";
       frame.mark();
-      CHECK_LIST(state, files);
+      backup = CHECK_LIST(state, files);
     }
 
     // A table that is not there, or that another program holds, is named
@@ -80,13 +81,30 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       run.note_failure(exit_code::kTableNotOpened);
       continue;
     }
+    // Left out without a question, as the design has it, but never in
+    // silence: a listing without its orders must not pass for a table
+    // without indexes.
+    for (const std::string& held : run.table->held_indexes()) {
+      SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
+    }
 
     // The list file is made when the first listing is due to go there, so a
     // run whose tables all fail makes none.
     frame.mark();
     run.device.DEVICE_SELECT("PRINT");
     if (!one_destination || !destination_open) {
+      // A Retry of the create tries the backup again: what stood in its way
+      // may be gone.
+      bool first_create = true;
+      const table::RunState& named = one_destination ? options : state;
+      run.device.set_keep_existing([&] {
+        if (!first_create) backup = CHECK_LIST(named, files);
+        first_create = false;
+        return backup.keep_existing;
+      });
       run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+      run.device.set_keep_existing({});
+      if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
       run.device.set_text_form(
           use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
       destination_open = true;

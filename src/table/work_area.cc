@@ -51,6 +51,7 @@ struct WorkArea::State {
   platform::FileSystem& files;
   platform::FailureReport& report;
   bool sharing_failed = false;
+  std::vector<std::string> held_indexes;
 
   bool open = false;
   std::optional<DriverRules> driver;
@@ -66,6 +67,7 @@ struct WorkArea::State {
 
   void close() {
     open = false;
+    held_indexes.clear();
     driver.reset();
     table.reset();
     memo.reset();
@@ -92,6 +94,14 @@ struct WorkArea::State {
       failure.dos_error = r.dos_error;
       if (report.raise(failure) != Choice::Retry) return Opened::GivenUp;
     }
+  }
+
+  // The structural index may be met twice, by the open and by its name.
+  void note_held(const std::string& name) {
+    for (const std::string& held : held_indexes) {
+      if (upper_ascii(held) == upper_ascii(name)) return;
+    }
+    held_indexes.push_back(name);
   }
 
   void not_in_use() { report.raise(failures::workarea_not_in_use()); }
@@ -123,8 +133,13 @@ struct WorkArea::State {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
-    // simply listed without it.
-    if (!r.file) return;
+    // simply listed without it. Nor is something of that name that is no
+    // regular file (a FIFO, a socket, a device), which is no index at all.
+    if (!r.file) {
+      if (r.dos_error == platform::dos::kSharingViolation) note_held(name);
+      return;
+    }
+    if (!r.file->is_regular()) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
     if (!read.readable()) {
       unreadable_index(name);
@@ -177,13 +192,17 @@ struct WorkArea::State {
         r = files.open_shared(second);
         if (!r.file) {
           sharing_failed = true;
+          note_held(first);
           return false;
         }
         file = std::move(r.file);
       } else {
         Opened result =
             open_reporting(second, failures::index_open_error(driver->id, second), file);
-        if (result == Opened::Held) sharing_failed = true;
+        if (result == Opened::Held) {
+          sharing_failed = true;
+          note_held(second);
+        }
         if (result != Opened::Yes) return false;
       }
     }
@@ -205,7 +224,10 @@ struct WorkArea::State {
     std::unique_ptr<platform::File> file;
     Opened result =
         open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file);
-    if (result == Opened::Held) sharing_failed = true;
+    if (result == Opened::Held) {
+      sharing_failed = true;
+      note_held(file_name);
+    }
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
     if (!read.readable()) {
@@ -282,6 +304,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
 }
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
+
+const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
 
 bool WorkArea::ORDER_ADD(const std::string& name) {
   TraceFrame frame(state_->report, "ORDER_ADD");

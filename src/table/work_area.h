@@ -20,6 +20,9 @@ class WorkArea {
 
   void TABLE_OPEN(const std::string& driver, const std::string& name);
   bool OPEN_FAILED() const;
+  // The index files left out since the table was opened because another
+  // program holds them, by the names they were opened under.
+  const std::vector<std::string>& held_indexes() const;
   bool ORDER_ADD(const std::string& name);
   std::string ORDER_KEY(long order = 0);
   std::string ORDER_SELECT(long order);
