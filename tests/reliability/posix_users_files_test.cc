@@ -162,7 +162,8 @@ TEST(PosixLinkedListFile, ALinkToAnInputIsRefusedAndNothingIsEmptied) {
         const BinaryRun run = run_binary(korvide_request(dir.path(), form.words, "D\n"));
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.err, asked("Error TERM/2014  Create error: " + form.list_file, 5,
-                                 "Quit, Retry, Default"));
+                                 "Quit, Retry, Default") +
+                               kRunEndsTheLine);
         EXPECT_TRUE(same_listing(listing, run.out));
         EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
       }
