@@ -1,8 +1,10 @@
 #include "fuzz/listing_check.h"
 
+#include <map>
 #include <vector>
 
 #include "fuzz/targets.h"
+#include "text/cp437.h"
 
 namespace korvide::fuzz {
 namespace {
@@ -62,6 +64,39 @@ void check_listing(const std::string& listing, bool strict) {
             "a form feed other than the page ejects and the last byte");
     check_page(page);
   }
+}
+
+void check_text_form(const std::string& design, const std::string& text) {
+  // The bytes each character can stand for: its own byte, and the control
+  // byte whose picture it is (a blank is also the picture of 0x00).
+  static const std::map<std::string, std::string, std::less<>> kBytesOf = [] {
+    std::map<std::string, std::string, std::less<>> bytes_of;
+    for (int b = 0; b < 256; ++b) {
+      const auto byte = static_cast<std::uint8_t>(b);
+      bytes_of[std::string(text::cp437_char(byte))] += static_cast<char>(b);
+      if (text::cp437_picture(byte) != text::cp437_char(byte)) {
+        bytes_of[std::string(text::cp437_picture(byte))] += static_cast<char>(b);
+      }
+    }
+    return bytes_of;
+  }();
+  std::size_t at = 0;  // in `design`
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    require(lead >= 0x20 || lead == '\n' || lead == '\f', "a control byte in the text form");
+    require(lead != 0x7F, "a control byte in the text form");
+    const auto found = kBytesOf.find(std::string_view(text).substr(i, length));
+    require(found != kBytesOf.end(), "the text form holds a character of no code page 437 byte");
+    const std::string& bytes = found->second;
+    while (at < design.size() && design[at] == '\r' && bytes.find('\r') == std::string::npos) ++at;
+    require(at < design.size() && bytes.find(design[at]) != std::string::npos,
+            "the text form is not the listing's bytes as characters");
+    ++at;
+    i += length;
+  }
+  while (at < design.size() && design[at] == '\r') ++at;
+  require(at == design.size(), "the text form ends before the listing");
 }
 
 }  // namespace korvide::fuzz

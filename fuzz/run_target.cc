@@ -9,7 +9,8 @@
 // of what the run writes when it goes on with Default instead. When the list
 // file was short of space, the bytes written are exactly the start of what
 // an undisturbed run writes, and a Retry after space is freed gives the
-// undisturbed listing itself.
+// undisturbed listing itself. A complete listing, asked for again with /u,
+// comes in its text form.
 #include <algorithm>
 #include <deque>
 #include <string>
@@ -102,7 +103,9 @@ struct Outcome {
   std::deque<char> without_print_answers;
 };
 
-Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes) {
+// `text_form`: the run asks for the listing's text form (/u).
+Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes,
+                 bool text_form = false) {
   testing::MemoryPlatform memory;
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
@@ -127,7 +130,9 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   files.clear_events();
 
   Outcome out;
-  out.code = run::run_program(in.words(), platform);
+  std::vector<std::string> words = in.words();
+  if (text_form) words.push_back("/u");
+  out.code = run::run_program(words, platform);
   out.console = console.bytes;
   out.print_questions = input.print_questions();
   out.answers_taken = input.taken();
@@ -231,6 +236,11 @@ int fuzz_run(const std::uint8_t* data, std::size_t size) {
       ++counts.no_listing;
     } else if (run.code == 0) {
       check_listing(*run.list, strict);
+      // With /u the same run writes that listing's text form. Its UTF-8 is
+      // longer than the listing, so no write limit applies.
+      const Outcome text = run_once(in, answers, false, true);
+      require(text.code == 0 && text.list, "with /u the run gave no listing");
+      check_text_form(*run.list, *text.list);
       ++(strict ? counts.framed_listings : counts.loose_listings);
     } else {
       // Quit (or the end of input) during the listing, e.g. when Default

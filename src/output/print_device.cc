@@ -30,6 +30,9 @@ class ClosedAtStart : public platform::ByteSink {
   }
 };
 
+// The program's own bytes: no part of them came from a file.
+constexpr FromFile kOwnBytes{0, 0};
+
 }  // namespace
 
 struct PrintDevice::State {
@@ -41,6 +44,7 @@ struct PrintDevice::State {
   bool printer_selected = false;
   std::string list_setting;
   std::unique_ptr<platform::File> list_file;
+  std::function<bool()> keep_existing;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   bool text_form = false;
@@ -57,7 +61,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, platform::SourceLine where, FromFile part = {0, 0}) {
+  void put(std::string_view piece, platform::SourceLine where, FromFile part = kOwnBytes) {
     if (!text_form) return put_bytes(piece, where);
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
@@ -113,7 +117,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where, FromFile part = {0, 0}) {
+  void write_text(std::string_view text, platform::SourceLine where, FromFile part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -135,6 +139,10 @@ void PrintDevice::hand_over() { state_->gathered.hand_over(); }
 void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->device_setting = up_to_blank(name);
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
+}
+
+void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
+  state_->keep_existing = std::move(keep_existing);
 }
 
 void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
@@ -160,7 +168,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     platform::OpenResult created =
         refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
         : serial ? s.platform.files.open_device(serial_device_path(destination))
-                 : s.platform.files.create(resolved);
+        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
+                                               : s.platform.files.create(resolved);
     if (created.file) {
       s.list_file = std::move(created.file);
       s.list_setting = resolved;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,11 @@ class PrintDevice {
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
+  // Asked before each create of a list file (Retry included): true when an
+  // existing file of that name must be left as it is, so that the create
+  // may only make a new file. Without it every create empties what it
+  // finds.
+  void set_keep_existing(std::function<bool()> keep_existing);
   void LIST_FILE_OPEN(const std::string& name,
                       platform::SourceLine where = platform::SourceLine::current());
   // With the screen selected nothing is written and the position stays:

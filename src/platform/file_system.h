@@ -65,6 +65,10 @@ class FileSystem {
   // same file (by any name or link) as an input that is open, it is left
   // exactly as it is and the create fails with error 5.
   virtual OpenResult create(const std::string& name) = 0;
+  // Makes a new file for writing, only where no file of that name is: an
+  // existing one (a link included) is left exactly as it is and fails with
+  // error 80, or 5 when it is an input that is open.
+  virtual OpenResult create_new(const std::string& name) = 0;
   // Opens an existing device (a serial port) for writing; never makes a
   // file. A device that is not there fails with error 2. `path` is the
   // host's own path, used as it is.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/ascii.h"
+#include "platform/name_match.h"
 
 namespace korvide::platform {
 
@@ -16,6 +17,11 @@ FolderAndName split_host_path(const std::string& path) {
 FolderCopies::FolderCopies(Reader reader, Identify identify)
     : reader_(std::move(reader)), identify_(std::move(identify)) {}
 
+std::vector<FolderCopies::Span>::iterator FolderCopies::Copy::find(std::string_view name) {
+  return std::find_if(spans.begin(), spans.end(),
+                      [&](const Span& span) { return at(span) == name; });
+}
+
 bool FolderCopies::has(const std::string& folder) const { return copies_.contains(folder); }
 
 FolderCopies::Copy& FolderCopies::copy(const std::string& folder) {
@@ -25,12 +31,13 @@ FolderCopies::Copy& FolderCopies::copy(const std::string& folder) {
   ++reads_;
   Copy fresh;
   fresh.error = listing.error;
-  fresh.entries.reserve(listing.names.size());
-  for (std::string& name : listing.names) {
-    std::string upper = upper_ascii(name);
-    fresh.entries.push_back({std::move(upper), std::move(name)});
+  fresh.names = std::move(listing.names);
+  fresh.spans.reserve(listing.sizes.size());
+  std::uint32_t begin = 0;
+  for (std::uint32_t size : listing.sizes) {
+    fresh.spans.push_back({begin, size});
+    begin += size;
   }
-  std::sort(fresh.entries.begin(), fresh.entries.end());
   return copies_.emplace(folder, std::move(fresh)).first->second;
 }
 
@@ -39,18 +46,29 @@ int FolderCopies::error(const std::string& folder) { return copy(folder).error; 
 std::optional<std::string> FolderCopies::first_variant(const std::string& folder,
                                                        const std::string& wanted) {
   const Copy& c = copy(folder);
-  Entry key{upper_ascii(wanted), {}};
-  auto at = std::lower_bound(c.entries.begin(), c.entries.end(), key);
-  if (at == c.entries.end() || at->upper != key.upper) return std::nullopt;
-  return at->name;
+  std::optional<std::string_view> first;
+  for (const Span& span : c.spans) {
+    if (span.size != wanted.size()) continue;
+    const std::string_view name = c.at(span);
+    if (equal_ignoring_case(name, wanted) && (!first || name < *first)) first = name;
+  }
+  if (!first) return std::nullopt;
+  return std::string(*first);
 }
 
-std::vector<std::string> FolderCopies::first_variants(const std::string& folder) {
+std::vector<std::string> FolderCopies::first_variants(
+    const std::string& folder, const std::function<bool(std::string_view)>& wanted) {
   const Copy& c = copy(folder);
+  std::vector<std::pair<std::string, std::string_view>> taken;  // upper case, name
+  for (const Span& span : c.spans) {
+    const std::string_view name = c.at(span);
+    if (wanted(name)) taken.emplace_back(upper_ascii(name), name);
+  }
+  std::sort(taken.begin(), taken.end());
   std::vector<std::string> out;
-  for (std::size_t i = 0; i < c.entries.size(); ++i) {
-    if (i > 0 && c.entries[i].upper == c.entries[i - 1].upper) continue;
-    out.push_back(c.entries[i].name);
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    if (i > 0 && taken[i].first == taken[i - 1].first) continue;  // a later variant
+    out.emplace_back(taken[i].second);
   }
   return out;
 }
@@ -76,19 +94,19 @@ std::vector<FolderCopies::Copy*> FolderCopies::copies_of(const std::string& fold
 
 void FolderCopies::added(const std::string& path) {
   FolderAndName where = split_host_path(path);
-  Entry entry{upper_ascii(where.name), where.name};
   for (Copy* c : copies_of(where.folder)) {
-    auto at = std::lower_bound(c->entries.begin(), c->entries.end(), entry);
-    if (at == c->entries.end() || at->name != entry.name) c->entries.insert(at, entry);
+    if (c->find(where.name) != c->spans.end()) continue;
+    c->spans.push_back({static_cast<std::uint32_t>(c->names.size()),
+                        static_cast<std::uint32_t>(where.name.size())});
+    c->names += where.name;
   }
 }
 
 void FolderCopies::removed(const std::string& path) {
   FolderAndName where = split_host_path(path);
-  Entry entry{upper_ascii(where.name), where.name};
   for (Copy* c : copies_of(where.folder)) {
-    auto at = std::lower_bound(c->entries.begin(), c->entries.end(), entry);
-    if (at != c->entries.end() && at->name == entry.name) c->entries.erase(at);
+    auto at = c->find(where.name);
+    if (at != c->spans.end()) c->spans.erase(at);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvide::platform {
@@ -27,8 +28,14 @@ class FolderCopies {
     friend bool operator==(const Identity&, const Identity&) = default;
   };
   struct Listing {
-    int error = 0;                   // errno of a folder that could not be read; no names then
-    std::vector<std::string> names;  // every name but "." and ".."
+    int error = 0;  // errno of a folder that could not be read; no names then
+    // Every name but "." and "..", one after another, and their lengths.
+    std::string names;
+    std::vector<std::uint32_t> sizes;
+    void add(std::string_view name) {
+      names += name;
+      sizes.push_back(static_cast<std::uint32_t>(name.size()));
+    }
   };
   // Reads a folder ("" is the current one) from the system.
   using Reader = std::function<Listing(const std::string& folder)>;
@@ -45,9 +52,11 @@ class FolderCopies {
   // order; reads the folder on first use. None when there is no such name
   // or the folder cannot be read.
   std::optional<std::string> first_variant(const std::string& folder, const std::string& wanted);
-  // For each upper-case spelling in the folder, in the order of those
-  // spellings, its first variant in byte order.
-  std::vector<std::string> first_variants(const std::string& folder);
+  // The names `wanted` takes, which must take all case variants of a name
+  // or none (a match that ignores case): for each upper-case spelling, its
+  // first variant in byte order, in the order of those spellings.
+  std::vector<std::string> first_variants(const std::string& folder,
+                                          const std::function<bool(std::string_view)>& wanted);
 
   // The run has made, or taken away, a name in a folder (a host path as the
   // resolver builds it, "DIR/NAME" or "NAME").
@@ -58,18 +67,23 @@ class FolderCopies {
   std::size_t reads() const { return reads_; }
 
  private:
-  struct Entry {
-    std::string upper;
-    std::string name;
-    friend bool operator<(const Entry& a, const Entry& b) {
-      return a.upper != b.upper ? a.upper < b.upper : a.name < b.name;
-    }
+  // A folder of 10,000 names is read, and asked a dozen questions, once
+  // per run: the names are kept one after another in one buffer, in the
+  // order read, and each question looks at every one of them. That is far
+  // cheaper than sorting them, or than a string of their own for each.
+  struct Span {
+    std::uint32_t begin;
+    std::uint32_t size;
   };
   struct Copy {
     int error = 0;
     // Asked of the system only when two copies could show one folder.
     std::optional<Identity> identity;
-    std::vector<Entry> entries;  // sorted: by upper case, then byte order
+    std::string names;        // the names, one after another
+    std::vector<Span> spans;  // where each name lies in `names`
+    std::string_view at(const Span& span) const { return {names.data() + span.begin, span.size}; }
+    // The span of exactly this name, if it is there.
+    std::vector<Span>::iterator find(std::string_view name);
   };
 
   Copy& copy(const std::string& folder);

@@ -62,7 +62,7 @@ FolderCopies::Listing read_folder(const std::string& folder) {
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing.names.emplace_back(name);
+    listing.add(name);
   }
   return listing;
 }
@@ -280,6 +280,23 @@ class PosixFileSystem : public FileSystem {
     return {std::make_unique<PosixFile>(fd, nullptr), 0};
   }
 
+  OpenResult create_new(const std::string& name) override {
+    HostPath host = resolve(name);
+    if (host.dos_error) return {nullptr, host.dos_error};
+    int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int error = errno;
+      struct stat st {};
+      if (error == EEXIST && ::stat(host.path.c_str(), &st) == 0 &&
+          inputs_->contains({st.st_dev, st.st_ino})) {
+        return {nullptr, dos::kAccessDenied};
+      }
+      return {nullptr, dos_error_from_errno(error)};
+    }
+    copies_.added(host.path);
+    return {std::make_unique<PosixFile>(fd, nullptr), 0};
+  }
+
   OpenResult open_device(const std::string& path) override {
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
@@ -340,10 +357,10 @@ class PosixFileSystem : public FileSystem {
       if (std::optional<std::string> name = copies_.first_variant(folder, split.file)) add(*name);
       return found;
     }
-    for (const std::string& name : copies_.first_variants(folder)) {
-      if (name[0] == '.') continue;  // hidden
-      if (wildcard_match(split.file, name)) add(name);
-    }
+    auto wanted = [&](std::string_view name) {
+      return name[0] != '.' && wildcard_match(split.file, name);  // hidden names never
+    };
+    for (const std::string& name : copies_.first_variants(folder, wanted)) add(name);
     return found;
   }
 

@@ -21,11 +21,13 @@ bool CONSOLE_COLOR(platform::Console& console, const platform::Environment& envi
   const std::optional<std::string> no_color = environment.variable("NO_COLOR");
   if (no_color && !no_color->empty()) return false;
   if (environment.variable("TERM") == "dumb") return false;
-  console.write(kBrightWhiteOnBlack);
+  console.write_control(kBrightWhiteOnBlack, kTerminalColours);
   return true;
 }
 
-void restore_console_color(platform::Console& console) { console.write(kTerminalColours); }
+void restore_console_color(platform::Console& console) {
+  console.write_control(kTerminalColours, {});
+}
 
 void END_RUN(int exit_code) { throw platform::RunEnded{exit_code}; }
 

@@ -24,7 +24,8 @@ void table_error(Run& run, const std::string& text) {
 }  // namespace
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
-  platform::TraceFrame frame(run.report, "MAIN");
+  // The outermost procedure: the line it is called from is in no procedure.
+  platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 
@@ -43,9 +44,9 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
   const bool one_destination = options.CLISTFILE.has_value();
+  ListFileBackup backup;
   if (one_destination) {
-    frame.mark();
-    CHECK_LIST(options, files);
+    backup = CHECK_LIST(options, files);
   }
   bool destination_open = false;
 
@@ -58,14 +59,12 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       // Its own list file beside it, an earlier one kept before the table
       // is even looked for.
       state.CLISTFILE = *state.CDBFFILE + ".STR";
-      frame.mark();
-      CHECK_LIST(state, files);
+      backup = CHECK_LIST(state, files);
     }
 
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
-    frame.mark();
     if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
@@ -73,19 +72,34 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // The previous table's files are closed before this one is opened.
     run.table.emplace(files, run.report);
-    frame.mark();
     if (!table::OPENFILE(state, *run.table, files, run.report)) {
       table_error(run, "ERROR: Unable to open the file ");
       run.note_failure(exit_code::kTableNotOpened);
       continue;
     }
+    // Left out without a question, as the design has it, but never in
+    // silence: a listing without its orders must not pass for a table
+    // without indexes.
+    for (const std::string& held : run.table->held_indexes()) {
+      SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
+    }
 
     // The list file is made when the first listing is due to go there, so a
     // run whose tables all fail makes none.
-    frame.mark();
     run.device.DEVICE_SELECT("PRINT");
     if (!one_destination || !destination_open) {
+      // A Retry of the create tries the backup again: what stood in its way
+      // may be gone.
+      bool first_create = true;
+      const table::RunState& named = one_destination ? options : state;
+      run.device.set_keep_existing([&] {
+        if (!first_create) backup = CHECK_LIST(named, files);
+        first_create = false;
+        return backup.keep_existing;
+      });
       run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+      run.device.set_keep_existing({});
+      if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
       run.device.set_text_form(
           use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
       destination_open = true;
@@ -93,7 +107,6 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     run.device.start_listing();
 
     // The report's procedures join the call trace of a failed write.
-    frame.mark();
     report::Report listing{state, *run.table, run.device, files, &run.report};
     report::LIST_DBF(listing);
     run.device.hand_over();  // the end of this table's listing

@@ -22,6 +22,10 @@ class LineEndWatch : public platform::Console {
     if (result.taken > 0) last_ = bytes[result.taken - 1];
     return result;
   }
+  // Terminal sequences are no text: they pass unseen.
+  platform::WriteResult write_control(std::string_view sequence, std::string_view undo) override {
+    return console_.write_control(sequence, undo);
+  }
   bool is_terminal() override { return console_.is_terminal(); }
   // Something was written and it did not end a line.
   bool line_open() const { return last_.has_value() && *last_ != '\n'; }

@@ -10,30 +10,7 @@ namespace {
 
 char upper(std::uint8_t c) { return platform::upper_ascii(static_cast<char>(c)); }
 
-}  // namespace
-
-std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
-  ByteCursor cursor(bytes);
-  DbfHeader h;
-  h.version = cursor.u8();
-  cursor.seek(4);
-  h.stored_count = cursor.u32le();
-  h.header_length = cursor.u16le();
-  h.record_length = cursor.u16le();
-  cursor.seek(28);
-  h.table_flags = cursor.u8();
-  cursor.seek(kDbfHeaderBytes);
-  if (!cursor.ok()) return std::nullopt;
-  return h;
-}
-
-std::size_t descriptor_slots(const DbfHeader& header) {
-  if (header.header_length < kDbfHeaderBytes) return 0;
-  return (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
-}
-
-namespace {
-
+constexpr std::size_t kTableFlagsOffset = 28;
 constexpr std::uint8_t kVisualMemoFlag = 0x02;
 
 constexpr TableKind kKinds[] = {
@@ -54,6 +31,26 @@ constexpr TableKind kKinds[] = {
 };
 
 }  // namespace
+
+std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
+  ByteCursor cursor(bytes);
+  DbfHeader h;
+  h.version = cursor.u8();
+  cursor.seek(4);
+  h.stored_count = cursor.u32le();
+  h.header_length = cursor.u16le();
+  h.record_length = cursor.u16le();
+  cursor.seek(kTableFlagsOffset);
+  h.table_flags = cursor.u8();
+  cursor.seek(kDbfHeaderBytes);
+  if (!cursor.ok()) return std::nullopt;
+  return h;
+}
+
+std::size_t descriptor_slots(const DbfHeader& header) {
+  if (header.header_length < kDbfHeaderBytes) return 0;
+  return (header.header_length - kDbfHeaderBytes) / kDescriptorBytes;
+}
 
 std::optional<TableKind> table_kind(std::uint8_t version) {
   for (const TableKind& kind : kKinds)

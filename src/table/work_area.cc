@@ -51,6 +51,7 @@ struct WorkArea::State {
   platform::FileSystem& files;
   platform::FailureReport& report;
   bool sharing_failed = false;
+  std::vector<std::string> held_indexes;
 
   bool open = false;
   std::optional<DriverRules> driver;
@@ -66,6 +67,7 @@ struct WorkArea::State {
 
   void close() {
     open = false;
+    held_indexes.clear();
     driver.reset();
     table.reset();
     memo.reset();
@@ -78,10 +80,15 @@ struct WorkArea::State {
     selected = 0;
   }
 
+  // The helpers that raise a failure for a procedure take `where`, the line
+  // of their call in that procedure, for the call trace; one helper calling
+  // another hands its own `where` on.
+
   // Opens `name` shared. A sharing violation is never put to the user; any
   // other refusal is, as `failure`, until the open works or is given up.
   Opened open_reporting(const std::string& name, Failure failure,
-                        std::unique_ptr<platform::File>& out) {
+                        std::unique_ptr<platform::File>& out,
+                        platform::SourceLine where = platform::SourceLine::current()) {
     for (;;) {
       platform::OpenResult r = files.open_shared(name);
       if (r.file) {
@@ -90,16 +97,27 @@ struct WorkArea::State {
       }
       if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
       failure.dos_error = r.dos_error;
-      if (report.raise(failure) != Choice::Retry) return Opened::GivenUp;
+      if (report.raise(failure, where) != Choice::Retry) return Opened::GivenUp;
     }
   }
 
-  void not_in_use() { report.raise(failures::workarea_not_in_use()); }
+  // The structural index may be met twice, by the open and by its name.
+  void note_held(const std::string& name) {
+    for (const std::string& held : held_indexes) {
+      if (upper_ascii(held) == upper_ascii(name)) return;
+    }
+    held_indexes.push_back(name);
+  }
+
+  void not_in_use(platform::SourceLine where = platform::SourceLine::current()) {
+    report.raise(failures::workarea_not_in_use(), where);
+  }
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name) {
-    report.raise(failures::index_corrupt(driver->id, name));
+  void unreadable_index(const std::string& name,
+                        platform::SourceLine where = platform::SourceLine::current()) {
+    report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
@@ -119,15 +137,21 @@ struct WorkArea::State {
       selected = static_cast<long>(first_new) + 1;
   }
 
-  void attach_structural(const std::string& table_name) {
+  void attach_structural(const std::string& table_name,
+                         platform::SourceLine where = platform::SourceLine::current()) {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
-    // simply listed without it.
-    if (!r.file) return;
+    // simply listed without it. Nor is something of that name that is no
+    // regular file (a FIFO, a socket, a device), which is no index at all.
+    if (!r.file) {
+      if (r.dos_error == platform::dos::kSharingViolation) note_held(name);
+      return;
+    }
+    if (!r.file->is_regular()) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
     if (!read.readable()) {
-      unreadable_index(name);
+      unreadable_index(name, where);
       return;
     }
     append(std::move(r.file), name, true, read);
@@ -144,7 +168,8 @@ struct WorkArea::State {
     return nullptr;
   }
 
-  bool add_compact(const std::string& name) {
+  bool add_compact(const std::string& name,
+                   platform::SourceLine where = platform::SourceLine::current()) {
     std::string bare = upper_ascii(file_part(name));
     if (const IndexFile* f = attached(bare)) {
       if (f->structural && selected == 0) {
@@ -177,39 +202,47 @@ struct WorkArea::State {
         r = files.open_shared(second);
         if (!r.file) {
           sharing_failed = true;
+          note_held(first);
           return false;
         }
         file = std::move(r.file);
       } else {
         Opened result =
-            open_reporting(second, failures::index_open_error(driver->id, second), file);
-        if (result == Opened::Held) sharing_failed = true;
+            open_reporting(second, failures::index_open_error(driver->id, second), file, where);
+        if (result == Opened::Held) {
+          sharing_failed = true;
+          note_held(second);
+        }
         if (result != Opened::Yes) return false;
       }
     }
     IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
     if (!read.readable()) {
-      unreadable_index(opened);
+      unreadable_index(opened, where);
       return false;
     }
     append(std::move(file), opened, false, read);
     return true;
   }
 
-  bool add_ntx(const std::string& name) {
+  bool add_ntx(const std::string& name,
+               platform::SourceLine where = platform::SourceLine::current()) {
     std::string file_name = default_extension(name, ".NTX");
     if (indexes.size() >= kNtxFileLimit) {
-      report.raise(failures::ntx_limit_exceeded(file_name));
+      report.raise(failures::ntx_limit_exceeded(file_name), where);
       return false;
     }
     std::unique_ptr<platform::File> file;
     Opened result =
-        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file);
-    if (result == Opened::Held) sharing_failed = true;
+        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file, where);
+    if (result == Opened::Held) {
+      sharing_failed = true;
+      note_held(file_name);
+    }
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
     if (!read.readable()) {
-      unreadable_index(file_name);
+      unreadable_index(file_name, where);
       return false;
     }
     append(std::move(file), file_name, false, read);
@@ -227,8 +260,9 @@ WorkArea::WorkArea(platform::FileSystem& files, platform::FailureReport& report)
 
 WorkArea::~WorkArea() = default;
 
-void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
-  TraceFrame frame(state_->report, "TABLE_OPEN");
+void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
+                          platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "TABLE_OPEN", called_from);
   State& s = *state_;
   s.close();
   s.sharing_failed = false;
@@ -283,8 +317,10 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
-bool WorkArea::ORDER_ADD(const std::string& name) {
-  TraceFrame frame(state_->report, "ORDER_ADD");
+const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
+
+bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_ADD", called_from);
   State& s = *state_;
   s.sharing_failed = false;
   if (!s.open) {
@@ -294,8 +330,8 @@ bool WorkArea::ORDER_ADD(const std::string& name) {
   return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
 }
 
-std::string WorkArea::ORDER_KEY(long order) {
-  TraceFrame frame(state_->report, "ORDER_KEY");
+std::string WorkArea::ORDER_KEY(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_KEY", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -309,8 +345,8 @@ std::string WorkArea::ORDER_KEY(long order) {
   return s.orders[static_cast<std::size_t>(order) - 1].key;
 }
 
-std::string WorkArea::ORDER_SELECT(long order) {
-  TraceFrame frame(state_->report, "ORDER_SELECT");
+std::string WorkArea::ORDER_SELECT(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_SELECT", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -322,8 +358,8 @@ std::string WorkArea::ORDER_SELECT(long order) {
   return previous;
 }
 
-std::string WorkArea::ORDER_NAME() {
-  TraceFrame frame(state_->report, "ORDER_NAME");
+std::string WorkArea::ORDER_NAME(platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_NAME", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();

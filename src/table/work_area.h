@@ -18,12 +18,21 @@ class WorkArea {
   WorkArea(platform::FileSystem& files, platform::FailureReport& report);
   ~WorkArea();
 
-  void TABLE_OPEN(const std::string& driver, const std::string& name);
+  // The procedures that may raise a failure take the line of their call,
+  // for the call trace.
+  void TABLE_OPEN(const std::string& driver, const std::string& name,
+                  platform::SourceLine called_from = platform::SourceLine::current());
   bool OPEN_FAILED() const;
-  bool ORDER_ADD(const std::string& name);
-  std::string ORDER_KEY(long order = 0);
-  std::string ORDER_SELECT(long order);
-  std::string ORDER_NAME();
+  // The index files left out since the table was opened because another
+  // program holds them, by the names they were opened under.
+  const std::vector<std::string>& held_indexes() const;
+  bool ORDER_ADD(const std::string& name,
+                 platform::SourceLine called_from = platform::SourceLine::current());
+  std::string ORDER_KEY(long order = 0,
+                        platform::SourceLine called_from = platform::SourceLine::current());
+  std::string ORDER_SELECT(long order,
+                           platform::SourceLine called_from = platform::SourceLine::current());
+  std::string ORDER_NAME(platform::SourceLine called_from = platform::SourceLine::current());
   std::uint32_t RECORD_SIZE();
   std::uint32_t HEADER_SIZE();
   std::uint32_t RECORD_COUNT();

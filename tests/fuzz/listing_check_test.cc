@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "run/program.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -12,8 +15,9 @@
 namespace korvide::fuzz {
 namespace {
 
-// Two pages: 40 fields in two columns, then the index page for 55 tags.
-std::string real_listing() {
+// Two pages: 40 fields in two columns, then the index page for 55 tags;
+// with /u in the text form.
+std::string real_listing(const std::vector<std::string>& options = {}) {
   testing::DbfBuilder table;
   for (int i = 0; i < 40; ++i) table.field("F" + std::to_string(i), 'C', 10);
   testing::CdxBuilder index;
@@ -21,7 +25,9 @@ std::string real_listing() {
   testing::MemoryPlatform memory;
   memory.files.put("T.DBF", table.records(2).bytes());
   memory.files.put("T.CDX", index.build());
-  EXPECT_EQ(run::run_program({"T"}, memory.platform()), 0) << memory.console.bytes;
+  std::vector<std::string> words = {"T"};
+  words.insert(words.end(), options.begin(), options.end());
+  EXPECT_EQ(run::run_program(words, memory.platform()), 0) << memory.console.bytes;
   return memory.files.contents("T.STR").value_or("");
 }
 
@@ -68,6 +74,41 @@ TEST(ListingCheck, RefusesDamagedListings) {
   }
   // Copied texts with CR, LF or FF leave only the ends to judge.
   EXPECT_DEATH(check_listing(listing.substr(0, listing.size() - 1), false), "form feed");
+}
+
+TEST(TextFormCheck, TakesTheRealTextFormAndRefusesDamagedOnes) {
+  const std::string listing = real_listing();
+  const std::string text = real_listing({"/u"});
+  check_text_form(listing, text);
+  // A picture stands for its control byte in a copied text.
+  check_text_form(
+      "\xBA"
+      "A\x1B\r\n\f",
+      "\u2551A\u2190\n\f");
+  check_text_form("\r\x0D\r", "\u266A");
+  const std::size_t frame = text.find("\u2551");
+  struct Case {
+    const char* what;
+    std::string design, text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"the design's bytes", listing, listing, "no code page 437 byte"},
+      {"a character changed", listing, text.substr(0, frame) + "\u2502" + text.substr(frame + 3),
+       "not the listing's bytes"},
+      {"a line end lost", listing,
+       text.substr(0, text.find('\n')) + text.substr(text.find('\n') + 1),
+       "not the listing's bytes"},
+      {"cut short", listing, text.substr(0, text.size() - 1), "ends before the listing"},
+      {"a control let through", "A\x1B", "A\x1B", "a control byte"},
+      {"a CR kept", "A\r\n", "A\r\n", "a control byte"},
+      {"not code page 437", "A", "\u00A4", "no code page 437 byte"},
+      {"one byte too many", "A", "AA", "not the listing's bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_DEATH(check_text_form(c.design, c.text), c.message);
+  }
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ const std::vector<std::string> kCharTags = {
     "║   COLTAG        Colour                                                       ║",
 };
 
-TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
+TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutWithANotice) {
   TempDir dir;
   copy_real(dir, kSpeedDemo, {"CB6DEMO.DBF", "CHARTAGS.CDX", "NUMTAGS.CDX"});
   ExclusiveLockHolder holder(dir.path() + "/NUMTAGS.CDX");
@@ -32,7 +32,8 @@ TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutSilently) {
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"});
   holder.let_go();
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, "\r\nNOTE: NUMTAGS.CDX is held by another program; its orders are not listed" +
+                         kRunEndsTheLine);
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
   EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);
 }

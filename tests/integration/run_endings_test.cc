@@ -52,7 +52,7 @@ TEST(RunEndings, MissingTableAfterTheBackup) {
        message("ERROR: Unable to locate file NOPE.DBF")},
       {"an older backup gives way to it",
        {"nope.dbf"},
-       {{"nope.STR", "the old listing"}, {"nope.Bak", "an older one"}},
+       {{"nope.STR", "the old listing"}, {"nope.Bak", "\xC9 an older listing"}},
        {{"nope.Bak", "the old listing"}},
        message("ERROR: Unable to locate file NOPE.DBF")},
       {"the resolved name of /o is the one kept; the file of the typed name stays",

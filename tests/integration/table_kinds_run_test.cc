@@ -1,6 +1,6 @@
 // Every table kind through the built program: each real table of the shared
-// folder listed end to end and read back from its list file, beside what an
-// independent DBF reader says of the same file; and record counts beyond the
+// folder listed end to end and read back from its list file, beside what two
+// independent DBF readers (of other ecosystems) say of the same file; and record counts beyond the
 // design's picture, in sparse files as long as such tables are.
 #include <gtest/gtest.h>
 
@@ -115,28 +115,64 @@ Described from_listing(const std::string& listing) {
   return d;
 }
 
-// The independent reader's figures with the listing's rules applied: names
-// in upper case and cut to 10, D 8, L 1, M 10 except in Visual FoxPro tables,
-// decimals for N only.
-const char kReader[] =
-    "import dbfread,os,sys\n"
-    "t=dbfread.DBF(sys.argv[1],load=False,ignore_missing_memofile=True)\n"
-    "h=t.header\n"
-    "visual=h.dbversion in (0x30,0x31,0x32)\n"
-    "print((os.path.getsize(sys.argv[1])-h.headerlen)//h.recordlen,h.headerlen,h.recordlen)\n"
-    "for f in t.fields:\n"
-    "  w={'D':8,'L':1}.get(f.type,f.length)\n"
-    "  if f.type=='M' and not visual: w=10\n"
-    "  n=f.name.split(' ')[0][:10].upper()\n"
-    "  print(n,f.type,str(w)+('.'+str(f.decimal_count) if f.type=='N' else ''))\n";
+// Two independent readers, each printing the figures with the listing's
+// rules applied: names in upper case and cut to 10, D 8, L 1, M 10 except in
+// Visual FoxPro tables, decimals for N only.
+struct Reader {
+  const char* name;
+  const char* program;
+  std::vector<std::string> probe;  // succeeds when the reader is installed
+  std::vector<std::string> words;  // the path of the table follows
+};
 
-std::optional<Described> from_reader(const std::string& path) {
+const Reader kReaders[] = {
+    {"python3-dbfread",
+     "/usr/bin/python3",
+     {"-c", "import dbfread"},
+     {"-c",
+      "import dbfread,os,sys\n"
+      "t=dbfread.DBF(sys.argv[1],load=False,ignore_missing_memofile=True)\n"
+      "h=t.header\n"
+      "visual=h.dbversion in (0x30,0x31,0x32)\n"
+      "print((os.path.getsize(sys.argv[1])-h.headerlen)//h.recordlen,h.headerlen,h.recordlen)\n"
+      "for f in t.fields:\n"
+      "  w={'D':8,'L':1}.get(f.type,f.length)\n"
+      "  if f.type=='M' and not visual: w=10\n"
+      "  n=f.name.split(' ')[0][:10].upper()\n"
+      "  print(n,f.type,str(w)+('.'+str(f.decimal_count) if f.type=='N' else ''))\n"}},
+    {"libdbd-xbase-perl",
+     "/usr/bin/perl",
+     {"-MXBase", "-e", "1"},
+     {"-MXBase", "-e",
+      "my $t = XBase->new(name => $ARGV[0], ignorememo => 1) or die XBase->errstr;\n"
+      "my $visual = $t->{version} >= 0x30 && $t->{version} <= 0x32;\n"
+      "print int(((-s $ARGV[0]) - $t->{header_len}) / $t->{record_len}),"
+      " \" $t->{header_len} $t->{record_len}\\n\";\n"
+      "my @n = $t->field_names; my @y = $t->field_types;\n"
+      "my @l = $t->field_lengths; my @d = $t->field_decimals;\n"
+      "for my $i (0 .. $#n) {\n"
+      "  my $w = $y[$i] eq 'D' ? 8 : $y[$i] eq 'L' ? 1 : $y[$i] eq 'M' && !$visual ? 10 : $l[$i];\n"
+      "  my $name = uc substr((split / /, $n[$i])[0], 0, 10);\n"
+      "  print \"$name $y[$i] $w\", ($y[$i] eq 'N' ? \".$d[$i]\" : ''), \"\\n\";\n"
+      "}\n"}},
+};
+
+bool installed(const Reader& reader) {
+  if (!fs::exists(reader.program)) return false;
+  BinaryRequest probe;
+  probe.program = reader.program;
+  probe.args = reader.probe;
+  return run_binary(probe).exit_code == 0;
+}
+
+std::optional<Described> read_with(const Reader& reader, const std::string& path) {
   BinaryRequest read;
-  read.program = "/usr/bin/python3";
-  read.args = {"-c", kReader, path};
+  read.program = reader.program;
+  read.args = reader.words;
+  read.args.push_back(path);
   const BinaryRun run = run_binary(read);
   if (run.exit_code != 0) {
-    ADD_FAILURE() << "the reader failed on " << path << ": " << run.err;
+    ADD_FAILURE() << reader.name << " failed on " << path << ": " << run.err;
     return std::nullopt;
   }
   std::istringstream lines(run.out);
@@ -147,15 +183,11 @@ std::optional<Described> from_reader(const std::string& path) {
   return d;
 }
 
-bool reader_installed() {
-  BinaryRequest probe;
-  probe.program = "/usr/bin/python3";
-  probe.args = {"-c", "import dbfread"};
-  return fs::exists("/usr/bin/python3") && run_binary(probe).exit_code == 0;
-}
-
 TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
-  if (!reader_installed()) GTEST_SKIP() << "python3-dbfread is not installed";
+  std::vector<const Reader*> readers;
+  for (const Reader& reader : kReaders)
+    if (installed(reader)) readers.push_back(&reader);
+  if (readers.empty()) GTEST_SKIP() << "neither python3-dbfread nor libdbd-xbase-perl is installed";
   std::vector<fs::path> tables;
   for (const auto& entry : fs::recursive_directory_iterator(realworld("")))
     if (entry.is_regular_file() && lower(entry.path().extension().string()) == ".dbf")
@@ -183,10 +215,14 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
     const std::string list_file = stem + ".STR";
     ASSERT_TRUE(dir.exists(list_file)) << run.err;
 
-    std::optional<Described> expected = from_reader(table.string());
-    ASSERT_TRUE(expected);
-    ASSERT_FALSE(expected->fields.empty());
-    EXPECT_EQ(from_listing(dir.read(list_file)), *expected);
+    const Described listed = from_listing(dir.read(list_file));
+    for (const Reader* reader : readers) {
+      SCOPED_TRACE(reader->name);
+      std::optional<Described> expected = read_with(*reader, table.string());
+      ASSERT_TRUE(expected);
+      ASSERT_FALSE(expected->fields.empty());
+      EXPECT_EQ(listed, *expected);
+    }
     for (const std::string& name : copied)
       EXPECT_TRUE(dir.read(name) == read_host_file((table.parent_path() / name).string())) << name;
   }

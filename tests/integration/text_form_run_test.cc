@@ -77,6 +77,29 @@ TEST(TextFormRun, WithUToAFileAndToAPipe) {
   }
 }
 
+TEST(TextFormRun, ManyTablesOnOneDestinationEachInTheTextForm) {
+  TempDir dir;
+  std::vector<std::string> names;
+  std::string expected;
+  for (const Table& table : kTables) {
+    put(dir, table);
+    ASSERT_EQ(korvide_at(dir, {table.name}, locale("", "", ""), false).exit_code, 0);
+    expected += reference_text_form(dir.read(table.name + ".STR"));
+    names.push_back(table.name);
+  }
+  std::vector<std::string> with_u = names;
+  with_u.insert(with_u.end(), {"/u", "/o"});
+  const BinaryRun piped = korvide_at(dir, with_u, locale("", "", ""), false);
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_TRUE(piped.out == expected) << first_difference(expected, piped.out);
+
+  std::vector<std::string> plain = names;
+  plain.push_back("/o");
+  const BinaryRun at_terminal = korvide_at(dir, plain, locale("", "", "C.UTF-8"), true);
+  EXPECT_EQ(at_terminal.exit_code, 0) << at_terminal.err;
+  EXPECT_TRUE(at_terminal.out == expected) << first_difference(expected, at_terminal.out);
+}
+
 TEST(TextFormRun, AtATerminalTheLocaleDecides) {
   struct Case {
     const char* what;

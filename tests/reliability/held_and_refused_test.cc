@@ -47,8 +47,8 @@ TEST(HeldFiles, HeldTableOrMemoEndsWithUnableToOpenAndWritesNoListFile) {
   }
 }
 
-// A held index is left out without a word: the listing is the one the
-// table would have without that file.
+// A held index is left out without a question, but a notice names it: the
+// listing is the one the table would have without that file.
 TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   for (const NamedWorld& world : every_index_kind()) {
     SCOPED_TRACE(world.what);
@@ -56,7 +56,9 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
     world.setup(w.files());
     w.files().faults(world.index).open_error = 32;
     EXPECT_EQ(w.run({"CUST"}), 0);
-    EXPECT_EQ(w.console(), "");
+    EXPECT_EQ(w.console(), "\r\nNOTE: " + std::string(world.index) +
+                               " is held by another program; its orders are not listed" +
+                               kRunEndsTheLine);
     EXPECT_TRUE(
         same_listing(undisturbed_listing(without(world.setup, world.index)), w.file("CUST.STR")));
     EXPECT_EQ(w.touched(kCustOwn), "");
@@ -72,7 +74,9 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   three_cdx(w.files());
   w.files().faults("ARCH.CDX").open_error = 32;
   EXPECT_EQ(w.run({"CUST", "/n*.CDX"}), 0);
-  EXPECT_EQ(w.console(), "");
+  EXPECT_EQ(
+      w.console(),
+      "\r\nNOTE: ARCH.CDX is held by another program; its orders are not listed" + kRunEndsTheLine);
   const std::string expected =
       undisturbed_listing(without(three_cdx, "ARCH.CDX"), {"CUST", "/n*.CDX"});
   EXPECT_TRUE(same_listing(expected, w.file("CUST.STR")));

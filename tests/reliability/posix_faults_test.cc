@@ -1,8 +1,8 @@
 // The built program on the POSIX file system, where the faults are real: a
 // second process holding a file with an exclusive flock, a user who may
 // only read (tests run as root in CI, so the program is started as uid
-// 65534), a read-only mount, and a file-size limit that stops the listing
-// in the middle. The files are the in-memory worlds' files with the same
+// 65534), a read-only mount, and a file-size limit and a full tmpfs that
+// stop the listing in the middle. The files are the in-memory worlds' files with the same
 // time, and the zone is fixed, so the listings are byte for byte the ones
 // the in-memory runs write. Every run leaves the user's files with their
 // bytes, mode and modification time.
@@ -69,7 +69,9 @@ TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
     ASSERT_TRUE(holder.holding());
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.err, "\r\nNOTE: " + std::string(world.index) +
+                           " is held by another program; its orders are not listed" +
+                           kRunEndsTheLine);
     EXPECT_TRUE(
         same_listing(undisturbed_listing(without(world.setup, world.index)),
                      dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
@@ -216,7 +218,7 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
 TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
   TempDir dir;
   put_on_host(cdx_world, dir.path());
-  dir.write("CUST.STR", "an earlier listing");
+  dir.write("CUST.STR", "\xC9 an earlier listing");
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRun> run = in_read_only_mount(dir.path(), {"CUST"}, "D\n");
   if (!run) GTEST_SKIP() << "no read-only mount can be made here";
@@ -270,6 +272,76 @@ TEST(PosixDiskFull, APrinterThatTakesNothingIsAPrintError) {
   EXPECT_EQ(without_line_numbers(run.err),
             report + report + quit_trace(message, 39, {"TOP_PAGE", "LIST_DBF", "MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
+}
+
+// ---- a real full disk: a tmpfs with one page free ----
+
+// Runs `korvide CUST` in `dir` with the list file on a tmpfs of 8 KiB in a
+// mount namespace of its own, half of it taken by a file "filler": the
+// listing's one write takes the first 4,096 bytes and the next finds the
+// disk full. With `retry`, the answer to the first question is Retry, given
+// once the filler is gone. No value when such a mount cannot be made here.
+std::optional<BinaryRun> on_full_tmpfs(const std::string& dir, const std::string& mount_point,
+                                       const std::string& scratch, bool retry) {
+  if (!std::filesystem::exists("/usr/bin/unshare")) return std::nullopt;
+  BinaryRequest request = korvide_request(dir, {}, retry ? "" : "Q\n");
+  request.program = "/usr/bin/unshare";
+  request.args = {
+      "-rm",
+      "/bin/sh",
+      "-c",
+      "mount -t tmpfs -o size=8k tmpfs \"$1\" && head -c 4096 /dev/zero >\"$1/filler\" || exit 99\n"
+      "disk=$1 err=$2/err mode=$3; shift 3\n"
+      "if [ \"$mode\" = retry ]; then\n"
+      "  { until grep -q 'Retry? ' \"$err\" 2>/dev/null; do sleep 0.02; done\n"
+      "    rm \"$disk/filler\"; echo R; } | \"$@\" 2>\"$err\"\n"
+      "else \"$@\" 2>\"$err\"; fi\n"
+      "code=$?; cat \"$err\" >&2; cat \"$disk/CUST.STR\"; exit $code",
+      "sh",
+      mount_point,
+      scratch,
+      retry ? "retry" : "quit",
+      korvide_binary(),
+      "CUST",
+      "/o" + mount_point + "/CUST.STR"};
+  BinaryRun run = run_binary(request);
+  if (run.exit_code == 99 || (run.exit_code == 1 && run.err.find("unshare") != std::string::npos)) {
+    return std::nullopt;
+  }
+  return run;
+}
+
+TEST(PosixFullTmpfs, QuitLeavesThePageAsFarAsTheDiskTookItAndRetryFinishesIt) {
+  const std::string whole = undisturbed_listing(cdx_world);
+  ASSERT_GT(whole.size(), 4096u);
+  // The same failure on the in-memory platform: the same question, and the
+  // trace of the piece in which byte 4,096 lies.
+  ProgramWorld memory;
+  cdx_world(memory.files());
+  memory.files().faults("CUST.STR").write_limit = 4096;
+  memory.answers({"Q"});
+  ASSERT_EQ(memory.run({"CUST"}), 1);
+  for (const bool retry : {false, true}) {
+    SCOPED_TRACE(retry ? "retry" : "quit");
+    TempDir dir;
+    TempDir disk;
+    TempDir scratch;
+    put_on_host(cdx_world, dir.path());
+    const HostSnapshot before = snapshot_tree(dir.path());
+    std::optional<BinaryRun> run = on_full_tmpfs(dir.path(), disk.path(), scratch.path(), retry);
+    if (!run) GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
+    if (retry) {
+      EXPECT_EQ(run->exit_code, 0) << run->err;
+      EXPECT_EQ(run->err, report + kRunEndsTheLine);
+      EXPECT_TRUE(same_listing(whole, run->out));
+    } else {
+      EXPECT_EQ(run->exit_code, 1);
+      EXPECT_EQ(without_line_numbers(run->err), memory.console_text());
+      EXPECT_EQ(run->out, whole.substr(0, 4096));
+    }
+    EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
+  }
 }
 
 // ---- another process changes the table while the run goes on ----

@@ -4,10 +4,12 @@
 // and watched by strace for how it opens its inputs. Every table, memo,
 // index and unrelated file keeps its bytes, mode and modification time.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -193,6 +195,124 @@ TEST(PosixLinkedListFile, ALinkThatCanBeBackedUpIsRenamedAndTheInputKept) {
         EXPECT_TRUE(same_listing(listing, dir.read("CUST.STR")));
       }
     }
+  }
+}
+
+// ---- what stands under the backup name ----
+
+// A first run's listing is the earlier listing; what else is in the folder
+// decides what the second run may erase, and it is told in a notice when
+// the earlier listing is replaced without a backup.
+TEST(PosixBackup, OnlyEarlierListingsGiveWay) {
+  const WorldSetup world = [](MemoryFileSystem& files) {
+    customers().put(files, "CUSTOMER");
+    files.put("CUSTOMER.CDX", customer_cdx());
+  };
+  const std::string listing = undisturbed_listing(world, {"CUSTOMER"}, "CUSTOMER.STR");
+  const std::string dbf = customers().bytes();
+  const std::string kept_note =
+      "\r\nNOTE: customer.STR is replaced without a backup: customer.Bak is not an earlier "
+      "listing and is kept" +
+      kRunEndsTheLine;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;  // beside CUSTOMER.DBF/.CDX
+    std::vector<std::string> words;
+    std::string err;
+    OwnFiles own;
+    std::vector<std::string> after;  // the names in the folder afterwards
+    std::string listed;              // the file that holds the listing
+  };
+  const Case cases[] = {
+      {"a table's backup under the backup name",
+       {{"customer.str", listing}, {"customer.Bak", dbf}},
+       {"customer"},
+       kept_note,
+       {"customer.str"},
+       {"CUSTOMER.CDX", "CUSTOMER.DBF", "customer.Bak", "customer.str"},
+       "customer.str"},
+      {"a user's text under the backup name",
+       {{"customer.str", listing}, {"customer.Bak", "my own notes\n"}},
+       {"customer"},
+       kept_note,
+       {"customer.str"},
+       {"CUSTOMER.CDX", "CUSTOMER.DBF", "customer.Bak", "customer.str"},
+       "customer.str"},
+      {"two spellings of the backup, both earlier listings",
+       {{"customer.str", listing}, {"CUSTOMER.BAK", listing}, {"customer.bak", ""}},
+       {"customer"},
+       "",
+       {"customer.str", "customer.Bak"},
+       {"CUSTOMER.CDX", "CUSTOMER.DBF", "customer.Bak", "customer.STR"},
+       "customer.STR"},
+      {"two spellings of the backup, the second a user's text",
+       {{"customer.str", listing}, {"CUSTOMER.BAK", listing}, {"customer.bak", "mine"}},
+       {"customer"},
+       "\r\nNOTE: customer.STR is replaced without a backup: customer.Bak is not an earlier "
+       "listing and is kept" +
+           kRunEndsTheLine,
+       {"customer.str", "CUSTOMER.BAK"},
+       {"CUSTOMER.CDX", "CUSTOMER.DBF", "customer.bak", "customer.str"},
+       "customer.str"},
+      {"a user's text as the list file and under its backup name: Quit",
+       {{"NOTES.TXT", "mine"}, {"NOTES.Bak", "mine too"}},
+       {"CUSTOMER", "/oNOTES.TXT"},
+       asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default") +
+           quit_trace("Error TERM/2014  Create error: NOTES.TXT", 80, {"MAIN"}),
+       {},
+       {"CUSTOMER.CDX", "CUSTOMER.DBF", "NOTES.Bak", "NOTES.TXT"},
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    put_on_host(world, dir.path());
+    for (const auto& [name, bytes] : c.files) dir.write(name, bytes);
+    const HostSnapshot before = snapshot_tree(dir.path());
+    const BinaryRun run = run_binary(korvide_request(dir.path(), c.words));
+    EXPECT_EQ(without_line_numbers(run.err), c.err);
+    EXPECT_EQ(dir.names(), c.after);
+    EXPECT_EQ(host_files_touched(dir.path(), before, c.own), "");
+    if (!c.listed.empty()) {
+      EXPECT_TRUE(same_listing(listing, dir.read(c.listed)));
+    }
+  }
+}
+
+// Something named like the structural index that is no regular file is
+// left out as if it were not there; a link to a regular file is followed.
+TEST(PosixStructuralIndex, OnlyARegularFileIsTheStructuralIndex) {
+  const std::string bare =
+      undisturbed_listing([](MemoryFileSystem& f) { customers().put(f, "CUST"); });
+  const std::string indexed = undisturbed_listing(cdx_world);
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> make;
+    const std::string* listing;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& d) { ::mkfifo((d + "/CUST.CDX").c_str(), 0644); }, &bare},
+      {"a directory",
+       [](const std::string& d) { std::filesystem::create_directory(d + "/CUST.CDX"); }, &bare},
+      {"a device", [](const std::string& d) { ::symlink("/dev/null", (d + "/CUST.CDX").c_str()); },
+       &bare},
+      {"a link to a regular index",
+       [](const std::string& d) {
+         std::filesystem::create_directory(d + "/idx");
+         std::ofstream(d + "/idx/REAL.CDX", std::ios::binary) << customer_cdx();
+         ::symlink("idx/REAL.CDX", (d + "/CUST.CDX").c_str());
+       },
+       &indexed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    put_on_host([](MemoryFileSystem& f) { customers().put(f, "CUST"); }, dir.path());
+    c.make(dir.path());
+    const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(same_listing(*c.listing, dir.read("CUST.STR")));
   }
 }
 

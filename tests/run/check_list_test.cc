@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,11 @@ using testing::MemoryFileSystem;
 using testing::MemoryPlatform;
 
 using Files = std::map<std::string, std::string>;
+
+// Earlier listings begin with the frame's corner; a backup is erased or a
+// list file emptied only when it is one.
+const std::string kOld = "\xC9 old";
+const std::string kOlder = "\xC9 older";
 
 table::RunState with_list_file(std::optional<std::string> name) {
   table::RunState state;
@@ -64,36 +70,36 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
     Files after;
   };
   const Case cases[] = {
-      {"CUST.STR", {{"CUST.STR", "old"}}, {{"CUST.Bak", "old"}}},
-      {"cust.str", {{"CUST.STR", "old"}}, {{"cust.Bak", "old"}}},
-      {"CUST.STR", {{"CUST.STR", "old"}, {"CUST.Bak", "older"}}, {{"CUST.Bak", "old"}}},
-      {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.Bak", "old"}}},
+      {"CUST.STR", {{"CUST.STR", kOld}}, {{"CUST.Bak", kOld}}},
+      {"cust.str", {{"CUST.STR", kOld}}, {{"cust.Bak", kOld}}},
+      {"CUST.STR", {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}}, {{"CUST.Bak", kOld}}},
+      {"OUT.TXT", {{"OUT.TXT", kOld}}, {{"OUT.Bak", kOld}}},
       {"A.B.C",
-       {{"A.B.C", "old"}, {"A.B.Bak", "older"}, {"A.Bak", "mine"}},
-       {{"A.B.Bak", "old"}, {"A.Bak", "mine"}}},
+       {{"A.B.C", kOld}, {"A.B.Bak", kOlder}, {"A.Bak", "mine"}},
+       {{"A.B.Bak", kOld}, {"A.Bak", "mine"}}},
       {"sales.2024.STR",
-       {{"sales.2024.STR", "old"}, {"sales.2025.Bak", "other table's"}},
-       {{"sales.2024.Bak", "old"}, {"sales.2025.Bak", "other table's"}}},
+       {{"sales.2024.STR", kOld}, {"sales.2025.Bak", "other table's"}},
+       {{"sales.2024.Bak", kOld}, {"sales.2025.Bak", "other table's"}}},
       // The listing goes to REPORT.PRN: that is the file kept, and an
       // unrelated REPORT stays as it is.
       {"REPORT",
-       {{"REPORT", "mine"}, {"REPORT.PRN", "old"}},
-       {{"REPORT", "mine"}, {"REPORT.Bak", "old"}}},
+       {{"REPORT", "mine"}, {"REPORT.PRN", kOld}},
+       {{"REPORT", "mine"}, {"REPORT.Bak", kOld}}},
       {"REPORT", {{"REPORT", "mine"}}, {{"REPORT", "mine"}}},
       // Names are used whole, blanks and long extensions included.
       {"REPORT.LISTING",
-       {{"REPORT.LISTING", "old"}, {"REPORT.LIS", "mine"}},
-       {{"REPORT.LIS", "mine"}, {"REPORT.Bak", "old"}}},
+       {{"REPORT.LISTING", kOld}, {"REPORT.LIS", "mine"}},
+       {{"REPORT.LIS", "mine"}, {"REPORT.Bak", kOld}}},
       {"OUT FILE",
-       {{"OUT FILE.PRN", "old"}, {"OUT.PRN", "mine"}},
-       {{"OUT FILE.Bak", "old"}, {"OUT.PRN", "mine"}}},
+       {{"OUT FILE.PRN", kOld}, {"OUT.PRN", "mine"}},
+       {{"OUT FILE.Bak", kOld}, {"OUT.PRN", "mine"}}},
       // A period in a directory is not the file name's period.
       {"DATA.OLD\\CUST.STR",
-       {{"DATA.OLD/CUST.STR", "old"}, {"DATA.Bak", "unrelated"}},
-       {{"DATA.OLD/CUST.Bak", "old"}, {"DATA.Bak", "unrelated"}}},
+       {{"DATA.OLD/CUST.STR", kOld}, {"DATA.Bak", "unrelated"}},
+       {{"DATA.OLD/CUST.Bak", kOld}, {"DATA.Bak", "unrelated"}}},
       {"..\\CUST.STR",
-       {{"../CUST.STR", "old"}, {".Bak", "unrelated"}},
-       {{"../CUST.Bak", "old"}, {".Bak", "unrelated"}}},
+       {{"../CUST.STR", kOld}, {".Bak", "unrelated"}},
+       {{"../CUST.Bak", kOld}, {".Bak", "unrelated"}}},
       // Only the five device base names are devices.
       {"PRN", {{"PRN.PRN", "x"}}, {{"PRN.PRN", "x"}}},
       {"prn", {{"PRN.PRN", "x"}}, {{"PRN.PRN", "x"}}},
@@ -101,18 +107,18 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
       {"com2.txt", {{"COM2.TXT", "x"}}, {{"COM2.TXT", "x"}}},
       {"LPT2", {{"LPT2.PRN", "x"}}, {{"LPT2.PRN", "x"}}},
       {"COM1", {{"COM1.PRN", "x"}}, {{"COM1.PRN", "x"}}},
-      {"P", {{"P.PRN", "old"}}, {{"P.Bak", "old"}}},
-      {"1", {{"1.PRN", "old"}}, {{"1.Bak", "old"}}},
-      {"LPT", {{"LPT.PRN", "old"}}, {{"LPT.Bak", "old"}}},
-      {"COM", {{"COM.PRN", "old"}}, {{"COM.Bak", "old"}}},
-      {"N L", {{"N L.PRN", "old"}}, {{"N L.Bak", "old"}}},
-      {"PRN.DIR\\X", {{"PRN.DIR/X.PRN", "old"}}, {{"PRN.DIR/X.Bak", "old"}}},
+      {"P", {{"P.PRN", kOld}}, {{"P.Bak", kOld}}},
+      {"1", {{"1.PRN", kOld}}, {{"1.Bak", kOld}}},
+      {"LPT", {{"LPT.PRN", kOld}}, {{"LPT.Bak", kOld}}},
+      {"COM", {{"COM.PRN", kOld}}, {{"COM.Bak", kOld}}},
+      {"N L", {{"N L.PRN", kOld}}, {{"N L.Bak", kOld}}},
+      {"PRN.DIR\\X", {{"PRN.DIR/X.PRN", kOld}}, {{"PRN.DIR/X.Bak", kOld}}},
       // Nothing to keep.
       {"", {{".PRN", "x"}, {".Bak", "y"}}, {{".PRN", "x"}, {".Bak", "y"}}},
       {std::nullopt, {{"CUST.STR", "x"}}, {{"CUST.STR", "x"}}},
-      {"CUST.STR", {{"CUST.Bak", "older"}}, {{"CUST.Bak", "older"}}},
+      {"CUST.STR", {{"CUST.Bak", kOlder}}, {{"CUST.Bak", kOlder}}},
       // A list file named like its own backup is not erased as "older backup".
-      {"CUST.BAK", {{"CUST.BAK", "old"}}, {{"CUST.BAK", "old"}}},
+      {"CUST.BAK", {{"CUST.BAK", kOld}}, {{"CUST.BAK", kOld}}},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;
@@ -124,27 +130,152 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
 
 TEST(CheckList, ErasesTheOlderBackupBeforeTheRename) {
   MemoryFileSystem files;
-  files.put("CUST.STR", "old");
-  files.put("CUST.Bak", "older");
+  files.put("CUST.STR", kOld);
+  files.put("CUST.Bak", kOlder);
   CHECK_LIST(with_list_file("CUST.STR"), files);
   const std::vector<FileEvent>& events = files.events();
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0].kind, FileEvent::Kind::Erase);
+  ASSERT_EQ(events.size(), 3u);
+  // Read first, to see that it is an earlier listing.
+  EXPECT_EQ(events[0].kind, FileEvent::Kind::OpenShared);
   EXPECT_EQ(events[0].name, "CUST.Bak");
-  EXPECT_EQ(events[1].kind, FileEvent::Kind::Rename);
-  EXPECT_EQ(events[1].name, "CUST.STR");
-  EXPECT_EQ(events[1].new_name, "CUST.Bak");
+  EXPECT_EQ(events[1].kind, FileEvent::Kind::Erase);
+  EXPECT_EQ(events[1].name, "CUST.Bak");
+  EXPECT_EQ(events[2].kind, FileEvent::Kind::Rename);
+  EXPECT_EQ(events[2].name, "CUST.STR");
+  EXPECT_EQ(events[2].new_name, "CUST.Bak");
 }
 
-TEST(CheckList, AFailedRenameIsSilentAndLeavesTheListFile) {
-  MemoryFileSystem files;
-  files.put("CUST.STR", "old");
-  files.put_directory("CUST.Bak");  // not a file: neither erased nor replaced
-  CHECK_LIST(with_list_file("CUST.STR"), files);
-  EXPECT_EQ(files.contents("CUST.STR"), "old");
-  ASSERT_EQ(files.events().size(), 1u);
-  EXPECT_EQ(files.events()[0].kind, FileEvent::Kind::Rename);
-  EXPECT_NE(files.events()[0].dos_error, 0);
+// Only an earlier output of this program is erased as the older backup or
+// emptied when it cannot be backed up; anything else under either name is
+// left as it is, and the create is told to keep an existing list file.
+TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
+  const std::string table = "\x03\x7C\x01\x0F table";
+  struct Case {
+    const char* what;
+    std::string list_file;
+    Files before;
+    std::function<void(MemoryFileSystem&)> fault;
+    Files after;
+    bool keep_existing;
+    std::optional<std::string> notice;
+  };
+  const auto none = [](MemoryFileSystem&) {};
+  const std::string replaced = "NOTE: CUST.STR is replaced without a backup: ";
+  const Case cases[] = {
+      {"an empty older backup",
+       "CUST.STR",
+       {{"CUST.STR", kOld}, {"CUST.Bak", ""}},
+       none,
+       {{"CUST.Bak", kOld}},
+       false,
+       std::nullopt},
+      {"an older backup in UTF-8",
+       "CUST.STR",
+       {{"CUST.STR", kOld}, {"CUST.Bak", "\xE2\x95\x94\xE2\x95\x90"}},
+       none,
+       {{"CUST.Bak", kOld}},
+       false,
+       std::nullopt},
+      {"an older structure document",
+       "CUST.STR",
+       {{"CUST.STR", "{\"korvide\":1}"}, {"CUST.Bak", "{ \"korvide\": 1}"}},
+       none,
+       {{"CUST.Bak", "{\"korvide\":1}"}},
+       false,
+       std::nullopt},
+      {"a table's backup under the backup name",
+       "CUST.STR",
+       {{"CUST.STR", kOld}, {"CUST.Bak", table}},
+       none,
+       {{"CUST.STR", kOld}, {"CUST.Bak", table}},
+       false,
+       replaced + "CUST.Bak is not an earlier listing and is kept"},
+      {"another program's document",
+       "CUST.STR",
+       {{"CUST.STR", kOld}, {"CUST.Bak", "{\"name\":1}"}},
+       none,
+       {{"CUST.STR", kOld}, {"CUST.Bak", "{\"name\":1}"}},
+       false,
+       replaced + "CUST.Bak is not an earlier listing and is kept"},
+      {"a user's text under both names",
+       "NOTES.TXT",
+       {{"NOTES.TXT", "my notes"}, {"NOTES.Bak", "older notes"}},
+       none,
+       {{"NOTES.TXT", "my notes"}, {"NOTES.Bak", "older notes"}},
+       true,
+       std::nullopt},
+      {"a user's text as the list file, no backup in the way",
+       "NOTES.TXT",
+       {{"NOTES.TXT", "my notes"}},
+       none,
+       {{"NOTES.Bak", "my notes"}},
+       false,
+       std::nullopt},
+      {"an empty list file, a user's text in the way",
+       "CUST.STR",
+       {{"CUST.STR", ""}, {"CUST.Bak", "mine"}},
+       none,
+       {{"CUST.STR", ""}, {"CUST.Bak", "mine"}},
+       false,
+       replaced + "CUST.Bak is not an earlier listing and is kept"},
+      {"the rename refused",
+       "CUST.STR",
+       {{"CUST.STR", kOld}},
+       [](MemoryFileSystem& f) { f.faults("CUST.STR").rename_error = 5; },
+       {{"CUST.STR", kOld}},
+       false,
+       replaced + "it cannot be renamed to CUST.Bak"},
+      {"the rename refused, the list file no listing",
+       "CUST.STR",
+       {{"CUST.STR", "mine"}},
+       [](MemoryFileSystem& f) { f.faults("CUST.Bak").rename_error = 5; },
+       {{"CUST.STR", "mine"}},
+       true,
+       std::nullopt},
+      {"a directory under the backup name",
+       "CUST.STR",
+       {{"CUST.STR", kOld}},
+       [](MemoryFileSystem& f) { f.put_directory("CUST.Bak"); },
+       {{"CUST.STR", kOld}},
+       false,
+       replaced + "it cannot be renamed to CUST.Bak"},
+      {"an older backup that cannot be erased",
+       "CUST.STR",
+       {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}},
+       [](MemoryFileSystem& f) { f.faults("CUST.Bak").erase_error = 5; },
+       {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}},
+       false,
+       replaced + "the older backup CUST.Bak cannot be erased"},
+      {"a listing under its own backup name",
+       "CUST.BAK",
+       {{"CUST.BAK", kOld}},
+       none,
+       {{"CUST.BAK", kOld}},
+       false,
+       "NOTE: CUST.BAK is replaced without a backup: it carries the backup name itself"},
+      {"a user's file under its own backup name",
+       "CUST.BAK",
+       {{"CUST.BAK", "mine"}},
+       none,
+       {{"CUST.BAK", "mine"}},
+       true,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryFileSystem files;
+    for (const auto& [path, bytes] : c.before) files.put(path, bytes);
+    c.fault(files);
+    const ListFileBackup backup = CHECK_LIST(with_list_file(c.list_file), files);
+    EXPECT_EQ(all_files(files), c.after);
+    EXPECT_EQ(backup.keep_existing, c.keep_existing);
+    EXPECT_EQ(backup.notice, c.notice);
+    for (const FileEvent& e : files.events()) {
+      if (e.kind == FileEvent::Kind::Erase) {
+        EXPECT_EQ(e.name, backup_name(c.list_file));
+      }
+    }
+  }
 }
 
 // Three runs with the same list file, each backing up and then writing its
@@ -157,7 +288,12 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
     memory.files.put("REPORT", "unrelated");
     const std::string written = output::resolve_list_file_name(list_file);
     const std::string backup = backup_name(written);
-    for (const char* listing : {"first", "second", "third"}) {
+    for (const char* listing : {"\xC9"
+                                "first",
+                                "\xC9"
+                                "second",
+                                "\xC9"
+                                "third"}) {
       CHECK_LIST(with_list_file(list_file), memory.files);
       platform::FailureReport report(memory.platform());
       output::PrintDevice device(memory.platform(), report);
@@ -166,8 +302,14 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       device.SAY_AT(0, 0, listing);
       device.hand_over();
     }
-    EXPECT_EQ(memory.files.contents(written), "third") << list_file;
-    EXPECT_EQ(memory.files.contents(backup), "second") << list_file;
+    EXPECT_EQ(memory.files.contents(written),
+              "\xC9"
+              "third")
+        << list_file;
+    EXPECT_EQ(memory.files.contents(backup),
+              "\xC9"
+              "second")
+        << list_file;
     EXPECT_EQ(memory.files.contents("CUST.DBF"), "table");
     EXPECT_EQ(memory.files.contents("CUST.CDX"), "index");
     EXPECT_EQ(memory.files.contents("REPORT"), "unrelated");

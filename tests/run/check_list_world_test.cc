@@ -59,7 +59,7 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
   };
   const Case cases[] = {
       {"CUST.STR",
-       {{"CUST.STR", "old"}, {"CUST.Bak", "older"}},
+       {{"CUST.STR", "old"}, {"CUST.Bak", "\xC9 older listing"}},
        {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}}},
       {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.TXT", std::nullopt}, {"OUT.Bak", "old"}}},
       {"REPORT",
@@ -93,12 +93,13 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
 TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable) {
   world_->put("CUST.DBF", "table");
   world_->put("CUST.CDX", "index");
-  for (const char* listing : {"first", "second", "third"}) {
+  // Listings begin with the frame's corner, so each older one gives way.
+  for (const char* listing : {"\xC9 first", "\xC9 second", "\xC9 third"}) {
     check_list("CUST.STR");
     write_listing("CUST.STR", listing);
   }
-  EXPECT_EQ(world_->contents("CUST.STR"), "third");
-  EXPECT_EQ(world_->contents("CUST.Bak"), "second");
+  EXPECT_EQ(world_->contents("CUST.STR"), "\xC9 third");
+  EXPECT_EQ(world_->contents("CUST.Bak"), "\xC9 second");
   EXPECT_EQ(world_->contents("CUST.DBF"), "table");
   EXPECT_EQ(world_->contents("CUST.CDX"), "index");
 }

@@ -104,6 +104,8 @@ class ForwardingFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
+  // Counted and failed as a create.
+  platform::OpenResult create_new(const std::string& name) override;
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;

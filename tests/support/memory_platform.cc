@@ -320,6 +320,17 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   return {std::make_unique<MemoryFile>(impl_, it->second.node, name, path.key(), true), 0};
 }
 
+OpenResult MemoryFileSystem::create_new(const std::string& name) {
+  Path path = Path::of(name);
+  auto it = impl_->files.find(path.key());
+  const FileFaults* faults = impl_->faults_of(path.key());
+  if (it == impl_->files.end() || (faults && faults->create_error)) return create(name);
+  const int error =
+      impl_->open_inputs.count(it->second.node.get()) > 0 ? dos::kAccessDenied : dos::kFileExists;
+  impl_->record(FileEvent::Kind::Create, name, error);
+  return {nullptr, error};
+}
+
 OpenResult MemoryFileSystem::open_device(const std::string& path) {
   Path p = Path::of(path);
   auto it = impl_->files.find(p.key());

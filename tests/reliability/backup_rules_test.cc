@@ -1,0 +1,207 @@
+// Whole runs where something other than an earlier listing stands under the
+// list file's name or its backup name: a table's own backup (a DBF), a
+// user's text, a second name of an input, a rename the system refuses.
+// Nothing of the user's is erased or emptied; an earlier listing replaced
+// without a backup is named in a notice, and a list file that is neither
+// an earlier listing nor can be backed up is refused as "file exists".
+#include <gtest/gtest.h>
+
+#include "platform/dos_error.h"
+#include "reliability/fixtures.h"
+
+namespace korvide::testing::reliability {
+namespace {
+
+const std::string kEarlier = "\xC9 an earlier listing";
+
+std::string replaced(const std::string& list_file, const std::string& why) {
+  return "\r\nNOTE: " + list_file + " is replaced without a backup: " + why;
+}
+
+struct BackupCase {
+  const char* what;
+  WorldSetup setup;  // on top of cdx_world
+  std::vector<std::string> words;
+  std::vector<std::string> answers;
+  int exit_code;
+  std::string console;      // as console_text() gives it
+  std::string list_file;    // holds the listing afterwards; "" for none
+  bool listing_on_printer;  // Default sent it to standard output
+  // What the run may ask to write, erase or rename (refused requests
+  // included); `kept` and every other file show that nothing changed.
+  OwnFiles own;
+  std::map<std::string, std::string> kept;  // files that end with these bytes
+};
+
+std::vector<BackupCase> backup_cases() {
+  const std::string table_backup = customers().bytes();
+  const std::string create_error = "Error TERM/2014  Create error: ";
+  return {
+      {"a table's backup under the backup name",
+       [=](MemoryFileSystem& f) {
+         f.put("CUST.STR", kEarlier);
+         f.put("CUST.Bak", table_backup);
+       },
+       {"CUST"},
+       {},
+       0,
+       replaced("CUST.STR", "CUST.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
+       "CUST.STR",
+       false,
+       {"CUST.STR"},
+       {{"CUST.Bak", table_backup}}},
+      {"a user's text under the backup name of the second run's list file",
+       [](MemoryFileSystem& f) {
+         f.put("NOTES.TXT", kEarlier);
+         f.put("NOTES.Bak", "my own notes");
+       },
+       {"CUST", "/oNOTES.TXT"},
+       {},
+       0,
+       replaced("NOTES.TXT", "NOTES.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
+       "NOTES.TXT",
+       false,
+       {"NOTES.TXT"},
+       {{"NOTES.Bak", "my own notes"}}},
+      {"a user's text as the list file and under its backup name: Default",
+       [](MemoryFileSystem& f) {
+         f.put("NOTES.TXT", "my notes");
+         f.put("NOTES.Bak", "my older notes");
+       },
+       {"CUST", "/oNOTES.TXT"},
+       {"D"},
+       0,
+       asked(create_error + "NOTES.TXT", 80, "Quit, Retry, Default") + kRunEndsTheLine,
+       "",
+       true,
+       {"NOTES.TXT", "NOTES.Bak"},
+       {{"NOTES.TXT", "my notes"}, {"NOTES.Bak", "my older notes"}}},
+      {"a user's text as its own backup name: Quit",
+       [](MemoryFileSystem& f) { f.put("NOTES.BAK", "my notes"); },
+       {"CUST", "/oNOTES.BAK"},
+       {"Q"},
+       1,
+       asked(create_error + "NOTES.BAK", 80, "Quit, Retry, Default") +
+           quit_trace(create_error + "NOTES.BAK", 80, {"MAIN"}),
+       "",
+       false,
+       {"NOTES.BAK"},
+       {{"NOTES.BAK", "my notes"}}},
+      {"a hard link to the table, a directory under the backup name",
+       [](MemoryFileSystem& f) {
+         f.link("CUST.DBF", "CUST.STR");
+         f.put_directory("CUST.Bak");
+       },
+       {"CUST"},
+       {"R", "D"},
+       0,
+       asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") +
+           asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") + kRunEndsTheLine,
+       "",
+       true,
+       {"CUST.STR", "CUST.Bak"},
+       {}},
+      {"a link to the index under its own backup name",
+       [](MemoryFileSystem& f) { f.link("CUST.CDX", "LINK.BAK"); },
+       {"CUST", "/oLINK.BAK"},
+       {"D"},
+       0,
+       asked(create_error + "LINK.BAK", 5, "Quit, Retry, Default") + kRunEndsTheLine,
+       "",
+       true,
+       {"LINK.BAK"},
+       {}},
+      {"the rename refused by the system",
+       [](MemoryFileSystem& f) {
+         f.put("CUST.STR", kEarlier);
+         f.faults("CUST.STR").rename_error = platform::dos::kAccessDenied;
+       },
+       {"CUST"},
+       {},
+       0,
+       replaced("CUST.STR", "it cannot be renamed to CUST.Bak") + kRunEndsTheLine,
+       "CUST.STR",
+       false,
+       {"CUST.STR", "CUST.Bak"},
+       {}},
+      {"an older listing that cannot be erased",
+       [](MemoryFileSystem& f) {
+         f.put("CUST.STR", kEarlier);
+         f.put("CUST.Bak", kEarlier + " too");
+         f.faults("CUST.Bak").erase_error = platform::dos::kAccessDenied;
+       },
+       {"CUST"},
+       {},
+       0,
+       replaced("CUST.STR", "the older backup CUST.Bak cannot be erased") + kRunEndsTheLine,
+       "CUST.STR",
+       false,
+       {"CUST.STR", "CUST.Bak"},
+       {{"CUST.Bak", kEarlier + " too"}}},
+      {"no table: nothing is replaced, so nothing is said",
+       [](MemoryFileSystem& f) {
+         f.put("CUST.STR", kEarlier);
+         f.put("CUST.Bak", "mine");
+       },
+       {"NOPE", "/oCUST.STR"},
+       {},
+       3,
+       "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n",
+       "",
+       false,
+       {},
+       {{"CUST.STR", kEarlier}, {"CUST.Bak", "mine"}}},
+  };
+}
+
+TEST(BackupRules, NothingButAnEarlierListingIsErasedOrEmptied) {
+  const std::string listing = undisturbed_listing(cdx_world);
+  for (const BackupCase& c : backup_cases()) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    cdx_world(w.files());
+    c.setup(w.files());
+    for (const std::string& answer : c.answers) w.answer(answer);
+    EXPECT_EQ(w.run(c.words), c.exit_code);
+    EXPECT_EQ(w.console_text(), c.console);
+    if (!c.list_file.empty()) {
+      EXPECT_TRUE(same_listing(listing, w.file(c.list_file)));
+    }
+    EXPECT_TRUE(same_listing(c.listing_on_printer ? listing : "", w.printer()));
+    for (const auto& [path, bytes] : c.kept) EXPECT_EQ(w.file(path), bytes) << path;
+    EXPECT_EQ(w.touched(c.own), "");
+  }
+}
+
+// What stood in the backup's way is moved by the user before Retry: the
+// backup is made then, and the listing gets its file.
+TEST(BackupRules, RetryAfterTheWayIsClearedMakesTheBackup) {
+  ProgramWorld w;
+  cdx_world(w.files());
+  w.files().put("NOTES.TXT", "my notes");
+  w.files().put("NOTES.Bak", "my older notes");
+  w.answer("R", [&] { w.files().rename("NOTES.Bak", "KEEP.TXT"); });
+  EXPECT_EQ(w.run({"CUST", "/oNOTES.TXT"}), 0);
+  EXPECT_EQ(w.console(),
+            asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default") +
+                kRunEndsTheLine);
+  EXPECT_EQ(w.file("NOTES.Bak"), "my notes");
+  EXPECT_EQ(w.file("KEEP.TXT"), "my older notes");
+  EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), w.file("NOTES.TXT")));
+}
+
+// Something of the structural index's name that is no regular file is no
+// index: the table is listed as without one, and nothing is asked.
+TEST(BackupRules, AStructuralIndexThatIsNoRegularFileIsLeftOut) {
+  ProgramWorld w;
+  customers().put(w.files(), "CUST");
+  w.files().put_special("CUST.CDX");
+  EXPECT_EQ(w.run({"CUST"}), 0);
+  EXPECT_EQ(w.console(), "");
+  EXPECT_TRUE(
+      same_listing(undisturbed_listing([](MemoryFileSystem& f) { customers().put(f, "CUST"); }),
+                   w.file("CUST.STR")));
+}
+
+}  // namespace
+}  // namespace korvide::testing::reliability
