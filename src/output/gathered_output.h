@@ -27,7 +27,7 @@ namespace korvide::output {
 class GatheredOutput {
  public:
   enum class Unit { Page, Line };
-  static constexpr std::size_t kMostGathered = 64 * 1024;
+  static constexpr std::size_t kMostGathered = std::size_t{64} * 1024;
 
   explicit GatheredOutput(platform::FailureReport& report);
 

@@ -1,6 +1,8 @@
 #!/bin/bash
-# Builds the Debian package from a release build in a scratch directory,
-# unpacks it with dpkg -x into a scratch root and runs the program from there.
+# Builds the Debian package from a release build (static, as the release
+# preset makes it) in a scratch directory, checks it with lintian when lintian
+# is there, unpacks it with dpkg -x into a scratch root and runs the program
+# from there.
 # usage: debian_package_test.sh SOURCE_DIR SCRATCH_DIR VERSION GENERATOR CXX
 set -u
 source=$1 scratch=$2 version=$3 generator=$4 cxx=$5
@@ -19,7 +21,7 @@ log=$scratch/build.log
 # The build directory is kept between runs, so only the package is made anew.
 rm -f "$build"/*.deb
 if ! { cmake -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" \
-         -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF &&
+         -DCMAKE_BUILD_TYPE=Release -DKORVIDE_TESTS=OFF -DKORVIDE_STATIC=ON &&
        cmake --build "$build" &&
        (cd "$build" && cpack -G DEB); } >"$log" 2>&1; then
   cat "$log" >&2
@@ -28,7 +30,8 @@ if ! { cmake -S "$source" -B "$build" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx
 fi
 
 arch=$(dpkg --print-architecture)
-deb=$build/korvide_${version}_${arch}.deb
+# The package's own revision follows the program's version.
+deb=$build/korvide_${version}-1_${arch}.deb
 if [ ! -f "$deb" ]; then
   echo "FAIL: no $(basename "$deb"); cpack made: $(cd "$build" && ls ./*.deb 2>/dev/null)" >&2
   exit 1
@@ -36,11 +39,28 @@ fi
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = korvide ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = "$version-1" ] || fail "Version is '$(field Version)', not $version-1"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture is '$(field Architecture)'"
 [ "$(field Section)" = utils ] || fail "Section is '$(field Section)'"
-[ "$(field Maintainer)" = "The KORVIDE authors" ] || fail "Maintainer is '$(field Maintainer)'"
-[ -n "$(field Description)" ] || fail "the package has no description"
+[[ $(field Maintainer) =~ ^[^\<\>]+\ \<[^@\ ]+@[^@\ ]+\>$ ]] ||
+  fail "Maintainer is '$(field Maintainer)', not a name and an e-mail address"
+# A synopsis line, then a paragraph.
+description=$(field Description)
+synopsis=$(head -n 1 <<<"$description")
+[ -n "$synopsis" ] && [ ${#synopsis} -le 80 ] || fail "the description's first line is '$synopsis'"
+[ "$(tail -n +2 <<<"$description" | grep -c '^ [^ ]')" -ge 1 ] ||
+  fail "the description has no paragraph after its first line"
+[ -z "$(field Depends)" ] || fail "the static program depends on '$(field Depends)'"
+
+if command -v lintian >/dev/null 2>&1; then
+  # Every error and warning fails; what is overridden comes with its reason in the package.
+  findings=$(lintian --fail-on error,warning "$deb" 2>&1)
+  status=$?
+  findings=$(grep -v '^running with root privileges' <<<"$findings")
+  [ $status -eq 0 ] && [ -z "$findings" ] || fail "lintian $(basename "$deb") reports:"$'\n'"$findings"
+else
+  echo "lintian is not installed (Debian package lintian): the package is not checked with it"
+fi
 # A dynamically linked program needs its runtime libraries named, or it
 # installs on a machine that cannot run it.
 if readelf -d "$build/korvide" 2>/dev/null | grep -q NEEDED; then
@@ -54,8 +74,19 @@ root=$scratch/root
 rm -rf "$root" && mkdir -p "$root" && dpkg -x "$deb" "$root" || { echo "FAIL: dpkg -x $deb" >&2; exit 1; }
 korvide=$root/usr/bin/korvide
 [ -x "$korvide" ] || fail "the package holds no usr/bin/korvide"
-[ -f "$root/usr/share/man/man1/korvide.1" ] || [ -f "$root/usr/share/man/man1/korvide.1.gz" ] ||
-  fail "the package holds no usr/share/man/man1/korvide.1 (or .1.gz)"
+cmp -s <(gzip -dc "$root/usr/share/man/man1/korvide.1.gz" 2>/dev/null) "$source/docs/korvide.1" ||
+  fail "usr/share/man/man1/korvide.1.gz is missing or not docs/korvide.1 gzipped"
+[ -e "$root/usr/share/man/man1/korvide.1" ] && fail "the package holds the manual page uncompressed too"
+cmp -s "$root/usr/share/bash-completion/completions/korvide" "$source/completion/korvide" ||
+  fail "usr/share/bash-completion/completions/korvide is missing or differs from completion/korvide"
+doc=$root/usr/share/doc/korvide
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  "$doc/copyright" 2>/dev/null || fail "usr/share/doc/korvide/copyright is not machine-readable"
+grep -q '^License: Expat$' "$doc/copyright" 2>/dev/null ||
+  fail "usr/share/doc/korvide/copyright does not give the project's licence"
+entry=$(gzip -dc "$doc/changelog.Debian.gz" 2>/dev/null | head -n 1)
+[ "$entry" = "korvide ($version-1) unstable; urgency=medium" ] ||
+  fail "changelog.Debian.gz begins '$entry', not with an entry for $version-1"
 if command -v man >/dev/null 2>&1; then
   MANPATH=$root/usr/share/man MANWIDTH=80 man korvide 2>&1 | grep -q '^EXIT STATUS' ||
     fail "man does not render the packaged manual page"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # `cmake --install` of the current build into a scratch prefix: the program
-# lands in bin/, the manual page in share/man/man1/ where man(1) finds it, and
-# the installed program runs.
+# lands in bin/, the manual page in share/man/man1/ where man(1) finds it, the
+# bash completion where bash-completion looks for it, and the installed
+# program runs.
 # usage: install_test.sh BUILD_DIR SOURCE_DIR SCRATCH_DIR
 set -u
 build=$1 source=$2 scratch=$3
@@ -19,6 +20,12 @@ fi
 [ -x "$prefix/bin/korvide" ] || fail "bin/korvide is not installed"
 cmp -s "$prefix/share/man/man1/korvide.1" "$source/docs/korvide.1" ||
   fail "share/man/man1/korvide.1 is missing or differs from docs/korvide.1"
+
+cmp -s "$prefix/share/bash-completion/completions/korvide" "$source/completion/korvide" ||
+  fail "share/bash-completion/completions/korvide is missing or differs from completion/korvide"
+# The Debian files belong to the package only.
+[ -e "$prefix/share/doc/korvide" ] && fail "cmake --install puts the package's share/doc/korvide"
+[ -e "$prefix/share/man/man1/korvide.1.gz" ] && fail "cmake --install puts a gzipped manual page too"
 
 # `man korvide` resolves to the installed page once its tree is on MANPATH.
 if command -v man >/dev/null 2>&1; then

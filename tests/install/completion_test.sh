@@ -1,0 +1,117 @@
+#!/bin/bash
+# The bash completion, driven the way bash drives it: the file registers a
+# function with `complete`, which is called with COMP_WORDS and COMP_CWORD
+# set and leaves its candidates in COMPREPLY. Each case is run in a scratch
+# directory of tables, other files and directories.
+# usage: completion_test.sh COMPLETION_FILE SCRATCH_DIR
+set -u
+completion=$1 scratch=$2
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+[ -r "$completion" ] || { echo "FAIL: no completion file at $completion" >&2; exit 1; }
+# shellcheck source=/dev/null
+source "$completion" || { echo "FAIL: sourcing $completion fails" >&2; exit 1; }
+
+registered=$(complete -p korvide 2>/dev/null)
+function=$(sed -n 's/.*-F \([^ ]*\) korvide$/\1/p' <<<"$registered")
+[ -n "$function" ] || { echo "FAIL: no completion function for korvide ('$registered')" >&2; exit 1; }
+
+rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
+cd "$scratch" || exit 1
+mkdir -p "data dir" sub empty olddata.dbf
+touch CUST.DBF orders.dbf Mixed.Dbf "my table.dbf" notes.txt CUST.CDX CUST.STR DBF sub/X.DBF sub/x.ntx
+ln -s CUST.DBF link.dbf
+ln -s missing.dbf dangling.dbf
+
+# completions WORD...: the candidates for the last word of "korvide WORD...",
+# sorted, one a line.
+completions() {
+  COMP_WORDS=(korvide "$@")
+  COMP_CWORD=$#
+  COMP_LINE="korvide $*"
+  COMP_POINT=${#COMP_LINE}
+  COMPREPLY=()
+  "$function" korvide "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+  [ ${#COMPREPLY[@]} -gt 0 ] && printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+}
+
+here=$PWD
+# Each case: what it shows; the words after "korvide", "|" between them, the
+# last being the one completed; the candidates expected, "|" between them.
+# Directories given as a table name get their "/" from readline (the function
+# sets -o filenames), so none is written here.
+cases=(
+  "tables and directories, never other files or a dangling link"
+  ""
+  "CUST.DBF|Mixed.Dbf|data dir|empty|link.dbf|my table.dbf|olddata.dbf|orders.dbf|sub"
+
+  "a table name's start, in the letter case typed"
+  "M"
+  "Mixed.Dbf"
+
+  "tables inside a directory"
+  "sub/"
+  "sub/X.DBF"
+
+  "an absolute table path"
+  "$here/o"
+  "$here/olddata.dbf|$here/orders.dbf"
+
+  "a table after an option"
+  "/u|C"
+  "CUST.DBF"
+
+  "every option after a lone -"
+  "-"
+  "--help|--json|--version|-j|-n|-o|-u"
+
+  "long options"
+  "CUST|--"
+  "--help|--json|--version"
+
+  "one long option"
+  "--v"
+  "--version"
+
+  "an unknown long option"
+  "--x"
+  ""
+
+  "an option letter in upper case is kept"
+  "/U"
+  "/U"
+
+  "the - form of /j"
+  "-J"
+  "-J"
+
+  "an unknown option letter"
+  "-x"
+  ""
+
+  "the list file after -o: any file or directory, written after the option"
+  "-o"
+  "-o|-oCUST.CDX|-oCUST.DBF|-oCUST.STR|-oDBF|-oMixed.Dbf|-odangling.dbf|-odata dir/|-oempty/|-olink.dbf|-omy table.dbf|-onotes.txt|-oolddata.dbf/|-oorders.dbf|-osub/"
+
+  "the list file after /o, started"
+  "CUST|/oCUST.S"
+  "/oCUST.STR"
+
+  "the index specification after /N, inside a directory"
+  "/Nsub/"
+  "/Nsub/X.DBF|/Nsub/x.ntx"
+)
+
+for ((i = 0; i < ${#cases[@]}; i += 3)); do
+  what=${cases[i]}
+  IFS='|' read -r -a words <<<"${cases[i + 1]}"
+  [ ${#words[@]} -eq 0 ] && words=("")
+  expected=$(tr '|' '\n' <<<"${cases[i + 2]}" | sed '/^$/d' | LC_ALL=C sort)
+  got=$(completions "${words[@]}")
+  [ "$got" = "$expected" ] ||
+    fail "$what: 'korvide ${words[*]}<TAB>' offers"$'\n'"${got:-(nothing)}"$'\n'"instead of"$'\n'"${expected:-(nothing)}"
+done
+
+[ $failed -eq 0 ] && echo "the completion offers the expected candidates"
+exit $failed
