@@ -339,6 +339,9 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = strace;
+  // A sanitizer build's leak check cannot run under ptrace and would end the
+  // traced run with a fatal error of its own.
+  request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.args = {"-f",
                   "-qq",
                   "-e",
