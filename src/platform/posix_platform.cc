@@ -5,9 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/terminal_restore.h"
 
 namespace korvide::platform {
 namespace {
@@ -17,7 +20,11 @@ class FdSink : public Console {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   using Console::write;
-  WriteResult write(std::span<const std::uint8_t> bytes) override {
+  WriteResult write(std::span<const std::uint8_t> bytes) override { return write_all(bytes); }
+  bool is_terminal() override { return ::isatty(fd_) == 1; }
+
+ protected:
+  WriteResult write_all(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
@@ -30,10 +37,44 @@ class FdSink : public Console {
     }
     return {done, 0};
   }
-  bool is_terminal() override { return ::isatty(fd_) == 1; }
 
  private:
   int fd_;
+};
+
+bool is_control(std::uint8_t byte) {
+  return (byte < 0x20 && byte != '\r' && byte != '\n') || byte == 0x7F;
+}
+
+// Standard error as the console. At a terminal a text's control bytes are
+// shown as "?": a table or file name could otherwise move the cursor,
+// change colours or retitle the window. To a file or pipe the bytes pass
+// as they are.
+class ConsoleSink : public FdSink {
+ public:
+  ConsoleSink() : FdSink(2), terminal_(::isatty(2) == 1) {}
+  using FdSink::write;
+  WriteResult write(std::span<const std::uint8_t> bytes) override {
+    if (!terminal_ || std::none_of(bytes.begin(), bytes.end(), is_control)) {
+      return write_all(bytes);
+    }
+    std::vector<std::uint8_t> shown(bytes.begin(), bytes.end());
+    std::replace_if(shown.begin(), shown.end(), is_control, std::uint8_t{'?'});
+    return write_all(shown);
+  }
+  bool is_terminal() override { return terminal_; }
+  WriteResult write_control(std::string_view sequence, std::string_view undo) override {
+    // Kept before the change is sent, dropped once the undoing is: a signal
+    // in between at most restores twice.
+    if (!undo.empty()) remember_colour_undo(undo);
+    const WriteResult result = write_all(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(sequence.data()), sequence.size()));
+    if (undo.empty()) remember_colour_undo({});
+    return result;
+  }
+
+ private:
+  bool terminal_;
 };
 
 // Answers from standard input: a single key at a terminal, else a line.
@@ -68,6 +109,9 @@ class StdinInput : public Input {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // Known to the signal handlers before the mode changes, so that a run
+    // killed while it waits gives the terminal its echo back.
+    remember_terminal_mode(saved);
     ::tcsetattr(0, TCSANOW, &raw);
     char c = 0;
     ssize_t n;
@@ -75,6 +119,7 @@ class StdinInput : public Input {
       n = ::read(0, &c, 1);
     } while (n < 0 && errno == EINTR);
     ::tcsetattr(0, TCSANOW, &saved);
+    forget_terminal_mode();
     if (n <= 0 || c == 3 || c == 4) return std::nullopt;  // end of input, Ctrl-C, Ctrl-D
     return std::string(1, c);
   }
@@ -96,10 +141,12 @@ PosixPlatform::PosixPlatform()
     : streams_(guard_standard_streams()),
       printer_kind_(streams_.output_closed ? StreamKind::ClosedAtStart : stream_kind_of(1)),
       files_(make_posix_file_system()),
-      console_(std::make_unique<FdSink>(2)),
+      console_(std::make_unique<ConsoleSink>()),
       input_(std::make_unique<StdinInput>()),
       printer_(std::make_unique<FdSink>(1)),
-      platform_{*files_, *console_, *input_, *printer_, environment_, printer_kind_} {}
+      platform_{*files_, *console_, *input_, *printer_, environment_, printer_kind_} {
+  install_terminal_restore();
+}
 
 PosixPlatform::~PosixPlatform() = default;
 

@@ -18,11 +18,13 @@ void SAY_LINE(platform::Console& console, std::optional<std::string_view> text) 
 
 bool CONSOLE_COLOR(platform::Console& console) {
   if (!console.is_terminal()) return false;
-  console.write(kBrightWhiteOnBlack);
+  console.write_control(kBrightWhiteOnBlack, kTerminalColours);
   return true;
 }
 
-void restore_console_color(platform::Console& console) { console.write(kTerminalColours); }
+void restore_console_color(platform::Console& console) {
+  console.write_control(kTerminalColours, {});
+}
 
 void END_RUN(int exit_code) { throw platform::RunEnded{exit_code}; }
 

@@ -339,8 +339,8 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = strace;
-  // A sanitizer build's leak check cannot run under ptrace and would end the
-  // traced run with a fatal error of its own.
+  // Under the sanitizers the leak check cannot run beneath a tracer, and
+  // would end the traced program with a failure of its own.
   request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.args = {"-f",
                   "-qq",

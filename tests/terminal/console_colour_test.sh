@@ -186,6 +186,33 @@ expect_style failure_quit "Quit?" W "in bright white"
 pane_text failure_quit | grep -q '^Called from ' || fail "failure_quit: no 'Called from' trace"
 expect_run failure_quit 1
 
+# Killed while the failure report waits for its key, with the terminal
+# without echo and the colour set: both come back, and the run still ends
+# by the signal (128 + its number).
+for sig in TERM HUP; do
+  run_case "killed_$sig" "$damaged" \
+    '"$K" BAD <&0 & p=$!; for i in $(seq 50); do [ "$(stty -g)" != "$tty_before" ] && break; sleep 0.1; done; sleep 0.2; kill -'$sig' $p; wait $p'
+  expect_style "killed_$sig" "Quit?" W "in bright white"
+  case $sig in TERM) code=143 ;; HUP) code=129 ;; esac
+  expect_run "killed_$sig" $code
+done
+
+# The reader of standard output is gone before the listing is written: the
+# run ends by SIGPIPE, and the colour it set at the terminal is taken back.
+listing_pipe=$scratch/listing_pipe
+mkdir -p "$listing_pipe" && cp "$sample"/CUSTOMER.DBF "$sample"/CUSTOMER.CDX "$listing_pipe"/
+run_case closed_pipe "$listing_pipe" '{ sleep 0.3; "$K" CUSTOMER /o; } | true; (exit ${PIPESTATUS[0]})'
+expect_run closed_pipe 141
+
+# A name's control bytes are shown as "?" at the terminal: the escape in it
+# colours nothing. Written to a file, the bytes are left as they are.
+run_case control_bytes "$empty" '"$K" "$(printf "A\033[31mB\tC")"'
+expect_style control_bytes "ERROR: Unable to locate file A?[31MB?C.DBF" W "in bright white"
+expect_run control_bytes 3
+(cd "$empty" && "$korvide" "$(printf 'A\033[31mB')" 2>"$scratch/control.err" </dev/null)
+grep -qF "$(printf 'A\033[31MB.DBF')" "$scratch/control.err" ||
+  fail "control_bytes: the name written to a file is not byte for byte the name given"
+
 # A listing written: nothing to read on the console, and the terminal as it was.
 listing=$scratch/listing
 mkdir -p "$listing" && cp "$sample"/CUSTOMER.* "$listing"/ && rm -f "$listing"/CUSTOMER.STR

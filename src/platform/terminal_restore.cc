@@ -1,0 +1,72 @@
+#include "platform/terminal_restore.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace korvide::platform {
+namespace {
+
+// Written by the program, read by the handler: each flag is set only after
+// what it guards is complete, and cleared before it is changed.
+volatile std::sig_atomic_t mode_saved = 0;
+termios saved_mode{};
+volatile std::sig_atomic_t undo_length = 0;
+char undo_bytes[32];
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+// Only async-signal-safe calls: tcsetattr, write, sigaction, sigprocmask,
+// raise.
+extern "C" void restore_and_end(int signal_number) {
+  if (mode_saved) ::tcsetattr(0, TCSANOW, &saved_mode);
+  const std::sig_atomic_t length = undo_length;
+  if (length > 0) {
+    ssize_t ignored = ::write(2, undo_bytes, static_cast<std::size_t>(length));
+    (void)ignored;
+  }
+  struct sigaction original {};
+  original.sa_handler = SIG_DFL;
+  sigemptyset(&original.sa_mask);
+  ::sigaction(signal_number, &original, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal_number);
+  ::sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  ::raise(signal_number);
+}
+
+}  // namespace
+
+void install_terminal_restore() {
+  for (int signal_number : kSignals) {
+    struct sigaction now {};
+    if (::sigaction(signal_number, nullptr, &now) != 0) continue;
+    if (now.sa_handler == SIG_IGN) continue;  // nohup, a background job: keep it so
+    struct sigaction handler {};
+    handler.sa_handler = restore_and_end;
+    sigemptyset(&handler.sa_mask);
+    for (int other : kSignals) sigaddset(&handler.sa_mask, other);
+    ::sigaction(signal_number, &handler, nullptr);
+  }
+}
+
+void remember_terminal_mode(const termios& saved) {
+  mode_saved = 0;
+  saved_mode = saved;
+  mode_saved = 1;
+}
+
+void forget_terminal_mode() { mode_saved = 0; }
+
+void remember_colour_undo(std::string_view undo) {
+  undo_length = 0;
+  const std::size_t length = std::min(undo.size(), sizeof undo_bytes - 1);
+  std::memcpy(undo_bytes, undo.data(), length);
+  undo_length = static_cast<std::sig_atomic_t>(length);
+}
+
+}  // namespace korvide::platform

@@ -1,0 +1,25 @@
+// What the run has changed at the terminal, kept where a signal handler can
+// reach it: the mode of standard input while a single key is read, and the
+// sequence that takes the console colour back. On SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and SIGPIPE both are put back, then the run ends by that same
+// signal, so the caller still learns how it ended.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace korvide::platform {
+
+// Installs the handlers; a signal that was ignored at start stays ignored.
+void install_terminal_restore();
+
+// The mode to put back on standard input, or none.
+void remember_terminal_mode(const termios& saved);
+void forget_terminal_mode();
+
+// The bytes that restore the console's colours (at most 31), or none when
+// `undo` is empty.
+void remember_colour_undo(std::string_view undo);
+
+}  // namespace korvide::platform
