@@ -81,8 +81,8 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error, 
   }
   const std::vector<CallTrace::Frame>& frames = trace_.frames();
   for (std::size_t i = frames.size(); i-- > 0;) {
-    // The innermost procedure stands where it raised the failure; the outer
-    // ones where their frames were last marked.
+    // The innermost procedure stands where it raised the failure; each outer
+    // one at the line from which it called the next.
     const unsigned line = i + 1 == frames.size() ? where.line() : frames[i].line;
     out += kLineEnd;
     out += "Called from ";

@@ -28,16 +28,25 @@ struct Failure {
 
 enum class Choice { Retry, Default };
 
-// The program's own procedures that are active, innermost last; each frame
-// keeps the source line at which its procedure stands.
+// The program's own procedures that are active, innermost last. Each frame
+// keeps the source line in its procedure from which the next procedure was
+// called; the innermost one gets the line that raises a failure.
 class CallTrace {
  public:
   struct Frame {
     const char* procedure;
-    unsigned line;
+    unsigned line;  // 0 until the procedure calls another or raises
   };
-  void push(const char* procedure, unsigned line) { frames_.push_back({procedure, line}); }
-  void pop() { frames_.pop_back(); }
+  // A procedure starts, called from `called_from` in the one that stood.
+  void enter(const char* procedure, SourceLine called_from) {
+    if (!frames_.empty()) frames_.back().line = called_from.line();
+    frames_.push_back({procedure, 0});
+  }
+  void leave() { frames_.pop_back(); }
+  // The innermost procedure stands at `where` (it raises a failure there).
+  void stand_at(SourceLine where) {
+    if (!frames_.empty()) frames_.back().line = where.line();
+  }
   const std::vector<Frame>& frames() const { return frames_; }
   std::vector<Frame>& frames() { return frames_; }
 
@@ -51,8 +60,9 @@ class FailureReport {
 
   // Puts the failure to the user until a choice offered is taken. Returns
   // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
-  // `where` is the line of the innermost procedure at which the report is
-  // raised.
+  // `where` is the line in the innermost procedure at which the failure is
+  // raised: a helper that raises for a procedure is handed the line of its
+  // call there.
   Choice raise(const Failure& failure, SourceLine where = SourceLine::current());
 
   CallTrace& trace() { return trace_; }
@@ -73,34 +83,31 @@ class FailureReport {
   std::function<void()> before_report_;
 };
 
-// Marks a procedure of the program as active for the call trace.
-//   TraceFrame frame(report, "OPENFILE");
+// Marks a procedure of the program as active for the call trace while it
+// runs. A procedure takes the line it is called from as its last argument,
+// defaulted at the call site, and hands it on here:
+//   bool OPENFILE(..., SourceLine called_from = SourceLine::current()) {
+//     TraceFrame frame(report, "OPENFILE", called_from);
+// The outermost procedure passes SourceLine::current(); no procedure calls it.
 class TraceFrame {
  public:
-  TraceFrame(FailureReport& report, const char* procedure, SourceLine where = SourceLine::current())
-      : TraceFrame(&report, procedure, where) {}
+  TraceFrame(FailureReport& report, const char* procedure, SourceLine called_from)
+      : TraceFrame(&report, procedure, called_from) {}
   // No report (a unit run on its own): the frame records nothing. Holding a
   // frame this way, rather than in a std::optional, keeps gcc's optimiser
   // from warning that it may be used uninitialized.
-  TraceFrame(FailureReport* report, const char* procedure, SourceLine where = SourceLine::current())
-      : trace_(report != nullptr ? &report->trace() : nullptr),
-        index_(trace_ != nullptr ? trace_->frames().size() : 0) {
-    if (trace_ != nullptr) trace_->push(procedure, where.line());
+  TraceFrame(FailureReport* report, const char* procedure, SourceLine called_from)
+      : trace_(report != nullptr ? &report->trace() : nullptr) {
+    if (trace_ != nullptr) trace_->enter(procedure, called_from);
   }
   ~TraceFrame() {
-    if (trace_ != nullptr) trace_->pop();
-  }
-  // Records the line at which the procedure now stands (call it before
-  // calling a procedure that may raise a failure).
-  void mark(SourceLine where = SourceLine::current()) {
-    if (trace_ != nullptr) trace_->frames()[index_].line = where.line();
+    if (trace_ != nullptr) trace_->leave();
   }
   TraceFrame(const TraceFrame&) = delete;
   TraceFrame& operator=(const TraceFrame&) = delete;
 
  private:
   CallTrace* trace_;
-  std::size_t index_;
 };
 
 }  // namespace korvide::platform

@@ -12,22 +12,24 @@ namespace korvide::report {
 namespace {
 
 // The cells of one field, `offset` columns right of the left column's.
-void field_cells(Report& r, const table::FieldRow& field, long number, int offset, bool visual) {
+// `where` is the line of the call in PRINT_FIEL.
+void field_cells(Report& r, const table::FieldRow& field, long number, int offset, bool visual,
+                 platform::SourceLine where = platform::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
-  r.out.SAY_PICT(row, column(2), number, "999");
+  r.out.SAY_PICT(row, column(2), number, "999", where);
   // The table layer hands out at most 10 characters; the cut keeps a longer
   // name from running into the type cell all the same.
-  r.out.SAY_AT(row, column(7), field.name.substr(0, 10), output::FromFile{});
-  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), visual));
-  r.out.SAY_PICT(row, column(28), field.width, "9,999");
-  if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999");
+  r.out.SAY_AT(row, column(7), field.name.substr(0, 10), output::FromFile{}, where);
+  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), visual), where);
+  r.out.SAY_PICT(row, column(28), field.width, "9,999", where);
+  if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999", where);
 }
 
 }  // namespace
 
-void PRINT_FIEL(Report& r) {
-  Active active(r, "PRINT_FIEL");
+void PRINT_FIEL(Report& r, platform::SourceLine called_from) {
+  Active active(r, "PRINT_FIEL", called_from);
   static const std::vector<table::FieldRow> kNone;
   const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
   const long count = static_cast<long>(fields.size());

@@ -21,8 +21,8 @@ bool is_empty_key(const std::string& key) {
 
 }  // namespace
 
-long INDEX_COUN(Report& r) {
-  Active active(r, "INDEX_COUN");
+long INDEX_COUN(Report& r, platform::SourceLine called_from) {
+  Active active(r, "INDEX_COUN", called_from);
   long NINDEXES = 0;
   long NORDER = 1;
   while (!is_empty_key(r.table.ORDER_KEY(NORDER))) {
@@ -32,8 +32,8 @@ long INDEX_COUN(Report& r) {
   return NINDEXES;
 }
 
-void PRINT_INDE(Report& r) {
-  Active active(r, "PRINT_INDE");
+void PRINT_INDE(Report& r, platform::SourceLine called_from) {
+  Active active(r, "PRINT_INDE", called_from);
   const std::string lead =
       std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) + " INDEXES ";
   // The two-column form's joint closes the divider of the field rows above.
@@ -45,14 +45,15 @@ void PRINT_INDE(Report& r) {
   ++r.state.NLINE;
 
   // The headings are the program's own; the tags and keys come from the
-  // index files.
-  auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file) {
+  // index files. A failed write names the line of the row's call.
+  auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file,
+                         platform::SourceLine where = platform::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
     const output::FromFile part{0, from_file ? std::string::npos : 0};
-    r.out.SAY_AT(row, 0, frame::kSideText);
-    r.out.SAY_AT(row, 4, tag, part);
-    r.out.SAY_AT(row, 18, key, part);
-    r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+    r.out.SAY_AT(row, 0, frame::kSideText, where);
+    r.out.SAY_AT(row, 4, tag, part, where);
+    r.out.SAY_AT(row, 18, key, part, where);
+    r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
     ++r.state.NLINE;
   };
   framed_row("Tag Name", "Index Key", false);

@@ -21,27 +21,30 @@ constexpr long kBottomRow = 58;
 // The largest record count the design's picture "@B 9,999,999" shows.
 constexpr std::uint32_t kWidestShortCount = 9'999'999;
 
-void summary_line(Report& r, const std::string& CTEXT) {
+// The rows LIST_DBF draws itself; `where` is the line of the call there.
+void summary_line(Report& r, const std::string& CTEXT,
+                  platform::SourceLine where = platform::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
-  r.out.SAY_AT(row, 0, std::string(frame::kSideText) + " # of Records");
+  r.out.SAY_AT(row, 0, std::string(frame::kSideText) + " # of Records", where);
   // Up to 9,999,999 the design's picture, so those listings keep their
   // bytes; beyond it the wider one, which still ends before "Header Size".
   const std::uint32_t count = r.table.RECORD_COUNT();
-  r.out.SAY_PICT(row, 15, count, count > kWidestShortCount ? "@B 9,999,999,999" : "@B 9,999,999");
-  r.out.SAY_AT(row, 32, "Header Size");
-  r.out.SAY_PICT(row, 44, r.table.HEADER_SIZE(), "@B 99,999");
+  r.out.SAY_PICT(row, 15, count, count > kWidestShortCount ? "@B 9,999,999,999" : "@B 9,999,999",
+                 where);
+  r.out.SAY_AT(row, 32, "Header Size", where);
+  r.out.SAY_PICT(row, 44, r.table.HEADER_SIZE(), "@B 99,999", where);
   // Right-aligned so that the record size ends in column 77.
-  r.out.SAY_AT(row, static_cast<std::uint16_t>(78 - static_cast<long>(CTEXT.size())), CTEXT);
-  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  r.out.SAY_AT(row, static_cast<std::uint16_t>(78 - static_cast<long>(CTEXT.size())), CTEXT, where);
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
   ++r.state.NLINE;
 }
 
-void more_row(Report& r) {
+void more_row(Report& r, platform::SourceLine where = platform::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
-  r.out.SAY_AT(row, 0, frame::kSideText);
-  if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
-  r.out.SAY_AT(row, 68, "More...");
-  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  r.out.SAY_AT(row, 0, frame::kSideText, where);
+  if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText, where);
+  r.out.SAY_AT(row, 68, "More...", where);
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
   ++r.state.NLINE;
 }
 
@@ -53,8 +56,8 @@ void decide_layout(Report& r, long still_to_list) {
 
 }  // namespace
 
-void LIST_DBF(Report& r) {
-  Active active(r, "LIST_DBF");
+void LIST_DBF(Report& r, platform::SourceLine called_from) {
+  Active active(r, "LIST_DBF", called_from);
   table::RunState& s = r.state;
 
   const std::string CTEXT =

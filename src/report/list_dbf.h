@@ -21,6 +21,6 @@ struct Report {
   platform::FailureReport* failures = nullptr;
 };
 
-void LIST_DBF(Report& r);
+void LIST_DBF(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
 
 }  // namespace korvide::report

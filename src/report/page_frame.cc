@@ -51,10 +51,10 @@ struct HeadingCells {
   std::string number, name, type, width, dec;
 };
 
-void heading_cells(Report& r, const HeadingCells& cells, int offset) {
+void heading_cells(Report& r, const HeadingCells& cells, int offset, platform::SourceLine where) {
   const std::uint16_t row = current_row(r);
   auto at = [&](int column, const std::string& text) {
-    r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text);
+    r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text, where);
   };
   at(cells.number_column, cells.number);
   at(7, cells.name);
@@ -64,23 +64,25 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset) {
 }
 
 // One heading row: the cells of the left column, and on a two-column page
-// the divider and the right column's cells.
-void heading_row(Report& r, const HeadingCells& cells) {
+// the divider and the right column's cells. `where` is the line of the call
+// in the procedure that draws it.
+void heading_row(Report& r, const HeadingCells& cells,
+                 platform::SourceLine where = platform::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
-  r.out.SAY_AT(row, 0, frame::kSideText);
-  heading_cells(r, cells, 0);
+  r.out.SAY_AT(row, 0, frame::kSideText, where);
+  heading_cells(r, cells, 0, where);
   if (r.state.LTWO_COLS) {
-    r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
-    heading_cells(r, cells, frame::kRightHalf);
+    r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText, where);
+    heading_cells(r, cells, frame::kRightHalf, where);
   }
-  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
+  r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
   ++r.state.NLINE;
 }
 
 }  // namespace
 
-void TOP_PAGE(Report& r) {
-  Active active(r, "TOP_PAGE");
+void TOP_PAGE(Report& r, platform::SourceLine called_from) {
+  Active active(r, "TOP_PAGE", called_from);
   const std::string alias = r.table.TABLE_ALIAS();
   const std::string title = " " + alias + ".DBF ";
   const std::string border = std::string(1, frame::kTopLeft) +
@@ -105,8 +107,8 @@ void TOP_PAGE(Report& r) {
   ++r.state.NLINE;
 }
 
-void BLANK_LINE(Report& r) {
-  Active active(r, "BLANK_LINE");
+void BLANK_LINE(Report& r, platform::SourceLine called_from) {
+  Active active(r, "BLANK_LINE", called_from);
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText);
   if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
@@ -114,8 +116,8 @@ void BLANK_LINE(Report& r) {
   ++r.state.NLINE;
 }
 
-void BOTTOM_PAG(Report& r) {
-  Active active(r, "BOTTOM_PAG");
+void BOTTOM_PAG(Report& r, platform::SourceLine called_from) {
+  Active active(r, "BOTTOM_PAG", called_from);
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kBottomLeft, frame::kDouble, frame::kDividerFoot, frame::kBottomRight,
                     r.state.LTWO_COLS));
@@ -124,8 +126,8 @@ void BOTTOM_PAG(Report& r) {
   r.out.SAY_AT(current_row(r), 37, "Page " + TRIM_LEFT(NUM_TEXT(r.state.NPAGE)));
 }
 
-void FIELD_HEAD(Report& r) {
-  Active active(r, "FIELD_HEAD");
+void FIELD_HEAD(Report& r, platform::SourceLine called_from) {
+  Active active(r, "FIELD_HEAD", called_from);
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kTeeLeft, frame::kSingle, frame::kDividerHead, frame::kTeeRight,
                     r.state.LTWO_COLS));

@@ -1,4 +1,5 @@
-// Puts a report procedure on the failure report's call trace while it runs.
+// Puts a report procedure on the failure report's call trace while it runs;
+// `called_from` is the line of its call in the procedure that called it.
 #pragma once
 
 #include "platform/failure_report.h"
@@ -9,9 +10,8 @@ namespace korvide::report {
 
 class Active {
  public:
-  Active(Report& r, const char* procedure,
-         platform::SourceLine where = platform::SourceLine::current())
-      : frame_(r.failures, procedure, where) {}
+  Active(Report& r, const char* procedure, platform::SourceLine called_from)
+      : frame_(r.failures, procedure, called_from) {}
 
  private:
   platform::TraceFrame frame_;

@@ -1,6 +1,7 @@
 #include "run/main_run.h"
 
 #include "platform/name_match.h"
+#include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
@@ -24,7 +25,8 @@ void table_error(Run& run, const std::string& text) {
 }  // namespace
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
-  platform::TraceFrame frame(run.report, "MAIN");
+  // The outermost procedure: the line it is called from is in no procedure.
+  platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 
@@ -43,10 +45,11 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
+  // The JSON documents go to standard output unless a list file is named.
+  if (options.LJSON && !options.CLISTFILE) options.CLISTFILE = "";
   const bool one_destination = options.CLISTFILE.has_value();
   ListFileBackup backup;
   if (one_destination) {
-    frame.mark();
     backup = CHECK_LIST(options, files);
   }
   bool destination_open = false;
@@ -60,14 +63,12 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       // Its own list file beside it, an earlier one kept before the table
       // is even looked for.
       state.CLISTFILE = *state.CDBFFILE + ".STR";
-      frame.mark();
       backup = CHECK_LIST(state, files);
     }
 
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
-    frame.mark();
     if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
@@ -75,7 +76,6 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // The previous table's files are closed before this one is opened.
     run.table.emplace(files, run.report);
-    frame.mark();
     if (!table::OPENFILE(state, *run.table, files, run.report)) {
       table_error(run, "ERROR: Unable to open the file ");
       run.note_failure(exit_code::kTableNotOpened);
@@ -90,7 +90,6 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
     // The list file is made when the first listing is due to go there, so a
     // run whose tables all fail makes none.
-    frame.mark();
     run.device.DEVICE_SELECT("PRINT");
     if (!one_destination || !destination_open) {
       // A Retry of the create tries the backup again: what stood in its way
@@ -112,9 +111,12 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     run.device.start_listing();
 
     // The report's procedures join the call trace of a failed write.
-    frame.mark();
     report::Report listing{state, *run.table, run.device, files, &run.report};
-    report::LIST_DBF(listing);
+    if (state.LJSON) {
+      report::LIST_JSON(listing);
+    } else {
+      report::LIST_DBF(listing);
+    }
     run.device.hand_over();  // the end of this table's listing
     run.device.DEVICE_SELECT("SCREEN");
   }

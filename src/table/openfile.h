@@ -12,6 +12,7 @@ namespace korvide::table {
 // Opens the table named by CDBFFILE and attaches the index files found by
 // CINDXSPEC; false when the table is held by another program.
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report);
+              platform::FailureReport& report,
+              platform::SourceLine called_from = platform::SourceLine::current());
 
 }  // namespace korvide::table

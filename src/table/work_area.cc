@@ -12,6 +12,7 @@
 #include "platform/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
+#include "table/index_name.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -30,7 +31,9 @@ constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
 
 struct IndexFile {
-  std::string name;  // no directory part, upper case, with extension
+  std::string name;       // no directory part, upper case, with extension
+  std::string opened_as;  // the name it was opened by, directory part included
+  std::string_view kind;  // "CDX", "IDX" or "NTX"
   bool structural = false;
   std::unique_ptr<platform::File> file;
 };
@@ -39,6 +42,9 @@ struct Order {
   std::string name;
   std::string key;
   std::size_t file = 0;  // position in the attached files
+  std::optional<std::string> for_expression;
+  bool unique = false;
+  bool descending = false;
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -57,6 +63,7 @@ struct WorkArea::State {
   std::optional<DriverRules> driver;
   std::unique_ptr<platform::File> table;
   std::unique_ptr<platform::File> memo;
+  std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
   DbfHeader header;
   std::vector<FieldRow> fields;
@@ -71,6 +78,7 @@ struct WorkArea::State {
     driver.reset();
     table.reset();
     memo.reset();
+    table_name.clear();
     memo_name.clear();
     header = {};
     fields.clear();
@@ -80,10 +88,15 @@ struct WorkArea::State {
     selected = 0;
   }
 
+  // The helpers that raise a failure for a procedure take `where`, the line
+  // of their call in that procedure, for the call trace; one helper calling
+  // another hands its own `where` on.
+
   // Opens `name` shared. A sharing violation is never put to the user; any
   // other refusal is, as `failure`, until the open works or is given up.
   Opened open_reporting(const std::string& name, Failure failure,
-                        std::unique_ptr<platform::File>& out) {
+                        std::unique_ptr<platform::File>& out,
+                        platform::SourceLine where = platform::SourceLine::current()) {
     for (;;) {
       platform::OpenResult r = files.open_shared(name);
       if (r.file) {
@@ -92,7 +105,7 @@ struct WorkArea::State {
       }
       if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
       failure.dos_error = r.dos_error;
-      if (report.raise(failure) != Choice::Retry) return Opened::GivenUp;
+      if (report.raise(failure, where) != Choice::Retry) return Opened::GivenUp;
     }
   }
 
@@ -104,23 +117,29 @@ struct WorkArea::State {
     held_indexes.push_back(name);
   }
 
-  void not_in_use() { report.raise(failures::workarea_not_in_use()); }
+  void not_in_use(platform::SourceLine where = platform::SourceLine::current()) {
+    report.raise(failures::workarea_not_in_use(), where);
+  }
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name) {
-    report.raise(failures::index_corrupt(driver->id, name));
+  void unreadable_index(const std::string& name,
+                        platform::SourceLine where = platform::SourceLine::current()) {
+    report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
               const IndexReadResult& read) {
     std::size_t position = indexes.size();
-    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), structural, std::move(file)});
+    const std::string_view kind = !driver->cdx ? "NTX" : read.compound ? "CDX" : "IDX";
+    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, kind, structural,
+                                std::move(file)});
     bool none_before = orders.empty();
     std::size_t first_new = orders.size();
     for (const IndexOrder& o : read.orders) {
       std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
-      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position});
+      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position,
+                             o.for_expression, o.unique, o.descending});
     }
     if (orders.size() == first_new) return;
     if (none_before)
@@ -129,7 +148,8 @@ struct WorkArea::State {
       selected = static_cast<long>(first_new) + 1;
   }
 
-  void attach_structural(const std::string& table_name) {
+  void attach_structural(const std::string& table_name,
+                         platform::SourceLine where = platform::SourceLine::current()) {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
@@ -142,7 +162,7 @@ struct WorkArea::State {
     if (!r.file->is_regular()) return;
     IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
     if (!read.readable()) {
-      unreadable_index(name);
+      unreadable_index(name, where);
       return;
     }
     append(std::move(r.file), name, true, read);
@@ -159,7 +179,8 @@ struct WorkArea::State {
     return nullptr;
   }
 
-  bool add_compact(const std::string& name) {
+  bool add_compact(const std::string& name,
+                   platform::SourceLine where = platform::SourceLine::current()) {
     std::string bare = upper_ascii(file_part(name));
     if (const IndexFile* f = attached(bare)) {
       if (f->structural && selected == 0) {
@@ -198,7 +219,7 @@ struct WorkArea::State {
         file = std::move(r.file);
       } else {
         Opened result =
-            open_reporting(second, failures::index_open_error(driver->id, second), file);
+            open_reporting(second, failures::index_open_error(driver->id, second), file, where);
         if (result == Opened::Held) {
           sharing_failed = true;
           note_held(second);
@@ -208,22 +229,23 @@ struct WorkArea::State {
     }
     IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
     if (!read.readable()) {
-      unreadable_index(opened);
+      unreadable_index(opened, where);
       return false;
     }
     append(std::move(file), opened, false, read);
     return true;
   }
 
-  bool add_ntx(const std::string& name) {
+  bool add_ntx(const std::string& name,
+               platform::SourceLine where = platform::SourceLine::current()) {
     std::string file_name = default_extension(name, ".NTX");
     if (indexes.size() >= kNtxFileLimit) {
-      report.raise(failures::ntx_limit_exceeded(file_name));
+      report.raise(failures::ntx_limit_exceeded(file_name), where);
       return false;
     }
     std::unique_ptr<platform::File> file;
     Opened result =
-        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file);
+        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file, where);
     if (result == Opened::Held) {
       sharing_failed = true;
       note_held(file_name);
@@ -231,7 +253,7 @@ struct WorkArea::State {
     if (result != Opened::Yes) return false;
     IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
     if (!read.readable()) {
-      unreadable_index(file_name);
+      unreadable_index(file_name, where);
       return false;
     }
     append(std::move(file), file_name, false, read);
@@ -249,8 +271,9 @@ WorkArea::WorkArea(platform::FileSystem& files, platform::FailureReport& report)
 
 WorkArea::~WorkArea() = default;
 
-void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
-  TraceFrame frame(state_->report, "TABLE_OPEN");
+void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
+                          platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "TABLE_OPEN", called_from);
   State& s = *state_;
   s.close();
   s.sharing_failed = false;
@@ -294,6 +317,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name) {
   }
 
   s.open = true;
+  s.table_name = file_name;
   s.header = head->header;
   s.fields = std::move(*fields);
   // The alias is only shown, never used in an expression, so any file name
@@ -307,8 +331,8 @@ bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
 
-bool WorkArea::ORDER_ADD(const std::string& name) {
-  TraceFrame frame(state_->report, "ORDER_ADD");
+bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_ADD", called_from);
   State& s = *state_;
   s.sharing_failed = false;
   if (!s.open) {
@@ -318,8 +342,8 @@ bool WorkArea::ORDER_ADD(const std::string& name) {
   return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
 }
 
-std::string WorkArea::ORDER_KEY(long order) {
-  TraceFrame frame(state_->report, "ORDER_KEY");
+std::string WorkArea::ORDER_KEY(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_KEY", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -333,8 +357,8 @@ std::string WorkArea::ORDER_KEY(long order) {
   return s.orders[static_cast<std::size_t>(order) - 1].key;
 }
 
-std::string WorkArea::ORDER_SELECT(long order) {
-  TraceFrame frame(state_->report, "ORDER_SELECT");
+std::string WorkArea::ORDER_SELECT(long order, platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_SELECT", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -346,8 +370,8 @@ std::string WorkArea::ORDER_SELECT(long order) {
   return previous;
 }
 
-std::string WorkArea::ORDER_NAME() {
-  TraceFrame frame(state_->report, "ORDER_NAME");
+std::string WorkArea::ORDER_NAME(platform::SourceLine called_from) {
+  TraceFrame frame(state_->report, "ORDER_NAME", called_from);
   State& s = *state_;
   if (!s.open) {
     s.not_in_use();
@@ -378,6 +402,29 @@ std::vector<FieldRow> WorkArea::FIELD_LIST() {
 }
 
 std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std::string(); }
+
+std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return TableDetail{s.header, s.table_name, s.memo_name};
+}
+
+std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
+  const State& s = *state_;
+  if (!s.open || order < 1 || static_cast<std::size_t>(order) > s.orders.size()) {
+    return std::nullopt;
+  }
+  const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
+  const IndexFile& file = s.indexes[o.file];
+  // A single index, and an NTX file without a stored tag name, give the
+  // order the file's own name; an NTX whose stored name is the file's name
+  // gives the same bytes either way.
+  const bool named_after_file =
+      file.kind == "IDX" ||
+      (file.kind == "NTX" && o.name == order_name_from_base(base_name(file.opened_as)));
+  return OrderDetail{o.for_expression, o.unique,  o.descending,
+                     file.opened_as,   file.kind, named_after_file};
+}
 
 std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
   if (!state_->open) return std::nullopt;

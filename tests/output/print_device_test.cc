@@ -366,7 +366,7 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
   rig.input.answers = {"Q"};
-  platform::TraceFrame frame(rig.report, "MAIN");
+  platform::TraceFrame frame(rig.report, "MAIN", platform::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
@@ -438,29 +438,35 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     SCOPED_TRACE(limit);
     Rig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
-    const unsigned main_line = __LINE__ + 1;
-    platform::TraceFrame frame(rig.report, "MAIN");
+    platform::TraceFrame frame(rig.report, "MAIN", platform::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
     unsigned b_line = 0;
+    unsigned inner_line = 0;  // where MAIN calls INNER
     {
-      platform::TraceFrame inner(rig.report, "INNER");
+      inner_line = __LINE__ + 1;
+      platform::TraceFrame inner(rig.report, "INNER", platform::SourceLine::current());
       b_line = __LINE__ + 1;
       rig.device.SAY_AT(1, 0, "BBBB");  // the line end and the text
     }
-    frame.mark();
+    // MAIN goes on to call another procedure before the bytes are handed over.
+    unsigned later_line = 0;
+    {
+      later_line = __LINE__ + 1;
+      platform::TraceFrame later(rig.report, "LATER", platform::SourceLine::current());
+    }
     rig.memory.files.faults("L.TXT").write_limit = limit;
     EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
                                   : "\r\nCalled from INNER(" + std::to_string(b_line) +
-                                        ")\r\nCalled from MAIN(" + std::to_string(main_line) + ")";
+                                        ")\r\nCalled from MAIN(" + std::to_string(inner_line) + ")";
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) +
                                  "\r\nError TERM/0  Print error (DOS Error 39) " + trace);
     EXPECT_EQ(rig.memory.files.contents("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
     // The procedures standing now are as they were.
     ASSERT_EQ(rig.report.trace().frames().size(), 1u);
-    EXPECT_EQ(rig.report.trace().frames()[0].line, b_line + 2);
+    EXPECT_EQ(rig.report.trace().frames()[0].line, later_line);
   }
 }
 

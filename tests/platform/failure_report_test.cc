@@ -113,9 +113,37 @@ TEST(FailureReport, TakesTheFirstLetterInEitherCase) {
   }
 }
 
-// The line numbers of the trace come from the places below.
-void raise_in_openfile(FailureReport& report, const Failure& f, unsigned& raise_line) {
-  TraceFrame frame(report, "OPENFILE");
+// Procedures as the program writes them: each takes the line it is called
+// from and hands it to its frame; a helper that raises for a procedure is
+// handed the line of its call there.
+void raise_for(FailureReport& report, const Failure& f, SourceLine where = SourceLine::current()) {
+  report.raise(f, where);
+}
+
+void openfile(FailureReport& report, const Failure& f, unsigned& raise_line,
+              SourceLine called_from = SourceLine::current()) {
+  TraceFrame frame(report, "OPENFILE", called_from);
+  raise_line = __LINE__ + 1;
+  raise_for(report, f);
+}
+
+void order_add(FailureReport& report, const Failure& f, unsigned& raise_line,
+               SourceLine called_from = SourceLine::current()) {
+  TraceFrame frame(report, "ORDER_ADD", called_from);
+  raise_line = __LINE__ + 1;
+  report.raise(f);
+}
+
+// OPENFILE that first calls ORDER_ADD and returns, then raises itself.
+void openfile_after_an_order(FailureReport& report, const Failure& f, unsigned& raise_line,
+                             SourceLine called_from = SourceLine::current()) {
+  TraceFrame frame(report, "OPENFILE", called_from);
+  unsigned unused = 0;
+  try {
+    order_add(report, f, unused);
+  } catch (const RunEnded&) {
+    ADD_FAILURE() << "the first failure was to be answered with Default";
+  }
   raise_line = __LINE__ + 1;
   report.raise(f);
 }
@@ -124,12 +152,12 @@ TEST(FailureReport, QuitWritesMessageCodeAndTraceInnermostFirstAndEndsWithOne) {
   MemoryPlatform m;
   m.input.answers = {"q"};
   FailureReport report(m.platform());
-  TraceFrame main_frame(report, "MAIN");
-  const unsigned main_line = __LINE__ - 1;
+  TraceFrame main_frame(report, "MAIN", SourceLine::current());
   unsigned raise_line = 0;
   int exit_code = -1;
+  const unsigned call_line = __LINE__ + 2;
   try {
-    raise_in_openfile(report, create_error(), raise_line);
+    openfile(report, create_error(), raise_line);
   } catch (const RunEnded& end) {
     exit_code = end.exit_code;
   }
@@ -138,9 +166,29 @@ TEST(FailureReport, QuitWritesMessageCodeAndTraceInnermostFirstAndEndsWithOne) {
       "\r\nError TERM/2014  Create error: CUST.STR\r\n(DOS Error 5)\r\nQuit, Retry, Default? ";
   EXPECT_EQ(m.console.bytes, asked + "\r\nError TERM/2014  Create error: CUST.STR (DOS Error 5) " +
                                  "\r\nCalled from OPENFILE(" + std::to_string(raise_line) + ")" +
-                                 "\r\nCalled from MAIN(" + std::to_string(main_line) + ")");
+                                 "\r\nCalled from MAIN(" + std::to_string(call_line) + ")");
   // The frame of the procedure that was left is gone again.
   ASSERT_EQ(report.trace().frames().size(), 1u);
+}
+
+// Each line of the trace is the line in that procedure from which the next
+// was called, or the failure raised: never the line of its frame, nor of
+// a helper, nor of a call that has returned.
+TEST(FailureReport, EachFrameStandsAtTheCallOfTheNext) {
+  MemoryPlatform m;
+  m.input.answers = {"D", "Q"};
+  FailureReport report(m.platform());
+  TraceFrame main_frame(report, "MAIN", SourceLine::current());
+  unsigned raise_line = 0;
+  Failure f = create_error();
+  f.dos_error.reset();
+  const unsigned call_line = __LINE__ + 1;
+  EXPECT_THROW(openfile_after_an_order(report, f, raise_line), RunEnded);
+  const std::string tail = "\r\nError TERM/2014  Create error: CUST.STR\r\nCalled from OPENFILE(" +
+                           std::to_string(raise_line) + ")\r\nCalled from MAIN(" +
+                           std::to_string(call_line) + ")";
+  ASSERT_GE(m.console.bytes.size(), tail.size());
+  EXPECT_EQ(m.console.bytes.substr(m.console.bytes.size() - tail.size()), tail);
 }
 
 TEST(FailureReport, EndOfInputIsQuit) {
@@ -148,7 +196,7 @@ TEST(FailureReport, EndOfInputIsQuit) {
   Failure f = create_error();
   f.dos_error.reset();
   FailureReport report(m.platform());
-  TraceFrame frame(report, "LIST_DBF");
+  TraceFrame frame(report, "LIST_DBF", SourceLine::current());
   const unsigned line = __LINE__ + 2;
   try {
     report.raise(f);
@@ -162,20 +210,6 @@ TEST(FailureReport, EndOfInputIsQuit) {
             "\r\nError TERM/2014  Create error: CUST.STR"
             "\r\nCalled from LIST_DBF(" +
                 std::to_string(line) + ")");
-}
-
-TEST(FailureReport, MarkMovesAnOuterFrameToTheLineOfItsCall) {
-  MemoryPlatform m;
-  FailureReport report(m.platform());
-  TraceFrame outer(report, "MAIN");
-  unsigned raise_line = 0;
-  outer.mark();
-  const unsigned marked = __LINE__ - 1;
-  EXPECT_THROW(raise_in_openfile(report, create_error(), raise_line), RunEnded);
-  const std::string tail = "\r\nCalled from OPENFILE(" + std::to_string(raise_line) +
-                           ")\r\nCalled from MAIN(" + std::to_string(marked) + ")";
-  ASSERT_GE(m.console.bytes.size(), tail.size());
-  EXPECT_EQ(m.console.bytes.substr(m.console.bytes.size() - tail.size()), tail);
 }
 
 }  // namespace

@@ -341,6 +341,9 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   // The leak checker of a sanitizer build cannot run under ptrace.
   request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.program = strace;
+  // Under the sanitizers the leak check cannot run beneath a tracer, and
+  // would end the traced program with a failure of its own.
+  request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.args = {"-f",
                   "-qq",
                   "-e",
