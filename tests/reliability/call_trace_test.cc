@@ -167,7 +167,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
     if (c.disturb) c.disturb(w);
     w.answers({"Q"});
     EXPECT_EQ(w.run({"CUST"}), 1);
-    EXPECT_EQ(trace_of(w.console()), expected_trace(c.trace)) << w.console();
+    EXPECT_EQ(trace_of(w.console()), expected_trace(c.trace) + kRunEndsTheLine) << w.console();
   }
 }
 
