@@ -11,8 +11,12 @@
 // an undisturbed run writes, and a Retry after space is freed gives the
 // undisturbed listing itself. A complete listing, asked for again with /u,
 // comes in its text form.
+// In the JSON mode (/j, into the same list file) the same holds of the
+// document, and the list file of a run that ends well is exactly one line
+// that a JSON parser takes, of valid UTF-8 and with no raw control byte.
 #include <algorithm>
 #include <deque>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -103,8 +107,13 @@ struct Outcome {
   std::deque<char> without_print_answers;
 };
 
-// `text_form`: the run asks for the listing's text form (/u).
-Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes,
+// The list-file name given in the JSON mode: the document's default is
+// standard output, and the checks below are made on the list file.
+const std::vector<std::string> kJsonWords = {"/j", "/oT.STR"};
+
+// `json`: the run asks for the JSON document (/j); `text_form`: for the
+// listing's text form (/u).
+Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes, bool json,
                  bool text_form = false) {
   testing::MemoryPlatform memory;
   testing::MemoryFileSystem& files = memory.files;
@@ -131,6 +140,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
 
   Outcome out;
   std::vector<std::string> words = in.words();
+  if (json) words.insert(words.begin(), kJsonWords.begin(), kJsonWords.end());
   if (text_form) words.push_back("/u");
   out.code = run::run_program(words, platform);
   out.console = console.bytes;
@@ -214,41 +224,64 @@ bool data_moves_head(const RunInput& in) {
   return false;
 }
 
-}  // namespace
-
-RunCounts& run_counts() {
-  static RunCounts counts;
-  return counts;
+// One table's document: one line, every byte of it above the control range
+// (JSON escapes them), parsed by an independent JSON reader, which also
+// refuses text that is not UTF-8.
+void check_document(const std::string& list) {
+  require(!list.empty() && list.find('\n') == list.size() - 1,
+          "the document is not exactly one line");
+  for (std::size_t i = 0; i + 1 < list.size(); ++i)
+    require(static_cast<unsigned char>(list[i]) >= 0x20, "a raw control byte in the document");
+  nlohmann::json document;
+  try {
+    document = nlohmann::json::parse(list);
+  } catch (const nlohmann::json::exception& e) {
+    fuzz_failure(std::string("the document is not JSON: ") + e.what());
+  }
+  // Default on a table that cannot be opened leaves no table: null.
+  require(document.is_object() && document["korvide"] == 1 &&
+              (document["table"].is_object() || document["table"].is_null()) &&
+              document["fields"].is_array() && document["orders"].is_array(),
+          "the document lacks its members");
 }
 
-int fuzz_run(const std::uint8_t* data, std::size_t size) {
+int run_target(const std::uint8_t* data, std::size_t size, bool json) {
   const RunInput in = RunInput::decode(std::span(data, size));
   const std::deque<char> answers(in.answers.begin(), in.answers.end());
-  const Outcome run = run_once(in, answers, true);
+  const Outcome run = run_once(in, answers, true, json);
   const bool strict = !data_moves_head(in);
+  auto check = [&](const std::string& list) {
+    if (json) {
+      check_document(list);
+    } else {
+      check_listing(list, strict);
+    }
+  };
 
   RunCounts& counts = run_counts();
   if (run.print_questions == 0) {
     if (!run.list_created) {
       ++counts.no_listing;
     } else if (run.code == 0) {
-      check_listing(*run.list, strict);
-      // With /u the same run writes that listing's text form. Its UTF-8 is
-      // longer than the listing, so no write limit applies.
-      const Outcome text = run_once(in, answers, false, true);
-      require(text.code == 0 && text.list, "with /u the run gave no listing");
-      check_text_form(*run.list, *text.list);
-      ++(strict ? counts.framed_listings : counts.loose_listings);
+      check(*run.list);
+      if (!json) {
+        // With /u the same run writes that listing's text form. Its UTF-8 is
+        // longer than the listing, so no write limit applies.
+        const Outcome text = run_once(in, answers, false, false, true);
+        require(text.code == 0 && text.list, "with /u the run gave no listing");
+        check_text_form(*run.list, *text.list);
+      }
+      ++(json ? counts.documents : strict ? counts.framed_listings : counts.loose_listings);
     } else {
       // Quit (or the end of input) during the listing, e.g. when Default
       // left no table open: go on with Default there and after.
       std::deque<char> onward(run.answers_taken.begin(), run.answers_taken.end());
       if (!onward.empty() && onward.back() == 'Q') onward.pop_back();
       onward.insert(onward.end(), 8, 'D');
-      const Outcome further = run_once(in, onward, false);
+      const Outcome further = run_once(in, onward, false, json);
       require(further.list_created && further.list->starts_with(*run.list),
               "after Quit the list file is not the start of the listing that Default goes on with");
-      if (further.code == 0) check_listing(*further.list, strict);
+      if (further.code == 0) check(*further.list);
       ++counts.quit_while_listing;
     }
     return 0;
@@ -256,10 +289,10 @@ int fuzz_run(const std::uint8_t* data, std::size_t size) {
 
   // The list file ran out of space: compare with the same run undisturbed.
   require(run.list_created, "a print error without a list file");
-  const Outcome whole = run_once(in, run.without_print_answers, false);
+  const Outcome whole = run_once(in, run.without_print_answers, false, json);
   require(whole.print_questions == 0, "a print error without a write limit");
   require(whole.list_created && whole.code == 0, "the undisturbed run gave no listing");
-  check_listing(*whole.list, strict);
+  check(*whole.list);
   if (run.code == 0) {
     require(run.list == whole.list,
             "the listing resumed after a Retry differs from the undisturbed one");
@@ -272,6 +305,19 @@ int fuzz_run(const std::uint8_t* data, std::size_t size) {
     ++counts.full_disk_quit;
   }
   return 0;
+}
+
+}  // namespace
+
+RunCounts& run_counts() {
+  static RunCounts counts;
+  return counts;
+}
+
+int fuzz_run(const std::uint8_t* data, std::size_t size) { return run_target(data, size, false); }
+
+int fuzz_run_json(const std::uint8_t* data, std::size_t size) {
+  return run_target(data, size, true);
 }
 
 }  // namespace korvide::fuzz

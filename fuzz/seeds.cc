@@ -311,6 +311,9 @@ std::vector<Seed> run_seeds() {
       {"damaged_index_default",
        run_seed(IndexKind::Idx, table, std::string(1024, 'x'), false, false, {}, "D")},
       {"disk_full_quit", run_seed(IndexKind::StructuralCdx, table, cdx, false, false, 1000, "Q")},
+      // Full before a short output (a JSON document) is done.
+      {"disk_full_quit_early",
+       run_seed(IndexKind::StructuralCdx, table, cdx, false, false, 200, "Q")},
       {"disk_full_retry",
        run_seed(IndexKind::Ntx, tables.back().bytes, ntx, false, true, 3000, "R")},
   };
@@ -358,7 +361,7 @@ std::vector<Seed> seeds_for(std::string_view target) {
     out = prefixed("built_", built_idx);
   else if (target == "ntx")
     out = prefixed("built_", built_ntx);
-  else if (target == "run")
+  else if (target == "run" || target == "run_json")
     return run_seeds();
   else
     return {};

@@ -12,6 +12,7 @@ std::span<const Target> targets() {
       {"idx", fuzz_idx},
       {"ntx", fuzz_ntx},
       {"run", fuzz_run},
+      {"run_json", fuzz_run_json},
   };
   return kTargets;
 }

@@ -24,11 +24,14 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size);
 // A whole run on the in-memory platform; the input holds the table file, an
 // index file beside it and the scenario (see run_input.h).
 int fuzz_run(const std::uint8_t* data, std::size_t size);
+// The same run with /j: the structure as a JSON document in the list file.
+int fuzz_run_json(const std::uint8_t* data, std::size_t size);
 
 // How far the whole-run target's inputs got, counted over the process, so
 // that the replay test can tell that the seeds reach every deeper check.
 struct RunCounts {
   std::size_t framed_listings = 0;     // complete listings checked page by page
+  std::size_t documents = 0;           // complete JSON documents parsed
   std::size_t loose_listings = 0;      // listings whose copied texts move the print head
   std::size_t no_listing = 0;          // runs ended by a message or a failure report
   std::size_t quit_while_listing = 0;  // compared with the run that goes on with Default

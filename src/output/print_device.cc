@@ -203,6 +203,11 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
   state_->write_text(FMT_PICT(number, picture), where);
 }
 
+void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, platform::SourceLine where) {
+  if (!state_->printer_selected) return;
+  state_->put_bytes(bytes, where);
+}
+
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
 bool PrintDevice::text_form() const { return state_->text_form; }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/failure_report.h"
 #include "platform/platform.h"
@@ -51,6 +52,11 @@ class PrintDevice {
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                 const std::string& picture,
                 platform::SourceLine where = platform::SourceLine::current());
+
+  // A document already in its final encoding (a JSON line): its bytes go
+  // out as they are, whatever the text form, and the print position stays.
+  void WRITE_DOCUMENT(std::string_view bytes,
+                      platform::SourceLine where = platform::SourceLine::current());
 
   // The text form, for people and text tools: each byte is written as its
   // code page 437 character in UTF-8, no CR is written (lines end in LF

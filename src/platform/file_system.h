@@ -30,6 +30,7 @@ struct DirEntry {
   Date date;               // last write, local time
   std::string time;        // last write "hh:mm:ss", seconds rounded down to even
   std::string attributes;  // letters out of "RHSVDA", in that order
+  std::string found_as;    // the name as the folder holds it, letter case kept
 };
 
 // An open file. Reads never move a shared position; writes append at the

@@ -211,6 +211,7 @@ class PosixFile : public File {
 DirEntry entry_of(const std::string& name, const struct stat& st) {
   DirEntry entry;
   entry.name = upper_ascii(name);
+  entry.found_as = name;
   entry.size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
   std::time_t when = st.st_mtime;
   std::tm local{};

@@ -1,6 +1,7 @@
 #include "run/main_run.h"
 
 #include "platform/name_match.h"
+#include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
@@ -44,6 +45,8 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
+  // The JSON documents go to standard output unless a list file is named.
+  if (options.LJSON && !options.CLISTFILE) options.CLISTFILE = "";
   const bool one_destination = options.CLISTFILE.has_value();
   ListFileBackup backup;
   if (one_destination) {
@@ -109,7 +112,11 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
     // The report's procedures join the call trace of a failed write.
     report::Report listing{state, *run.table, run.device, files, &run.report};
-    report::LIST_DBF(listing);
+    if (state.LJSON) {
+      report::LIST_JSON(listing);
+    } else {
+      report::LIST_DBF(listing);
+    }
     run.device.hand_over();  // the end of this table's listing
     run.device.DEVICE_SELECT("SCREEN");
   }

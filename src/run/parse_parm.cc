@@ -12,6 +12,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 const std::optional<std::string>& CPARM) {
   if (!CPARM) return;
   const std::string& word = *CPARM;
+  if (word == "--json") {
+    state.LJSON = true;
+    return;
+  }
   std::string CCHAR = word.substr(0, 1);
   if (CCHAR == "-" || (CCHAR == "/" && !names_table_path(word, files))) {
     CCHAR = platform::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
@@ -21,6 +25,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.CINDXSPEC = word.substr(2);
     } else if (CCHAR == "U") {
       state.LTEXT_FORM = true;
+    } else if (CCHAR == "J") {
+      state.LJSON = true;
     } else {
       SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
       SAY_LINE(console);

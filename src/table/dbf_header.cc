@@ -36,12 +36,13 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes) {
   ByteCursor cursor(bytes);
   DbfHeader h;
   h.version = cursor.u8();
-  cursor.seek(4);
+  for (std::uint8_t& part : h.last_update) part = cursor.u8();
   h.stored_count = cursor.u32le();
   h.header_length = cursor.u16le();
   h.record_length = cursor.u16le();
   cursor.seek(kTableFlagsOffset);
   h.table_flags = cursor.u8();
+  h.code_page = cursor.u8();
   cursor.seek(kDbfHeaderBytes);
   if (!cursor.ok()) return std::nullopt;
   return h;

@@ -2,15 +2,19 @@
 // descriptors after it, and what each table driver accepts of them.
 //
 //   offset 0   version byte
+//   offset 1   date of the last update: year (less 1900, or its last two
+//              digits), month, day
 //   offset 4   record count (u32 LE; only meaningful to an exclusive user)
 //   offset 8   header length (u16 LE): where the records start
 //   offset 10  record length (u16 LE)
 //   offset 28  table flags (bit 0x02: a Visual FoxPro table has a memo file)
+//   offset 29  code-page mark
 //   offset 32  descriptors, 32 bytes each, ended by a 0x0D byte:
 //              0 name (11 bytes, NUL-ended), 11 type letter,
 //              16 width (C: 16 and 17 form a u16 LE width), 17 decimals
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +36,8 @@ struct DbfHeader {
   std::uint16_t header_length = 0;
   std::uint16_t record_length = 0;
   std::uint8_t table_flags = 0;
+  std::array<std::uint8_t, 3> last_update{};  // year, month, day as stored
+  std::uint8_t code_page = 0;
 };
 
 // No value when fewer than 32 bytes are given.

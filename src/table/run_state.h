@@ -29,6 +29,8 @@ struct RunState {
   bool LTWO_COLS = false;
   // /u: the listing in its text form (UTF-8, LF line ends) wherever it goes.
   bool LTEXT_FORM = false;
+  // /j or --json: each table as one line of JSON instead of the listing.
+  bool LJSON = false;
 };
 
 }  // namespace korvide::table

@@ -12,6 +12,7 @@
 #include "platform/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
+#include "table/index_name.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -30,7 +31,9 @@ constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
 
 struct IndexFile {
-  std::string name;  // no directory part, upper case, with extension
+  std::string name;       // no directory part, upper case, with extension
+  std::string opened_as;  // the name it was opened by, directory part included
+  std::string_view kind;  // "CDX", "IDX" or "NTX"
   bool structural = false;
   std::unique_ptr<platform::File> file;
 };
@@ -39,6 +42,9 @@ struct Order {
   std::string name;
   std::string key;
   std::size_t file = 0;  // position in the attached files
+  std::optional<std::string> for_expression;
+  bool unique = false;
+  bool descending = false;
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -57,6 +63,7 @@ struct WorkArea::State {
   std::optional<DriverRules> driver;
   std::unique_ptr<platform::File> table;
   std::unique_ptr<platform::File> memo;
+  std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
   DbfHeader header;
   std::vector<FieldRow> fields;
@@ -71,6 +78,7 @@ struct WorkArea::State {
     driver.reset();
     table.reset();
     memo.reset();
+    table_name.clear();
     memo_name.clear();
     header = {};
     fields.clear();
@@ -123,12 +131,15 @@ struct WorkArea::State {
   void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
               const IndexReadResult& read) {
     std::size_t position = indexes.size();
-    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), structural, std::move(file)});
+    const std::string_view kind = !driver->cdx ? "NTX" : read.compound ? "CDX" : "IDX";
+    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, kind, structural,
+                                std::move(file)});
     bool none_before = orders.empty();
     std::size_t first_new = orders.size();
     for (const IndexOrder& o : read.orders) {
       std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
-      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position});
+      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position,
+                             o.for_expression, o.unique, o.descending});
     }
     if (orders.size() == first_new) return;
     if (none_before)
@@ -306,6 +317,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   }
 
   s.open = true;
+  s.table_name = file_name;
   s.header = head->header;
   s.fields = std::move(*fields);
   // The alias is only shown, never used in an expression, so any file name
@@ -390,6 +402,29 @@ std::vector<FieldRow> WorkArea::FIELD_LIST() {
 }
 
 std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std::string(); }
+
+std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return TableDetail{s.header, s.table_name, s.memo_name};
+}
+
+std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
+  const State& s = *state_;
+  if (!s.open || order < 1 || static_cast<std::size_t>(order) > s.orders.size()) {
+    return std::nullopt;
+  }
+  const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
+  const IndexFile& file = s.indexes[o.file];
+  // A single index, and an NTX file without a stored tag name, give the
+  // order the file's own name; an NTX whose stored name is the file's name
+  // gives the same bytes either way.
+  const bool named_after_file =
+      file.kind == "IDX" ||
+      (file.kind == "NTX" && o.name == order_name_from_base(base_name(file.opened_as)));
+  return OrderDetail{o.for_expression, o.unique,  o.descending,
+                     file.opened_as,   file.kind, named_after_file};
+}
 
 std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
   if (!state_->open) return std::nullopt;

@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/failure_report.h"
 #include "platform/file_system.h"
+#include "table/dbf_header.h"
 #include "table/field_row.h"
 
 namespace korvide::table {
@@ -44,6 +46,25 @@ class WorkArea {
   // The memo file opened with the table, as its name was given to the open;
   // empty when the table has none or no table is open.
   std::string MEMO_FILE() const;
+
+  // What the structure document tells beyond the listing; none while no
+  // table is open.
+  struct TableDetail {
+    DbfHeader header;
+    std::string file;       // the name the table was opened by
+    std::string memo_file;  // the name its memo file was opened by; empty without one
+  };
+  std::optional<TableDetail> table_detail() const;
+  // Of an order from 1 to the number of orders; none for any other number.
+  struct OrderDetail {
+    std::optional<std::string> for_expression;  // as stored
+    bool unique = false;
+    bool descending = false;
+    std::string file;       // the name its index file was opened by, directory part included
+    std::string_view kind;  // "CDX" (compound), "IDX" (compact single) or "NTX"
+    bool named_after_file = false;  // the order name is the file's name, not a stored text
+  };
+  std::optional<OrderDetail> order_detail(long order) const;
 
  private:
   struct State;

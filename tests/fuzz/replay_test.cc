@@ -59,20 +59,30 @@ INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
                          ::testing::ValuesIn(targets().begin(), targets().end()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The whole-run seeds reach every check of their target: framed listings,
-// runs that end without one, a Quit part way through, and both ends of a
-// full disk.
+// The whole-run seeds reach every check of their target, in both modes:
+// framed listings or whole documents, runs that end without one, a Quit part
+// way through, and both ends of a full disk.
 TEST(FuzzRunSeeds, ReachEveryCheck) {
-  const RunCounts before = run_counts();
-  for (const Seed& seed : seeds_for("run")) {
-    fuzz_run(reinterpret_cast<const std::uint8_t*>(seed.bytes.data()), seed.bytes.size());
+  struct Mode {
+    std::string_view target;
+    int (*entry)(const std::uint8_t*, std::size_t);
+    std::size_t RunCounts::*complete;  // whole listings or documents checked
+  };
+  const Mode modes[] = {{"run", fuzz_run, &RunCounts::framed_listings},
+                        {"run_json", fuzz_run_json, &RunCounts::documents}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.target);
+    const RunCounts before = run_counts();
+    for (const Seed& seed : seeds_for(mode.target)) {
+      mode.entry(reinterpret_cast<const std::uint8_t*>(seed.bytes.data()), seed.bytes.size());
+    }
+    const RunCounts& after = run_counts();
+    EXPECT_GE(after.*mode.complete - before.*mode.complete, 10u);
+    EXPECT_GE(after.no_listing - before.no_listing, 1u);
+    EXPECT_GE(after.quit_while_listing - before.quit_while_listing, 1u);
+    EXPECT_GE(after.full_disk_quit - before.full_disk_quit, 1u);
+    EXPECT_GE(after.full_disk_retry - before.full_disk_retry, 1u);
   }
-  const RunCounts& after = run_counts();
-  EXPECT_GE(after.framed_listings - before.framed_listings, 10u);
-  EXPECT_GE(after.no_listing - before.no_listing, 1u);
-  EXPECT_GE(after.quit_while_listing - before.quit_while_listing, 1u);
-  EXPECT_GE(after.full_disk_quit - before.full_disk_quit, 1u);
-  EXPECT_GE(after.full_disk_retry - before.full_disk_retry, 1u);
 }
 
 // A regression directory whose name matches no target would never be replayed.

@@ -228,6 +228,72 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
   }
 }
 
+// A small generated table of each kind through the program, with the memo
+// file its kind keeps (or none beside it): listed with every letter, or the
+// memo file's open error, or the damaged table's report.
+TEST(TableKindsRun, AGeneratedTableOfEachKind) {
+  DbfBuilder letters;
+  letters.field("NAME", 'C', 12)
+      .field("RATE", 'N', 8, 2)
+      .field("ID", 'I', 4)
+      .field("RAW", 'B', 8)
+      .field("NOTES", 'M', 4)
+      .field("PHOTO", 'P', 4)
+      .records(3);
+  const std::vector<std::string> fields = {"NAME C 12", "RATE N 8.2", "ID I 4",
+                                           "RAW B 8",   "NOTES M 10", "PHOTO P 4"};
+  std::vector<std::string> visual_fields = fields;
+  visual_fields[4] = "NOTES M 4";
+  struct Case {
+    std::uint8_t version;
+    std::uint8_t flags;
+    bool memo_beside;
+    const char* ending;  // empty: listed; else the start of the report on the console
+  } cases[] = {
+      {0x02, 0, false, ""},
+      {0xFB, 0, false, ""},
+      {0x03, 0, false, ""},
+      {0x06, 0, false, ""},
+      {0x43, 0, false, ""},
+      {0x63, 0, false, ""},
+      {0x83, 0, true, ""},
+      {0x83, 0, false, "\r\nError DBFCDX/1002  Open error: T.DBT\r\n(DOS Error 2)"},
+      {0x8B, 0, true, ""},
+      {0xCB, 0, true, ""},
+      {0xF5, 0, true, ""},
+      {0xF6, 0, false, "\r\nError DBFCDX/1002  Open error: T.FPT\r\n(DOS Error 2)"},
+      {0x30, 0x02, true, ""},
+      {0x30, 0x02, false, "\r\nError DBFCDX/1002  Open error: T.FPT\r\n(DOS Error 2)"},
+      {0x30, 0x00, false, ""},
+      {0x31, 0x03, true, ""},
+      {0x32, 0x01, false, ""},
+      {0x04, 0, false, "\r\nError DBFCDX/1012  Corruption detected: T.DBF\r\nQuit? "},
+      {0x8C, 0, true, "\r\nError DBFCDX/1012  Corruption detected: T.DBF\r\nQuit? "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.version) + " flags " + std::to_string(c.flags));
+    TempDir dir;
+    DbfBuilder(letters)
+        .version(c.version)
+        .table_flags(c.flags)
+        .memo(c.memo_beside)
+        .write(dir.path() + "/T.DBF");
+    const BinaryRun run = korvide_in(dir, {"T"}, "Q\n");
+    if (std::string(c.ending).empty()) {
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+      ASSERT_TRUE(dir.exists("T.STR"));
+      const Described listed = from_listing(dir.read("T.STR"));
+      EXPECT_EQ(listed.records, 3u);
+      EXPECT_EQ(listed.fields, c.version >= 0x30 && c.version <= 0x32 ? visual_fields : fields);
+    } else {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_EQ(run.err.rfind(c.ending, 0), 0u) << run.err;
+      EXPECT_FALSE(dir.exists("T.STR"));
+    }
+  }
+}
+
 // Sparse tables of two-byte records, as long as a table of that many records
 // is: the summary line shows the count in full beyond 9,999,999, and the
 // design's bytes up to it.

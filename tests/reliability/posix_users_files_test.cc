@@ -339,6 +339,9 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = strace;
+  // Under the sanitizers the leak check cannot run beneath a tracer, and
+  // would end the traced program with a failure of its own.
+  request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.args = {"-f",
                   "-qq",
                   "-e",

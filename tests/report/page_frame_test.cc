@@ -45,7 +45,8 @@ class PagePieces : public ::testing::Test {
 // No alias: the title text is " .DBF ", 36 fill characters on each side.
 // A one-digit day and hour have no leading zero, page 10 both digits.
 TEST_F(PagePieces, TopAndBottomOfALaterPage) {
-  state_.ADBFINFO = std::vector<platform::DirEntry>{{"X.DBF", 0, {1996, 3, 5}, "09:07:00", "A"}};
+  state_.ADBFINFO =
+      std::vector<platform::DirEntry>{{"X.DBF", 0, {1996, 3, 5}, "09:07:00", "A", "x.dbf"}};
   state_.NPAGE = 10;
   report::TOP_PAGE(r_);
   report::BOTTOM_PAG(r_);
@@ -63,7 +64,8 @@ TEST_F(PagePieces, TopAndBottomOfALaterPage) {
 // A two-column page top keeps its own empty line free of the divider; the
 // divider starts in the heading's separator and ends in the bottom border.
 TEST_F(PagePieces, TwoColumnFormsCarryTheDivider) {
-  state_.ADBFINFO = std::vector<platform::DirEntry>{{"X.DBF", 0, {1996, 12, 31}, "23:59:58", ""}};
+  state_.ADBFINFO =
+      std::vector<platform::DirEntry>{{"X.DBF", 0, {1996, 12, 31}, "23:59:58", "", "x.dbf"}};
   state_.NPAGE = 1;
   state_.LTWO_COLS = true;
   report::TOP_PAGE(r_);

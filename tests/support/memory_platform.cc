@@ -405,7 +405,7 @@ std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
     if (node.special) continue;
     found.push_back(DirEntry{platform::upper_ascii(entry.leaf),
                              static_cast<std::uint32_t>(node.bytes.size()), node.date,
-                             even_seconds(node.time), node.read_only ? "RA" : "A"});
+                             even_seconds(node.time), node.read_only ? "RA" : "A", entry.leaf});
   }
   return found;
 }

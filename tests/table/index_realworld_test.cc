@@ -5,22 +5,18 @@
 
 #include <filesystem>
 #include <map>
-#include <sstream>
 
 #include "support/bytes_file.h"
+#include "support/independent_readers.h"
 #include "support/paths.h"
-#include "support/run_binary.h"
 #include "table/index_reader.h"
 
 namespace korvide::table {
 namespace {
 
-using testing::BinaryRequest;
-using testing::BinaryRun;
 using testing::BytesFile;
 using testing::read_host_file;
 using testing::realworld;
-using testing::run_binary;
 
 struct RealCdx {
   const char* path;
@@ -206,23 +202,7 @@ TEST(RealIndexFiles, ReadersRefuseEachOthersFiles) {
 // files and changes their keys, and takes a single compact index for a
 // compound one, so single indexes are left to the byte-level table above.
 TEST(RealIndexFiles, AnIndependentReaderGivesTheSameTagsAndFlags) {
-  BinaryRequest probe;
-  probe.program = "/usr/bin/perl";
-  probe.args = {"-MXBase::Index", "-e", "1"};
-  if (run_binary(probe).exit_code != 0) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
-
-  // One line per tag: tag, key, FOR, unique, descending, separated by TAB.
-  const std::string script = R"(
-    use strict; use XBase::Index;
-    my $f = shift;
-    my $ntx = $f =~ /\.ntx$/i;
-    my $top = XBase::Index->new($f, type => 'C') or die XBase::Index->errstr;
-    if ($ntx) { printf "\t\t\t%d\t0\n", $top->{unique} ? 1 : 0; exit; }
-    for my $t ($top->tags) {
-      my $i = XBase::Index->new($f, tag => $t, type => 'C') or die XBase::Index->errstr;
-      printf "%s\t%s\t%s\t%d\t%d\n", $t, $i->{key_string}, $i->{for_string},
-        $i->{index_options} & 1 ? 1 : 0, $i->{sort_order} ? 1 : 0;
-    })";
+  if (!testing::xbase_index_installed()) GTEST_SKIP() << "libdbd-xbase-perl is not installed";
 
   std::size_t compared = 0;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(realworld(""))) {
@@ -237,16 +217,7 @@ TEST(RealIndexFiles, AnIndependentReaderGivesTheSameTagsAndFlags) {
     ASSERT_TRUE(ours.readable()) << ours.problem;
     if (!ntx && !ours.compound) continue;
 
-    BinaryRequest read;
-    read.program = "/usr/bin/perl";
-    read.args = {"-e", script, path};
-    const BinaryRun run = run_binary(read);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    std::map<std::string, std::string> theirs;
-    std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-      theirs[line.substr(0, line.find('\t'))] = line.substr(line.find('\t') + 1);
-    }
+    const std::map<std::string, std::string> theirs = testing::xbase_index_tags(path);
     std::map<std::string, std::string> mine;
     for (const IndexOrder& o : ours.orders) {
       mine[ntx ? "" : o.name] = (ntx ? "\t" : o.key + "\t" + o.for_expression.value_or("")) + "\t" +

@@ -1,0 +1,29 @@
+// The structure of the open table as data: one JSON object on one line, for
+// version control, checks in scripts and inventories of a data directory.
+// It tells what the listing tells (the same fields and orders) and what the
+// listing leaves out: the header's own figures, each order's FOR condition,
+// unique and descending flags, and the files everything was read from.
+#pragma once
+
+#include <string>
+
+#include "platform/source_line.h"
+#include "report/list_dbf.h"
+
+namespace korvide::report {
+
+// The document's version: it grows by new members, and changes this only
+// when a member changes its meaning.
+inline constexpr int kDocumentVersion = 1;
+
+// The document of the open table, UTF-8, without a line end. Reads the
+// table file's entry into ADBFINFO and its fields into ASTRUCTURE, as the
+// listing does.
+std::string STRUCTURE_DOCUMENT(Report& r,
+                               platform::SourceLine called_from = platform::SourceLine::current());
+
+// The document and a line end, written through the print device as they
+// are (JSON Lines: one table, one line).
+void LIST_JSON(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+
+}  // namespace korvide::report

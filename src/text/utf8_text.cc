@@ -1,0 +1,51 @@
+#include "text/utf8_text.h"
+
+#include <cstdint>
+
+#include "text/cp437.h"
+
+namespace korvide::text {
+
+std::string utf8_from_cp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) out += cp437_char(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+bool is_utf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    std::uint32_t least = 0;  // the smallest code point the length may carry
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, code = lead & 0x1Fu, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, code = lead & 0x0Fu, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, code = lead & 0x07u, least = 0x10000;
+    } else {
+      return false;  // a continuation byte, or a lead no sequence begins with
+    }
+    if (text.size() - i < length) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<std::uint8_t>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    i += length;
+  }
+  return true;
+}
+
+std::string utf8_name(std::string_view name) {
+  return is_utf8(name) ? std::string(name) : utf8_from_cp437(name);
+}
+
+}  // namespace korvide::text

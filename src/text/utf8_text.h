@@ -1,0 +1,23 @@
+// Texts for readers that take UTF-8: the bytes in table and index files are
+// code page 437, and file names are the system's, UTF-8 when they are valid
+// UTF-8.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvide::text {
+
+// Each byte as its code page 437 character in UTF-8; control bytes stay
+// themselves.
+std::string utf8_from_cp437(std::string_view text);
+
+// True when the text is well-formed UTF-8: no stray continuation byte, no
+// cut sequence, no overlong form, no surrogate, nothing above U+10FFFF.
+bool is_utf8(std::string_view text);
+
+// A file name as it is when it is valid UTF-8, else its bytes read as code
+// page 437, so that every name can be shown.
+std::string utf8_name(std::string_view name);
+
+}  // namespace korvide::text

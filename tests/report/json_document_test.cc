@@ -1,0 +1,380 @@
+// The structure as data: the whole run with /j on the in-memory platform,
+// each document parsed back and compared as JSON, so that the test says
+// what the document holds rather than how it is spelt.
+#include "report/json_document.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/cdx_builder.h"
+#include "support/dbf_builder.h"
+#include "support/idx_builder.h"
+#include "support/ntx_builder.h"
+#include "support/paths.h"
+#include "support/program_world.h"
+
+namespace korvide::testing {
+namespace {
+
+using nlohmann::json;
+
+// The bundled sample table, dated as the listing's worked example.
+void put_sample(MemoryFileSystem& files) {
+  for (const char* name : {"CUSTOMER.DBF", "CUSTOMER.CDX"}) {
+    files.put(name, read_host_file(source_dir() + "/examples/" + name), {1996, 3, 15}, "14:05:33");
+  }
+}
+
+// The one line a run printed, parsed; fails the test when the output is not
+// exactly one line of JSON.
+json only_line(const std::string& out) {
+  EXPECT_FALSE(out.empty());
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << out;
+  return json::parse(out);
+}
+
+const json kSampleDocument = R"js({
+  "korvide": 1,
+  "table": {"file": "CUSTOMER.DBF", "alias": "CUSTOMER", "version": 3,
+            "kind": "dBASE III, no memo", "memo": null, "last_update": "1996-03-15",
+            "modified": "1996-03-15T14:05:32", "code_page": 0, "records": 1234,
+            "records_in_header": 1234, "header_size": 194, "record_size": 56},
+  "fields": [
+    {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0},
+    {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0},
+    {"number": 3, "name": "BALANCE", "type": "N", "type_name": "Number", "width": 10, "decimals": 2},
+    {"number": 4, "name": "SINCE", "type": "D", "type_name": "Date", "width": 8, "decimals": 0},
+    {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0}],
+  "orders": [
+    {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno", "for": null,
+     "unique": false, "descending": false, "file": "CUSTOMER.CDX", "index_kind": "CDX"},
+    {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)", "for": null,
+     "unique": false, "descending": false, "file": "CUSTOMER.CDX", "index_kind": "CDX"}]
+})js"_json;
+
+TEST(JsonDocument, SampleTable) {
+  ProgramWorld world;
+  put_sample(world.files());
+  ASSERT_EQ(world.run({"--json", "CUSTOMER"}), 0) << world.console();
+  EXPECT_EQ(world.console(), "");
+  EXPECT_EQ(only_line(world.printer()), kSampleDocument);
+  // Members in the order the document shows them, as a reader sees them.
+  EXPECT_EQ(world.printer().substr(0, 33), R"js({"korvide":1,"table":{"file":"CUS)js");
+  EXPECT_EQ(world.touched({}), "");  // no list file, no backup
+}
+
+// Every spelling of the option, anywhere among the words; the text form,
+// asked for or taken at a UTF-8 terminal, leaves the document alone.
+TEST(JsonDocument, OptionSpellingsAndTheTextForm) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    bool utf8_terminal;
+  };
+  const Case cases[] = {
+      {"--json", {"--json", "CUSTOMER"}, false},
+      {"/j after the table", {"CUSTOMER", "/j"}, false},
+      {"-j", {"-j", "CUSTOMER"}, false},
+      {"/J", {"/J", "CUSTOMER"}, false},
+      {"-J", {"CUSTOMER", "-J"}, false},
+      {"/j with /u", {"CUSTOMER", "/u", "/j"}, false},
+      {"/j at a UTF-8 terminal", {"CUSTOMER", "/j"}, true},
+  };
+  ProgramWorld reference;
+  put_sample(reference.files());
+  ASSERT_EQ(reference.run({"/j", "CUSTOMER"}), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    put_sample(world.files());
+    if (c.utf8_terminal) {
+      world.environment().set("LANG", "C.UTF-8");
+      world.set_printer_kind(platform::StreamKind::Terminal);
+    }
+    ASSERT_EQ(world.run(c.words), 0) << world.console();
+    EXPECT_EQ(world.printer(), reference.printer());
+  }
+}
+
+// With /o the document goes to the list file, after the usual backup of an
+// existing one; /o alone names standard output, as for the listing.
+TEST(JsonDocument, ListFile) {
+  ProgramWorld world;
+  put_sample(world.files());
+  world.files().put("OUT.TXT", "old");
+  ASSERT_EQ(world.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 0) << world.console();
+  EXPECT_EQ(world.printer(), "");
+  EXPECT_EQ(world.file("OUT.Bak"), "old");
+  EXPECT_EQ(only_line(world.file("OUT.TXT").value_or("")), kSampleDocument);
+
+  ProgramWorld to_printer;
+  put_sample(to_printer.files());
+  ASSERT_EQ(to_printer.run({"CUSTOMER", "/j", "/o"}), 0) << to_printer.console();
+  EXPECT_EQ(only_line(to_printer.printer()), kSampleDocument);
+}
+
+// Many tables give one line each, in the order named, on the one
+// destination: standard output, or the list file named (kept once before
+// the first). A table that is not there has its message and no line.
+TEST(JsonDocument, ManyTablesOneLineEach) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    const char* list_file;  // empty: standard output
+  };
+  const Case cases[] = {
+      {"standard output", {"--json", "CUSTOMER", "MISSING", "ORDERS", "CUSTOMER"}, ""},
+      {"a list file",
+       {"CUSTOMER", "MISSING", "/j", "ORDERS", "CUSTOMER", "/oall.json"},
+       "all.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    put_sample(world.files());
+    world.files().put("ORDERS.DBF", DbfBuilder().field("ORDERNO", 'N', 8).records(3).bytes());
+    world.files().put("all.json", "old");
+    EXPECT_EQ(world.run(c.words), 3);
+    EXPECT_NE(world.console().find("ERROR: Unable to locate file MISSING.DBF"), std::string::npos)
+        << world.console();
+    const std::string out = *c.list_file ? world.file(c.list_file).value_or("") : world.printer();
+    if (*c.list_file) {
+      EXPECT_EQ(world.printer(), "");
+      EXPECT_EQ(world.file("all.Bak"), "old");
+    }
+    std::vector<json> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_EQ(lines[0], kSampleDocument);
+    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[1]["table"]["records"], 3);
+    EXPECT_EQ(lines[1]["orders"], json::array());
+    EXPECT_EQ(lines[2], kSampleDocument);
+  }
+}
+
+// A list file that cannot be made is the listing's failure report; Default
+// sends the document to standard output.
+TEST(JsonDocument, FailuresAreTheDesignsReport) {
+  ProgramWorld world;
+  put_sample(world.files());
+  world.answer("D");
+  ASSERT_EQ(world.run({"CUSTOMER", "/j", "/oNODIR/OUT.TXT"}), 0);
+  EXPECT_NE(world.console().find("Error TERM/2014  Create error: NODIR/OUT.TXT"), std::string::npos)
+      << world.console();
+  EXPECT_EQ(only_line(world.printer()), kSampleDocument);
+
+  ProgramWorld full;
+  put_sample(full.files());
+  full.files().faults("OUT.TXT").write_limit = 100;
+  EXPECT_EQ(full.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 1);
+  const std::string text = full.console_text();
+  EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
+  EXPECT_NE(text.find("Called from LIST_JSON(n)"), std::string::npos) << text;
+  EXPECT_EQ(full.file("OUT.TXT").value_or("").size(), 100u);
+}
+
+// Field names, tag names, keys and FOR conditions are code page 437 texts:
+// quotes, backslashes and control bytes are escaped, bytes above 0x7F are
+// their characters; nothing but the line end is a raw control byte.
+TEST(JsonDocument, FileTextsWithQuotesControlBytesAndHighBytes) {
+  DbfBuilder dbf;
+  dbf.field("A\"B", 'C', 4)
+      .field("C\\D", 'N', 3)
+      .field("E\x01\x1A", 'D', 8)
+      .field("\x9A\xE1X", 'L', 1);
+  CdxBuilder cdx;
+  cdx.tag("T\"\x81", "a+'\x84\x1B'", "E\x01\x1A > \"\xE9\"");
+  ProgramWorld world;
+  world.files().put("ODD.DBF", dbf.bytes());
+  world.files().put("ODD.CDX", cdx.build());
+  ASSERT_EQ(world.run({"ODD", "/j"}), 0) << world.console();
+  const std::string& out = world.printer();
+  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+    EXPECT_GE(static_cast<unsigned char>(out[i]), 0x20) << "raw control byte at " << i;
+  }
+  const json document = only_line(out);
+  std::vector<std::string> names;
+  for (const json& field : document["fields"]) names.push_back(field["name"]);
+  EXPECT_EQ(names, (std::vector<std::string>{"A\"B", "C\\D", "E\u0001\u001A", "ÜßX"}));
+  EXPECT_EQ(document["orders"][0]["name"], "T\"ü");
+  EXPECT_EQ(document["orders"][0]["key"], "A+'ä\u001B'");
+  EXPECT_EQ(document["orders"][0]["for"], "E\u0001\u001A > \"Θ\"");
+}
+
+// File names are the system's: UTF-8 as they are when valid, else their
+// bytes read as code page 437.
+TEST(JsonDocument, FileNamesAsUtf8) {
+  struct Case {
+    const char* what;
+    std::string table;
+    std::string shown;
+    std::string alias;
+  };
+  const Case cases[] = {
+      {"plain", "cust", "cust.DBF", "CUST"},
+      {"quotes and blanks", "my \"best\" table", "my \"best\" table.DBF", "MY \"BEST\" "},
+      {"a control byte",
+       "a\x01"
+       "b",
+       "a\u0001b.DBF", "A\u0001B"},
+      {"valid UTF-8", "caf\xC3\xA9", "café.DBF", "CAFé"},
+      {"not UTF-8", "caf\xE9", "cafΘ.DBF", "CAFΘ"},
+      {"a cut sequence", "caf\xC3", "caf├.DBF", "CAF├"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put(c.table + ".DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    ASSERT_EQ(world.run({c.table, "/j"}), 0) << world.console();
+    const json document = only_line(world.printer());
+    EXPECT_EQ(document["table"]["file"], c.shown);
+    EXPECT_EQ(document["table"]["alias"], c.alias);
+  }
+}
+
+// The names as found on disk, the directory part as given; the memo file
+// when the table has one.
+TEST(JsonDocument, NamesAsFoundOnDisk) {
+  ProgramWorld world;
+  world.files().put("Data/Sales.dbf", DbfBuilder().version(0xF5).field("F", 'C', 1).bytes());
+  world.files().put("Data/Sales.fpt", DbfBuilder().version(0xF5).memo_bytes());
+  world.files().put("Data/Sales.Cdx", CdxBuilder().tag("F", "F").build());
+  ASSERT_EQ(world.run({"data/SALES", "/j"}), 0) << world.console();
+  const json document = only_line(world.printer());
+  EXPECT_EQ(document["table"]["file"], "data/Sales.dbf");
+  EXPECT_EQ(document["table"]["memo"], "data/Sales.fpt");
+  EXPECT_EQ(document["table"]["alias"], "SALES");
+  EXPECT_EQ(document["orders"][0]["file"], "data/Sales.Cdx");
+}
+
+// The header's own figures: the date of the last update (null when its
+// bytes are no date; a year byte below 80 is a year from 2000), the count
+// it stores, the code-page mark.
+TEST(JsonDocument, HeaderFigures) {
+  struct Case {
+    std::uint8_t year, month, day;
+    json last_update;
+  };
+  const Case cases[] = {
+      {96, 3, 15, "1996-03-15"},   {124, 2, 29, "2024-02-29"}, {100, 1, 1, "2000-01-01"},
+      {255, 12, 31, "2155-12-31"}, {80, 1, 1, "1980-01-01"},   {79, 12, 31, "2079-12-31"},
+      {5, 7, 13, "2005-07-13"},    {0, 2, 29, "2000-02-29"},   {123, 2, 29, nullptr},
+      {0, 0, 0, nullptr},          {96, 13, 1, nullptr},       {96, 4, 31, nullptr},
+      {96, 1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.last_update.dump());
+    std::string bytes = DbfBuilder().field("F", 'C', 10).records(7).stored_count(999).bytes();
+    dbf_damage::set_u8(bytes, 1, c.year);
+    dbf_damage::set_u8(bytes, 2, c.month);
+    dbf_damage::set_u8(bytes, 3, c.day);
+    dbf_damage::set_u8(bytes, 29, 0x03);
+    ProgramWorld world;
+    world.files().put("T.DBF", bytes, {2024, 1, 2}, "03:04:05");
+    ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+    const json table = only_line(world.printer())["table"];
+    EXPECT_EQ(table["last_update"], c.last_update);
+    EXPECT_EQ(table["modified"], "2024-01-02T03:04:04");
+    EXPECT_EQ(table["code_page"], 3);
+    EXPECT_EQ(table["records"], 7);
+    EXPECT_EQ(table["records_in_header"], 999);
+    EXPECT_EQ(table["header_size"], 65);
+    EXPECT_EQ(table["record_size"], 11);
+  }
+}
+
+// The orders of each index kind with what tells them apart: the FOR
+// condition, the unique and descending flags, the file, the kind; the key
+// as the listing has it, and in the listing's mixed case, not cut.
+TEST(JsonDocument, OrdersOfEveryIndexKind) {
+  const std::string long_key = "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)";
+  CdxTag audio;
+  audio.name = "AUDIO";
+  audio.key = "roomname";
+  audio.for_expr = "TRIM(UPPER(facility))==\"AUDIO\"";
+  CdxTag by_name;
+  by_name.name = "byname";
+  by_name.key = "upper(cust.name)  +  city";
+  by_name.unique = true;
+  by_name.descending = true;
+  CdxTag wide;
+  wide.name = "WIDE";
+  wide.key = long_key;
+
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    json orders;
+  };
+  const Case cases[] = {
+      {"compound",
+       {{"R.CDX", CdxBuilder().tag(audio).tag(by_name).tag(wide).build()}},
+       R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
+            "for": "TRIM(UPPER(facility))==\"AUDIO\"", "unique": false, "descending": false,
+            "file": "R.CDX", "index_kind": "CDX"},
+           {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
+            "key_text": "Upper(Cust->name) + City", "for": null, "unique": true,
+            "descending": true, "file": "R.CDX", "index_kind": "CDX"},
+           {"number": 3, "name": "WIDE",
+            "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
+            "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
+            "for": null, "unique": false, "descending": false, "file": "R.CDX",
+            "index_kind": "CDX"}])js"_json},
+      {"compact single",
+       {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
+       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name", "for": "age > 20",
+            "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX"}])js"_json},
+      {"NTX, keys as stored",
+       {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
+        {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
+       R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
+            "for": null, "unique": true, "descending": false, "file": "R.NTX",
+            "index_kind": "NTX"},
+           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code", "for": null,
+            "unique": false, "descending": false, "file": "R2.NTX",
+            "index_kind": "NTX"}])js"_json},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
+    ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
+    EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+  }
+}
+
+// Fields as the listing has them: a type the listing shows as "NIL" has a
+// null type name; a table without index files has no orders.
+TEST(JsonDocument, FieldsAsTheListingHasThem) {
+  ProgramWorld world;
+  world.files().put("T.DBF", DbfBuilder()
+                                 .version(0xF5)
+                                 .field("lower", 'C', 300)
+                                 .field("FLOAT", 'F', 12, 3)
+                                 .field("MEMO", 'M', 4)
+                                 .field("WHEN", 'D', 6)
+                                 .bytes());
+  world.files().put("T.FPT", DbfBuilder().version(0xF5).memo_bytes());
+  ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+  const json document = only_line(world.printer());
+  EXPECT_EQ(document["fields"], R"js([
+      {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0},
+      {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
+      {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
+      {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0}
+  ])js"_json);
+  EXPECT_EQ(document["orders"], json::array());
+  EXPECT_EQ(document["table"]["kind"], "FoxPro 2 with memo");
+  EXPECT_EQ(document["table"]["memo"], "T.FPT");
+}
+
+}  // namespace
+}  // namespace korvide::testing
