@@ -45,7 +45,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "CUST.Bak is not an earlier listing and is kept"),
+       replaced("CUST.STR", "CUST.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR"},
@@ -58,7 +58,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST", "/oNOTES.TXT"},
        {},
        0,
-       replaced("NOTES.TXT", "NOTES.Bak is not an earlier listing and is kept"),
+       replaced("NOTES.TXT", "NOTES.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
        "NOTES.TXT",
        false,
        {"NOTES.TXT"},
@@ -71,7 +71,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST", "/oNOTES.TXT"},
        {"D"},
        0,
-       asked(create_error + "NOTES.TXT", 80, "Quit, Retry, Default"),
+       asked(create_error + "NOTES.TXT", 80, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"NOTES.TXT", "NOTES.Bak"},
@@ -96,7 +96,7 @@ std::vector<BackupCase> backup_cases() {
        {"R", "D"},
        0,
        asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") +
-           asked(create_error + "CUST.STR", 5, "Quit, Retry, Default"),
+           asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"CUST.STR", "CUST.Bak"},
@@ -106,7 +106,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST", "/oLINK.BAK"},
        {"D"},
        0,
-       asked(create_error + "LINK.BAK", 5, "Quit, Retry, Default"),
+       asked(create_error + "LINK.BAK", 5, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"LINK.BAK"},
@@ -119,7 +119,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "it cannot be renamed to CUST.Bak"),
+       replaced("CUST.STR", "it cannot be renamed to CUST.Bak") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR", "CUST.Bak"},
@@ -133,7 +133,7 @@ std::vector<BackupCase> backup_cases() {
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "the older backup CUST.Bak cannot be erased"),
+       replaced("CUST.STR", "the older backup CUST.Bak cannot be erased") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR", "CUST.Bak"},
@@ -183,7 +183,8 @@ TEST(BackupRules, RetryAfterTheWayIsClearedMakesTheBackup) {
   w.answer("R", [&] { w.files().rename("NOTES.Bak", "KEEP.TXT"); });
   EXPECT_EQ(w.run({"CUST", "/oNOTES.TXT"}), 0);
   EXPECT_EQ(w.console(),
-            asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default"));
+            asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default") +
+                kRunEndsTheLine);
   EXPECT_EQ(w.file("NOTES.Bak"), "my notes");
   EXPECT_EQ(w.file("KEEP.TXT"), "my older notes");
   EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), w.file("NOTES.TXT")));

@@ -204,7 +204,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
     if (c.disturb) c.disturb(w);
     for (const char* answer : c.answers) w.answer(answer);
     EXPECT_EQ(w.run(c.words), 1);
-    EXPECT_EQ(trace_of(w.console()), expected_trace(c.trace)) << w.console();
+    EXPECT_EQ(trace_of(w.console()), expected_trace(c.trace) + kRunEndsTheLine) << w.console();
   }
 }
 
