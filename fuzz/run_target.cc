@@ -174,10 +174,13 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   out.list = files.contents(kListFile);
 
   if (out.code == 1) {
-    const std::size_t last_line = out.console.rfind("\r\n");
+    // The trace's last line is MAIN's, and the run ends it with CR LF.
+    const std::string& console = out.console;
+    const bool ended = console.ends_with(")\r\n");
+    const std::size_t last_line =
+        ended ? console.rfind("\r\n", console.size() - 3) : std::string::npos;
     require(last_line != std::string::npos &&
-                out.console.compare(last_line, 19, "\r\nCalled from MAIN(") == 0 &&
-                out.console.back() == ')',
+                console.compare(last_line, 19, "\r\nCalled from MAIN(") == 0,
             "exit code 1 without a failure report ending in MAIN's line");
   }
   // A file another program holds is never put to the user.

@@ -82,6 +82,9 @@ class FileSystem {
   // specification; the directory part may not hold wildcards. A missing
   // directory gives an empty list.
   virtual std::vector<DirEntry> find(const std::string& spec) = 0;
+  // True when find(spec) would list at least one file; it need not build
+  // the entries.
+  virtual bool exists(const std::string& spec) { return !find(spec).empty(); }
   // True when the name is an existing directory (symbolic links followed,
   // letter case not regarded). A file system that cannot say has none.
   virtual bool is_directory(const std::string& /*name*/) { return false; }

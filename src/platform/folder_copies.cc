@@ -34,9 +34,9 @@ FolderCopies::Copy& FolderCopies::copy(const std::string& folder) {
   fresh.names = std::move(listing.names);
   fresh.spans.reserve(listing.sizes.size());
   std::uint32_t begin = 0;
-  for (std::uint32_t size : listing.sizes) {
-    fresh.spans.push_back({begin, size});
-    begin += size;
+  for (std::size_t i = 0; i < listing.sizes.size(); ++i) {
+    fresh.spans.push_back({begin, listing.sizes[i], listing.kinds[i]});
+    begin += listing.sizes[i];
   }
   return copies_.emplace(folder, std::move(fresh)).first->second;
 }
@@ -44,16 +44,17 @@ FolderCopies::Copy& FolderCopies::copy(const std::string& folder) {
 int FolderCopies::error(const std::string& folder) { return copy(folder).error; }
 
 std::optional<std::string> FolderCopies::first_variant(const std::string& folder,
-                                                       const std::string& wanted) {
+                                                       const std::string& wanted, Kind* kind) {
   const Copy& c = copy(folder);
-  std::optional<std::string_view> first;
+  const Span* first = nullptr;
   for (const Span& span : c.spans) {
     if (span.size != wanted.size()) continue;
     const std::string_view name = c.at(span);
-    if (equal_ignoring_case(name, wanted) && (!first || name < *first)) first = name;
+    if (equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) first = &span;
   }
   if (!first) return std::nullopt;
-  return std::string(*first);
+  if (kind) *kind = first->kind;
+  return std::string(c.at(*first));
 }
 
 std::vector<std::string> FolderCopies::first_variants(
@@ -92,22 +93,30 @@ std::vector<FolderCopies::Copy*> FolderCopies::copies_of(const std::string& fold
   return out;
 }
 
-void FolderCopies::added(const std::string& path) {
+void FolderCopies::added(const std::string& path, Kind kind) {
   FolderAndName where = split_host_path(path);
   for (Copy* c : copies_of(where.folder)) {
-    if (c->find(where.name) != c->spans.end()) continue;
+    auto at = c->find(where.name);
+    if (at != c->spans.end()) {
+      at->kind = kind;
+      continue;
+    }
     c->spans.push_back({static_cast<std::uint32_t>(c->names.size()),
-                        static_cast<std::uint32_t>(where.name.size())});
+                        static_cast<std::uint32_t>(where.name.size()), kind});
     c->names += where.name;
   }
 }
 
-void FolderCopies::removed(const std::string& path) {
+FolderCopies::Kind FolderCopies::removed(const std::string& path) {
   FolderAndName where = split_host_path(path);
+  Kind kind = 0;
   for (Copy* c : copies_of(where.folder)) {
     auto at = c->find(where.name);
-    if (at != c->spans.end()) c->spans.erase(at);
+    if (at == c->spans.end()) continue;
+    kind = at->kind;
+    c->spans.erase(at);
   }
+  return kind;
 }
 
 }  // namespace korvide::platform

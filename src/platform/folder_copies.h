@@ -27,14 +27,19 @@ class FolderCopies {
     std::uint64_t inode = 0;
     friend bool operator==(const Identity&, const Identity&) = default;
   };
+  // What the folder read told of an entry's kind (on POSIX the d_type of
+  // readdir); 0 when it did not say.
+  using Kind = unsigned char;
   struct Listing {
     int error = 0;  // errno of a folder that could not be read; no names then
-    // Every name but "." and "..", one after another, and their lengths.
+    // Every name but "." and "..", one after another, their lengths and kinds.
     std::string names;
     std::vector<std::uint32_t> sizes;
-    void add(std::string_view name) {
+    std::vector<Kind> kinds;
+    void add(std::string_view name, Kind kind) {
       names += name;
       sizes.push_back(static_cast<std::uint32_t>(name.size()));
+      kinds.push_back(kind);
     }
   };
   // Reads a folder ("" is the current one) from the system.
@@ -51,7 +56,9 @@ class FolderCopies {
   // Of the names that equal `wanted` but for ASCII case, the first in byte
   // order; reads the folder on first use. None when there is no such name
   // or the folder cannot be read.
-  std::optional<std::string> first_variant(const std::string& folder, const std::string& wanted);
+  // `kind`, when given, receives that name's kind.
+  std::optional<std::string> first_variant(const std::string& folder, const std::string& wanted,
+                                           Kind* kind = nullptr);
   // The names `wanted` takes, which must take all case variants of a name
   // or none (a match that ignores case): for each upper-case spelling, its
   // first variant in byte order, in the order of those spellings.
@@ -59,9 +66,10 @@ class FolderCopies {
                                           const std::function<bool(std::string_view)>& wanted);
 
   // The run has made, or taken away, a name in a folder (a host path as the
-  // resolver builds it, "DIR/NAME" or "NAME").
-  void added(const std::string& path);
-  void removed(const std::string& path);
+  // resolver builds it, "DIR/NAME" or "NAME"). A name taken away tells the
+  // kind it had, for a rename to give it on.
+  void added(const std::string& path, Kind kind);
+  Kind removed(const std::string& path);
 
   // How many folders have been read from the system.
   std::size_t reads() const { return reads_; }
@@ -74,6 +82,7 @@ class FolderCopies {
   struct Span {
     std::uint32_t begin;
     std::uint32_t size;
+    Kind kind;
   };
   struct Copy {
     int error = 0;

@@ -10,6 +10,8 @@
 
 namespace korvide::platform {
 
+// run_program hands every field on to a copy with a watched console: a new
+// field must be added there too.
 struct Platform {
   FileSystem& files;
   Console& console;   // standard error: messages, the failure report

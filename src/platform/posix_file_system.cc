@@ -62,7 +62,7 @@ FolderCopies::Listing read_folder(const std::string& folder) {
   while (dirent* entry = ::readdir(dir.get())) {
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    listing.add(name);
+    listing.add(name, entry->d_type);
   }
   return listing;
 }
@@ -158,6 +158,14 @@ class PosixFile : public File {
     }
     if (inputs_) inputs_->add(id_);
   }
+  // The same, with what the opener has just learnt of the file by fstat.
+  PosixFile(int fd, std::shared_ptr<OpenInputs> inputs, const struct stat& st)
+      : fd_(fd),
+        inputs_(std::move(inputs)),
+        id_{st.st_dev, st.st_ino},
+        regular_(S_ISREG(st.st_mode)) {
+    if (inputs_) inputs_->add(id_);
+  }
   ~PosixFile() override {
     if (inputs_) inputs_->remove(id_);
     ::close(fd_);  // also lets go of the shared lock
@@ -238,7 +246,8 @@ class PosixFileSystem : public FileSystem {
     int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
       ::close(fd);
       return {nullptr, dos_error_from_errno(EISDIR)};
     }
@@ -252,6 +261,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return {nullptr, dos::kSharingViolation};
     }
+    if (known) return {std::make_unique<PosixFile>(fd, inputs_, st), 0};
     return {std::make_unique<PosixFile>(fd, inputs_), 0};
   }
 
@@ -277,8 +287,8 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return {nullptr, dos_error_from_errno(error)};
     }
-    copies_.added(host.path);
-    return {std::make_unique<PosixFile>(fd, nullptr), 0};
+    copies_.added(host.path, S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN);
+    return {std::make_unique<PosixFile>(fd, nullptr, st), 0};
   }
 
   OpenResult create_new(const std::string& name) override {
@@ -294,7 +304,7 @@ class PosixFileSystem : public FileSystem {
       }
       return {nullptr, dos_error_from_errno(error)};
     }
-    copies_.added(host.path);
+    copies_.added(host.path, DT_REG);
     return {std::make_unique<PosixFile>(fd, nullptr), 0};
   }
 
@@ -328,6 +338,25 @@ class PosixFileSystem : public FileSystem {
 #endif
     int error = rename_by_link(source.path, target.path);
     return error != 0 ? error : renamed(source, target);
+  }
+
+  bool exists(const std::string& name) override {
+    SplitName split = split_name(name);
+    if (split.file.find_first_of("*?") != std::string::npos) return !find(name).empty();
+    if (split.file.empty() || split.file[0] == '.') return false;  // hidden
+    HostPath directory = resolve_parts(copies_, split.directory, false);
+    if (directory.dos_error) return false;
+    const std::string& folder = directory.path;
+    if (!copies_.has(folder)) return !find(name).empty();
+    // The folder's copy knows the name and, mostly, what it is; only a link
+    // (or a file system that does not say) needs a look at the file.
+    FolderCopies::Kind kind = DT_UNKNOWN;
+    std::optional<std::string> real = copies_.first_variant(folder, split.file, &kind);
+    if (!real) return false;
+    if (kind == DT_REG) return true;
+    if (kind != DT_LNK && kind != DT_UNKNOWN) return false;
+    struct stat st {};
+    return ::fstatat(AT_FDCWD, join(folder, *real).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
   }
 
   std::vector<DirEntry> find(const std::string& spec) override {
@@ -377,8 +406,7 @@ class PosixFileSystem : public FileSystem {
   HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }
 
   int renamed(const HostPath& source, const HostPath& target) {
-    copies_.removed(source.path);
-    copies_.added(target.path);
+    copies_.added(target.path, copies_.removed(source.path));
     return 0;
   }
 

@@ -16,8 +16,11 @@ void SAY_LINE(platform::Console& console, std::optional<std::string_view> text) 
   console.write(bytes);
 }
 
-bool CONSOLE_COLOR(platform::Console& console) {
+bool CONSOLE_COLOR(platform::Console& console, const platform::Environment& environment) {
   if (!console.is_terminal()) return false;
+  const std::optional<std::string> no_color = environment.variable("NO_COLOR");
+  if (no_color && !no_color->empty()) return false;
+  if (environment.variable("TERM") == "dumb") return false;
   console.write_control(kBrightWhiteOnBlack, kTerminalColours);
   return true;
 }

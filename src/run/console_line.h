@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/environment.h"
 
 namespace korvide::run {
 
@@ -15,9 +16,10 @@ namespace korvide::run {
 void SAY_LINE(platform::Console& console, std::optional<std::string_view> text = std::nullopt);
 
 // Sets bright white on black for all later console output. Only a terminal
-// gets the colour; returns whether it was sent, so that the end of the run
-// knows to restore the terminal's own colours.
-bool CONSOLE_COLOR(platform::Console& console);
+// gets the colour, and not when NO_COLOR is set and not empty or TERM is
+// "dumb"; returns whether it was sent, so that the end of the run knows to
+// restore the terminal's own colours.
+bool CONSOLE_COLOR(platform::Console& console, const platform::Environment& environment);
 void restore_console_color(platform::Console& console);
 
 // Ends the run at once with the given exit code; only run_program stops it.

@@ -31,7 +31,6 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   platform::FileSystem& files = run.platform.files;
 
   // Tables are always opened shared: the table layer has no other mode.
-  run.colour_set = CONSOLE_COLOR(console);
 
   // Every word is an option or a table. An unknown option ends the run with
   // the usage screen before anything is touched; so do options without a

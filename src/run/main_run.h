@@ -30,7 +30,6 @@ struct Run {
   table::RunState state;                 // the table being listed
   std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;
-  bool colour_set = false;  // the terminal's own colours are due back at the end
   int exit_code = 0;
 };
 

@@ -4,9 +4,38 @@
 
 #include "platform/run_end.h"
 #include "run/console_line.h"
+#include "run/help.h"
 #include "run/main_run.h"
 
 namespace korvide::run {
+namespace {
+
+// Passes the console text on and remembers its last byte. The design's
+// console lines start with CR LF and end without one, as the DOS prompt
+// supplied the line end; the run supplies it here.
+class LineEndWatch : public platform::Console {
+ public:
+  explicit LineEndWatch(platform::Console& console) : console_(console) {}
+  using platform::Console::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
+    platform::WriteResult result = console_.write(bytes);
+    if (result.taken > 0) last_ = bytes[result.taken - 1];
+    return result;
+  }
+  // Terminal sequences are no text: they pass unseen.
+  platform::WriteResult write_control(std::string_view sequence, std::string_view undo) override {
+    return console_.write_control(sequence, undo);
+  }
+  bool is_terminal() override { return console_.is_terminal(); }
+  // Something was written and it did not end a line.
+  bool line_open() const { return last_.has_value() && *last_ != '\n'; }
+
+ private:
+  platform::Console& console_;
+  std::optional<std::uint8_t> last_;
+};
+
+}  // namespace
 
 int run_program(const std::vector<std::string>& words, platform::Platform& platform) {
   // Words beginning with "//" belong to the environment, not to the program.
@@ -15,7 +44,26 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
     if (!word.starts_with("//")) taken.push_back(word);
   }
 
-  Run run(platform);
+  // Help and version go to standard output, and nothing else happens.
+  switch (info_request(taken)) {
+    case InfoRequest::Help: platform.printer.write(help_text()); return 0;
+    case InfoRequest::Version: platform.printer.write(version_text()); return 0;
+    case InfoRequest::None: break;
+  }
+
+  // The colour sequences are no console text: a good run that wrote
+  // nothing else needs no line end.
+  const bool colour_set = CONSOLE_COLOR(platform.console, platform.environment);
+  LineEndWatch console(platform.console);
+  platform::Platform watched{platform.files,       console,
+                             platform.input,       platform.printer,
+                             platform.environment, platform.printer_kind};
+  auto finish = [&] {
+    if (console.line_open()) platform.console.write(std::string_view("\r\n"));
+    if (colour_set) restore_console_color(platform.console);
+  };
+
+  Run run(watched);
   int code = 0;
   try {
     MAIN(run, taken);
@@ -25,10 +73,10 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
     // the run's exit code.
     code = run.exit_code != 0 ? run.exit_code : end.exit_code;
   } catch (...) {
-    if (run.colour_set) restore_console_color(platform.console);
+    finish();
     throw;
   }
-  if (run.colour_set) restore_console_color(platform.console);
+  finish();
   return code;
 }
 

@@ -27,7 +27,7 @@ bool FILE_EXISTS(platform::FileSystem& files, const std::string& name) {
   // Blanks belong to a name here, at its end too: "out.txt " is not the
   // file "out.txt".
   if (name.empty()) return false;
-  return !files.find(name).empty();
+  return files.exists(name);
 }
 
 int FILE_ERASE(platform::FileSystem& files, const std::string& name) {

@@ -32,7 +32,8 @@ TEST(IndexFilesRun, IndexHeldByAnotherProgramIsLeftOutWithANotice) {
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"});
   holder.let_go();
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "\r\nNOTE: NUMTAGS.CDX is held by another program; its orders are not listed");
+  EXPECT_EQ(run.err, "\r\nNOTE: NUMTAGS.CDX is held by another program; its orders are not listed" +
+                         kRunEndsTheLine);
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
   EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);
 }
@@ -85,7 +86,7 @@ TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
   put_damaged_search(dir);
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, "D\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kQuestion);
+  EXPECT_EQ(run.err, kQuestion + kRunEndsTheLine);
   EXPECT_EQ(run.out, "");
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
   EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);

@@ -116,7 +116,7 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
     put_worked_example_table(dir);
     const BinaryRun run = korvide_in(dir, {"CUSTOMER", "/oNOSUCH/OUT.TXT"}, "d\n");
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.err, kCreateQuestion);
+    EXPECT_EQ(run.err, kCreateQuestion + kRunEndsTheLine);
     EXPECT_TRUE(run.out == listing) << first_difference(listing, run.out);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUSTOMER.CDX", "CUSTOMER.DBF"}));
   }

@@ -341,11 +341,13 @@ void put_host(const std::string& path, const std::string& bytes) {
 
 // What a file system says about a name: the entries a search finds (name
 // and size) and the bytes an open reaches.
+// Asked first, so that a fresh file system answers it before it has read
+// the folder for the search.
 std::string answer(FileSystem& files, const std::string& spec) {
+  std::string out = files.exists(spec) ? "exists [" : "[";
   std::vector<std::string> found;
   for (const DirEntry& e : files.find(spec)) found.push_back(e.name + ":" + std::to_string(e.size));
   std::sort(found.begin(), found.end());
-  std::string out = "[";
   for (const std::string& f : found) out += f + " ";
   out += "] ";
   if (spec.find_first_of("*?") == std::string::npos) {
@@ -370,9 +372,10 @@ std::string on_disk(const std::string& dir) {
 }
 
 const std::vector<std::string> kAsked = {
-    "*.*",        "*",          "CUST.*",   "cust.dbf", "Cust.Dbf", "CUST.STR",
-    "cust.str",   "CUST.Bak",   "cust.BAK", "CUST.TXT", "NEW.TXT",  "new.txt",
-    "Data/t.dbf", "DATA/*.DBF", "data/T.*", ".hidden",  "missing",  "sub/missing",
+    "*.*",        "*",          "CUST.*",   "cust.dbf",   "Cust.Dbf", "CUST.STR",
+    "cust.str",   "CUST.Bak",   "cust.BAK", "CUST.TXT",   "NEW.TXT",  "new.txt",
+    "Data/t.dbf", "DATA/*.DBF", "data/T.*", ".hidden",    "missing",  "sub/missing",
+    "sub",        "Link.txt",   "dead.txt", "FOLDER.LNK",
 };
 
 TEST(FolderCopy, EveryAnswerIsWhatAFreshReadGivesAndEachFolderIsReadOnce) {
@@ -386,6 +389,9 @@ TEST(FolderCopy, EveryAnswerIsWhatAFreshReadGivesAndEachFolderIsReadOnce) {
   put_host(dir / "data/T.DBF", "data table");
   put_host(dir / "data/t.dbf", "lower data table");
   std::filesystem::create_directories(dir / "sub");
+  std::filesystem::create_symlink("CUST.TXT", dir / "link.txt");
+  std::filesystem::create_symlink("nothing", dir / "DEAD.TXT");
+  std::filesystem::create_symlink("sub", dir / "folder.lnk");
 
   auto files = make_posix_file_system();
   // The folders above the temporary one are read at most once too; count
@@ -435,7 +441,8 @@ TEST(FolderCopy, EveryAnswerIsWhatAFreshReadGivesAndEachFolderIsReadOnce) {
   }
   // The folder itself, "data" and "sub": nothing was read twice.
   EXPECT_EQ(posix::folder_reads(*files), reads + 2) << on_disk(dir.path());
-  EXPECT_EQ(on_disk(dir.path()), ".hidden CUST.Bak CUST.TXT cust.cdx data new.txt sub ");
+  EXPECT_EQ(on_disk(dir.path()),
+            ".hidden CUST.Bak CUST.TXT DEAD.TXT cust.cdx data folder.lnk link.txt new.txt sub ");
 }
 
 // Names found by their upper-case spelling need no folder read at all: the
@@ -448,12 +455,12 @@ TEST(FolderCopy, UpperCaseSpellingsAreFoundWithoutReadingTheFolder) {
   auto files = make_posix_file_system();
   files->find(dir / "*.*");
   const std::size_t reads = posix::folder_reads(*files);
-  EXPECT_EQ(answer(*files, dir / "up/cust.dbf"), "[CUST.DBF:5 ] opens \"table\"");
-  EXPECT_EQ(answer(*files, dir / "Up/Cust.Cdx"), "[CUST.CDX:5 ] opens \"index\"");
+  EXPECT_EQ(answer(*files, dir / "up/cust.dbf"), "exists [CUST.DBF:5 ] opens \"table\"");
+  EXPECT_EQ(answer(*files, dir / "Up/Cust.Cdx"), "exists [CUST.CDX:5 ] opens \"index\"");
   EXPECT_EQ(posix::folder_reads(*files), reads);
   // A name with no upper-case file needs the folder's copy, once.
   EXPECT_EQ(answer(*files, dir / "UP/cust.fpt"), "[] error 2");
-  EXPECT_EQ(answer(*files, dir / "UP/CUST.*"), "[CUST.CDX:5 CUST.DBF:5 ] ");
+  EXPECT_EQ(answer(*files, dir / "UP/CUST.*"), "exists [CUST.CDX:5 CUST.DBF:5 ] ");
   EXPECT_EQ(posix::folder_reads(*files), reads + 1);
 }
 
@@ -519,13 +526,13 @@ TEST(FolderCopy, TwoSpellingsOfOneFolderAreKeptTrueTogether) {
   TempDir dir;
   put_host(dir / "data/CUST.STR", "old");
   auto files = make_posix_file_system();
-  EXPECT_EQ(answer(*files, dir / "data/*.*"), "[CUST.STR:3 ] ");
-  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "[CUST.STR:3 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/*.*"), "exists [CUST.STR:3 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "exists [CUST.STR:3 ] ");
   ASSERT_EQ(files->rename(dir / "data/../data/cust.str", dir / "data/../data/CUST.Bak"), 0);
   ASSERT_NE(files->create(dir / "data/x.txt").file, nullptr);
-  EXPECT_EQ(answer(*files, dir / "data/*.*"), "[CUST.BAK:3 X.TXT:0 ] ");
-  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "[CUST.BAK:3 X.TXT:0 ] ");
-  EXPECT_EQ(answer(*files, dir / "data/../DATA/cust.bak"), "[CUST.BAK:3 ] opens \"old\"");
+  EXPECT_EQ(answer(*files, dir / "data/*.*"), "exists [CUST.BAK:3 X.TXT:0 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "exists [CUST.BAK:3 X.TXT:0 ] ");
+  EXPECT_EQ(answer(*files, dir / "data/../DATA/cust.bak"), "exists [CUST.BAK:3 ] opens \"old\"");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@ std::string replaced(const std::string& list_file, const std::string& why) {
 struct BackupCase {
   const char* what;
   WorldSetup setup;  // on top of cdx_world
+  std::optional<CallFault> fault;
   std::vector<std::string> words;
   std::vector<std::string> answers;
   int exit_code;
@@ -42,10 +43,11 @@ std::vector<BackupCase> backup_cases() {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", table_backup);
        },
+       std::nullopt,
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "CUST.Bak is not an earlier listing and is kept"),
+       replaced("CUST.STR", "CUST.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR"},
@@ -55,10 +57,11 @@ std::vector<BackupCase> backup_cases() {
          f.put("NOTES.TXT", kEarlier);
          f.put("NOTES.Bak", "my own notes");
        },
+       std::nullopt,
        {"CUST", "/oNOTES.TXT"},
        {},
        0,
-       replaced("NOTES.TXT", "NOTES.Bak is not an earlier listing and is kept"),
+       replaced("NOTES.TXT", "NOTES.Bak is not an earlier listing and is kept") + kRunEndsTheLine,
        "NOTES.TXT",
        false,
        {"NOTES.TXT"},
@@ -68,16 +71,18 @@ std::vector<BackupCase> backup_cases() {
          f.put("NOTES.TXT", "my notes");
          f.put("NOTES.Bak", "my older notes");
        },
+       std::nullopt,
        {"CUST", "/oNOTES.TXT"},
        {"D"},
        0,
-       asked(create_error + "NOTES.TXT", 80, "Quit, Retry, Default"),
+       asked(create_error + "NOTES.TXT", 80, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"NOTES.TXT", "NOTES.Bak"},
        {{"NOTES.TXT", "my notes"}, {"NOTES.Bak", "my older notes"}}},
       {"a user's text as its own backup name: Quit",
        [](MemoryFileSystem& f) { f.put("NOTES.BAK", "my notes"); },
+       std::nullopt,
        {"CUST", "/oNOTES.BAK"},
        {"Q"},
        1,
@@ -92,34 +97,34 @@ std::vector<BackupCase> backup_cases() {
          f.link("CUST.DBF", "CUST.STR");
          f.put_directory("CUST.Bak");
        },
+       std::nullopt,
        {"CUST"},
        {"R", "D"},
        0,
        asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") +
-           asked(create_error + "CUST.STR", 5, "Quit, Retry, Default"),
+           asked(create_error + "CUST.STR", 5, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"CUST.STR", "CUST.Bak"},
        {}},
       {"a link to the index under its own backup name",
        [](MemoryFileSystem& f) { f.link("CUST.CDX", "LINK.BAK"); },
+       std::nullopt,
        {"CUST", "/oLINK.BAK"},
        {"D"},
        0,
-       asked(create_error + "LINK.BAK", 5, "Quit, Retry, Default"),
+       asked(create_error + "LINK.BAK", 5, "Quit, Retry, Default") + kRunEndsTheLine,
        "",
        true,
        {"LINK.BAK"},
        {}},
       {"the rename refused by the system",
-       [](MemoryFileSystem& f) {
-         f.put("CUST.STR", kEarlier);
-         f.faults("CUST.STR").rename_error = platform::dos::kAccessDenied;
-       },
+       [](MemoryFileSystem& f) { f.put("CUST.STR", kEarlier); },
+       CallFault{Call::Rename, "CUST.STR", 1, 0, platform::dos::kAccessDenied},
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "it cannot be renamed to CUST.Bak"),
+       replaced("CUST.STR", "it cannot be renamed to CUST.Bak") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR", "CUST.Bak"},
@@ -128,12 +133,12 @@ std::vector<BackupCase> backup_cases() {
        [](MemoryFileSystem& f) {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", kEarlier + " too");
-         f.faults("CUST.Bak").erase_error = platform::dos::kAccessDenied;
        },
+       CallFault{Call::Erase, "CUST.Bak", 1, 0, platform::dos::kAccessDenied},
        {"CUST"},
        {},
        0,
-       replaced("CUST.STR", "the older backup CUST.Bak cannot be erased"),
+       replaced("CUST.STR", "the older backup CUST.Bak cannot be erased") + kRunEndsTheLine,
        "CUST.STR",
        false,
        {"CUST.STR", "CUST.Bak"},
@@ -143,6 +148,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", "mine");
        },
+       std::nullopt,
        {"NOPE", "/oCUST.STR"},
        {},
        3,
@@ -161,6 +167,7 @@ TEST(BackupRules, NothingButAnEarlierListingIsErasedOrEmptied) {
     ProgramWorld w;
     cdx_world(w.files());
     c.setup(w.files());
+    if (c.fault) w.calls().fail(*c.fault);
     for (const std::string& answer : c.answers) w.answer(answer);
     EXPECT_EQ(w.run(c.words), c.exit_code);
     EXPECT_EQ(w.console_text(), c.console);
@@ -183,7 +190,8 @@ TEST(BackupRules, RetryAfterTheWayIsClearedMakesTheBackup) {
   w.answer("R", [&] { w.files().rename("NOTES.Bak", "KEEP.TXT"); });
   EXPECT_EQ(w.run({"CUST", "/oNOTES.TXT"}), 0);
   EXPECT_EQ(w.console(),
-            asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default"));
+            asked("Error TERM/2014  Create error: NOTES.TXT", 80, "Quit, Retry, Default") +
+                kRunEndsTheLine);
   EXPECT_EQ(w.file("NOTES.Bak"), "my notes");
   EXPECT_EQ(w.file("KEEP.TXT"), "my older notes");
   EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), w.file("NOTES.TXT")));

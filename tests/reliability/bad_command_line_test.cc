@@ -228,7 +228,8 @@ std::vector<BadLine> bad_lines() {
        {"C*"},
        {"D", "D", "D", "D"},
        0,
-       asked(wild_open, 2, "Quit, Retry, Default") + not_in_use + not_in_use + not_in_use,
+       asked(wild_open, 2, "Quit, Retry, Default") + not_in_use + not_in_use + not_in_use +
+           kRunEndsTheLine,
        {"C*.STR", "C*.Bak"},
        Listing::NoTable,
        "C*.STR"},
@@ -283,7 +284,8 @@ std::vector<BadLine> bad_lines() {
        {"CUST", "/oOUT.TXT"},
        {"D"},
        0,
-       asked("Error TERM/2014  Create error: OUT.TXT", 31, "Quit, Retry, Default"),
+       asked("Error TERM/2014  Create error: OUT.TXT", 31, "Quit, Retry, Default") +
+           kRunEndsTheLine,
        {"OUT.Bak"},
        Listing::Whole,
        "",
@@ -330,7 +332,8 @@ std::vector<BadLine> bad_lines() {
        {"CUST", "/ocust.dbf"},
        {"D"},
        0,
-       asked("Error TERM/2014  Create error: cust.dbf", 5, "Quit, Retry, Default"),
+       asked("Error TERM/2014  Create error: cust.dbf", 5, "Quit, Retry, Default") +
+           kRunEndsTheLine,
        {},
        Listing::Whole,
        ""},

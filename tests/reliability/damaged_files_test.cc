@@ -133,7 +133,7 @@ TEST(DamagedIndex, DefaultListsTheTableWithoutIt) {
     for (std::size_t i = 0; i < d.raised_in.size(); ++i) {
       expected += asked(d.message, std::nullopt, "Quit, Default", 2);
     }
-    EXPECT_EQ(w.console(), expected);
+    EXPECT_EQ(w.console(), expected + kRunEndsTheLine);
     // The listing is the one of the table alone; the damaged file stays.
     WorldSetup bare = [](MemoryFileSystem& files) { customers().put(files, "CUST"); };
     EXPECT_TRUE(same_listing(undisturbed_listing(bare), w.file("CUST.STR")));

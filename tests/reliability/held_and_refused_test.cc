@@ -57,7 +57,8 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
     w.files().faults(world.index).open_error = 32;
     EXPECT_EQ(w.run({"CUST"}), 0);
     EXPECT_EQ(w.console(), "\r\nNOTE: " + std::string(world.index) +
-                               " is held by another program; its orders are not listed");
+                               " is held by another program; its orders are not listed" +
+                               kRunEndsTheLine);
     EXPECT_TRUE(
         same_listing(undisturbed_listing(without(world.setup, world.index)), w.file("CUST.STR")));
     EXPECT_EQ(w.touched(kCustOwn), "");
@@ -73,8 +74,9 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   three_cdx(w.files());
   w.files().faults("ARCH.CDX").open_error = 32;
   EXPECT_EQ(w.run({"CUST", "/n*.CDX"}), 0);
-  EXPECT_EQ(w.console(),
-            "\r\nNOTE: ARCH.CDX is held by another program; its orders are not listed");
+  EXPECT_EQ(
+      w.console(),
+      "\r\nNOTE: ARCH.CDX is held by another program; its orders are not listed" + kRunEndsTheLine);
   const std::string expected =
       undisturbed_listing(without(three_cdx, "ARCH.CDX"), {"CUST", "/n*.CDX"});
   EXPECT_TRUE(same_listing(expected, w.file("CUST.STR")));
@@ -139,7 +141,7 @@ TEST_P(TableOpenRefused, RetryAfterTheCauseIsGoneListsAsUsual) {
     w.answer("r", [&] { w.files().clear_faults("CUST.DBF"); });
     EXPECT_EQ(w.run({"CUST"}), 0);
     const std::string report = asked(message(driver), error, "Quit, Retry, Default");
-    EXPECT_EQ(w.console(), report + report);
+    EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
     EXPECT_TRUE(same_listing(undisturbed_listing(world.setup), w.file("CUST.STR")));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
@@ -170,7 +172,7 @@ TEST_P(TableOpenRefused, DefaultGoesOnWithoutATable) {
     for (int i = 0; i < c.order_reports; ++i) {
       expected += asked("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
     }
-    EXPECT_EQ(w.console(), expected);
+    EXPECT_EQ(w.console(), expected + kRunEndsTheLine);
     EXPECT_EQ(w.questions(), 1u + c.order_reports);
     const std::string listing = w.file("CUST.STR").value_or("");
     // One page of a table with no alias, no fields and no records, closed
@@ -216,7 +218,7 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
       w.files().faults(c.refused).open_error = 5;
       w.answer("R", [&] { w.files().clear_faults(c.refused); });
       EXPECT_EQ(w.run(c.words), 0);
-      EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default"));
+      EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default") + kRunEndsTheLine);
       EXPECT_TRUE(same_listing(undisturbed_listing(c.setup, c.words), w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
@@ -226,7 +228,7 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
       w.files().faults(c.refused).open_error = 5;
       w.answers({"d"});
       EXPECT_EQ(w.run(c.words), 0);
-      EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default"));
+      EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default") + kRunEndsTheLine);
       EXPECT_TRUE(same_listing(undisturbed_listing(without(c.setup, c.refused), c.words),
                                w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");

@@ -66,7 +66,7 @@ TEST(ListFileCreate, RetryAfterTheCauseIsRemovedWritesTheWholeListing) {
     w.answer("R", [&] { c.remove(w.files()); });
     EXPECT_EQ(w.run(c.words), 0);
     const std::string report = asked(create_message(c), c.dos_error, "Quit, Retry, Default");
-    EXPECT_EQ(w.console(), report + report);
+    EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
     EXPECT_TRUE(same_listing(expected, w.file(c.list_file)));
     EXPECT_EQ(w.printer(), "");
     EXPECT_EQ(w.touched(c.own), "");
@@ -82,7 +82,8 @@ TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
     c.cause(w.files());
     w.answers({"D"});
     EXPECT_EQ(w.run(c.words), 0);
-    EXPECT_EQ(w.console(), asked(create_message(c), c.dos_error, "Quit, Retry, Default"));
+    EXPECT_EQ(w.console(),
+              asked(create_message(c), c.dos_error, "Quit, Retry, Default") + kRunEndsTheLine);
     EXPECT_TRUE(same_listing(expected, w.printer()));
     EXPECT_FALSE(w.files().exists(c.list_file));
     EXPECT_EQ(w.touched(c.own), "");
@@ -165,7 +166,7 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       EXPECT_TRUE(
           text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
           << text;
-      EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << text;
+      EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)\r\n")) << text;
       ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
@@ -184,7 +185,7 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
-      EXPECT_EQ(w.console(), report + report);
+      EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
       ASSERT_TRUE(same_listing(whole, w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }

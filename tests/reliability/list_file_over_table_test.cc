@@ -69,7 +69,7 @@ TEST(ListFileOverTable, DefaultListsToThePrinterTwiceAndTouchesNothing) {
       EXPECT_EQ(w.touched({}), "");
     }
     const std::string report = asked(message, 5, "Quit, Retry, Default");
-    EXPECT_EQ(w.console(), report + report + report + report);
+    EXPECT_EQ(w.console(), report + report + kRunEndsTheLine + report + report + kRunEndsTheLine);
     EXPECT_EQ(users_files_touched(w.files(), first, {}), "");
   }
 }

@@ -70,7 +70,8 @@ TEST(PosixHeld, HeldIndexIsSimplyNotAttached) {
     const BinaryRun run = run_binary(korvide_request(dir.path(), {"CUST"}));
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "\r\nNOTE: " + std::string(world.index) +
-                           " is held by another program; its orders are not listed");
+                           " is held by another program; its orders are not listed" +
+                           kRunEndsTheLine);
     EXPECT_TRUE(
         same_listing(undisturbed_listing(without(world.setup, world.index)),
                      dir.exists("CUST.STR") ? std::optional(dir.read("CUST.STR")) : std::nullopt));
@@ -134,7 +135,8 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
       {"D\nD\nD\n", 0,
        asked(message, 5, "Quit, Retry, Default") +
            asked("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default") +
-           asked("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default")},
+           asked("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default") +
+           kRunEndsTheLine},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers);
@@ -164,7 +166,8 @@ TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
   if (!request) GTEST_SKIP() << "cannot run as an ordinary user";
   const BinaryRun run = run_binary(*request);
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, asked("Error TERM/2014  Create error: CUST.STR", 5, "Quit, Retry, Default"));
+  EXPECT_EQ(run.err, asked("Error TERM/2014  Create error: CUST.STR", 5, "Quit, Retry, Default") +
+                         kRunEndsTheLine);
   EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), run.out));
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
@@ -221,7 +224,8 @@ TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
   if (!run) GTEST_SKIP() << "no read-only mount can be made here";
   EXPECT_EQ(run->exit_code, 0);
   // The backup could not be made either: the earlier listing stays as it was.
-  EXPECT_EQ(run->err, asked("Error TERM/2014  Create error: CUST.STR", 19, "Quit, Retry, Default"));
+  EXPECT_EQ(run->err, asked("Error TERM/2014  Create error: CUST.STR", 19, "Quit, Retry, Default") +
+                          kRunEndsTheLine);
   EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), run->out));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
@@ -244,7 +248,7 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   EXPECT_TRUE(err.starts_with(report + report +
                               "\r\nError TERM/0  Print error (DOS Error 39) \r\nCalled from "))
       << err;
-  EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)")) << err;
+  EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)\r\n")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
   ASSERT_GT(whole.size(), 2048u);
   EXPECT_EQ(dir.read("CUST.STR"), whole.substr(0, 2048));
@@ -329,7 +333,7 @@ TEST(PosixFullTmpfs, QuitLeavesThePageAsFarAsTheDiskTookItAndRetryFinishesIt) {
     const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
     if (retry) {
       EXPECT_EQ(run->exit_code, 0) << run->err;
-      EXPECT_EQ(run->err, report);
+      EXPECT_EQ(run->err, report + kRunEndsTheLine);
       EXPECT_TRUE(same_listing(whole, run->out));
     } else {
       EXPECT_EQ(run->exit_code, 1);
@@ -494,7 +498,7 @@ TEST(PosixEndlessInput, AnAnswerMayBe4096BytesLong) {
                                                      "D" + std::string(length - 1, 'x') + "\n"));
     if (length == 4096) {
       EXPECT_EQ(run.exit_code, 0);
-      EXPECT_EQ(run.err, asked(message, 31, "Quit, Retry, Default"));
+      EXPECT_EQ(run.err, asked(message, 31, "Quit, Retry, Default") + kRunEndsTheLine);
       EXPECT_TRUE(same_listing(undisturbed_listing(cdx_world), run.out));
     } else {
       EXPECT_EQ(run.exit_code, 1);

@@ -164,7 +164,8 @@ TEST(PosixLinkedListFile, ALinkToAnInputIsRefusedAndNothingIsEmptied) {
         const BinaryRun run = run_binary(korvide_request(dir.path(), form.words, "D\n"));
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.err, asked("Error TERM/2014  Create error: " + form.list_file, 5,
-                                 "Quit, Retry, Default"));
+                                 "Quit, Retry, Default") +
+                               kRunEndsTheLine);
         EXPECT_TRUE(same_listing(listing, run.out));
         EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
       }
@@ -211,7 +212,8 @@ TEST(PosixBackup, OnlyEarlierListingsGiveWay) {
   const std::string dbf = customers().bytes();
   const std::string kept_note =
       "\r\nNOTE: customer.STR is replaced without a backup: customer.Bak is not an earlier "
-      "listing and is kept";
+      "listing and is kept" +
+      kRunEndsTheLine;
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;  // beside CUSTOMER.DBF/.CDX
@@ -247,7 +249,8 @@ TEST(PosixBackup, OnlyEarlierListingsGiveWay) {
        {{"customer.str", listing}, {"CUSTOMER.BAK", listing}, {"customer.bak", "mine"}},
        {"customer"},
        "\r\nNOTE: customer.STR is replaced without a backup: customer.Bak is not an earlier "
-       "listing and is kept",
+       "listing and is kept" +
+           kRunEndsTheLine,
        {"customer.str", "CUSTOMER.BAK"},
        {"CUSTOMER.CDX", "CUSTOMER.DBF", "customer.bak", "customer.str"},
        "customer.str"},
@@ -338,6 +341,8 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   TempDir logs;  // apart, so that the log is no new file beside the table
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
+  // The leak checker of a sanitizer build cannot run under ptrace.
+  request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.program = strace;
   // Under the sanitizers the leak check cannot run beneath a tracer, and
   // would end the traced program with a failure of its own.

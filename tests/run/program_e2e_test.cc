@@ -139,5 +139,27 @@ TEST(ProgramRun, FindsTheTableWhateverItsLetterCaseAndDirectory) {
   }
 }
 
+// A user's first words: the help and the version, on standard output, with
+// nothing on standard error and exit code 0.
+TEST(ProgramRun, HelpAndVersionOnStandardOutput) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"-?"}, {"/?"}, {"CUST", "--help"}, {"--version"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    TempDir dir;
+    dir.write("CUST.DBF", small_table());
+    const BinaryRun run = run_korvide(args, dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    if (args.back() == "--version") {
+      EXPECT_TRUE(run.out.starts_with("korvide ") && run.out.ends_with("\n")) << run.out;
+      EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);
+    } else {
+      EXPECT_TRUE(run.out.starts_with("Usage: korvide ")) << run.out;
+      EXPECT_TRUE(run.out.ends_with("See korvide(1).\n")) << run.out;
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"CUST.DBF"});
+  }
+}
+
 }  // namespace
 }  // namespace korvide::testing

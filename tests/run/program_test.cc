@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
+
 #include "run/usage_screen.h"
 #include "support/memory_platform.h"
 
@@ -79,6 +83,165 @@ TEST(RunProgram, LooksForTheTableByTheCutNameAfterTakingTheWords) {
     EXPECT_EQ(run_program(c.words, m.platform()), c.exit_code);
     EXPECT_EQ(m.console.bytes, c.console);
   }
+}
+
+// The colour is for a terminal that can show it: NO_COLOR set to anything
+// but nothing, or TERM=dumb, keeps every sequence away.
+TEST(RunProgram, NoColourWhereTheEnvironmentSaysSo) {
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> variables;
+    bool coloured;
+  } cases[] = {
+      {{}, true},
+      {{{"NO_COLOR", "1"}}, false},
+      {{{"NO_COLOR", "no"}}, false},  // any value counts, "no" too
+      {{{"NO_COLOR", ""}}, true},     // set but empty: as if unset
+      {{{"TERM", "dumb"}}, false},
+      {{{"TERM", "xterm-256color"}}, true},
+      {{{"TERM", "dumber"}}, true},
+      {{{"TERM", ""}}, true},
+      {{{"NO_COLOR", ""}, {"TERM", "dumb"}}, false},
+  };
+  const std::string text = "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.variables));
+    testing::MemoryPlatform t;
+    t.console.terminal = true;
+    for (const auto& [name, value] : c.variables) t.environment.set(name, value);
+    EXPECT_EQ(run_program({"nope"}, t.platform()), 3);
+    EXPECT_EQ(t.console.bytes, c.coloured ? kBrightWhite + text + kRestore : text);
+  }
+}
+
+// The design's console lines end without a line end, as the DOS prompt
+// supplied it; the run supplies it, and only then, so the shell's prompt
+// starts on a line of its own.
+TEST(RunProgram, EndsAnOpenConsoleLine) {
+  const std::string question =
+      "\r\nError TERM/2014  Create error: NODIR/OUT.TXT\r\n(DOS Error 3)"
+      "\r\nQuit, Retry, Default? ";
+  struct Case {
+    std::string what;
+    std::vector<std::string> words;
+    std::vector<std::string> answers;
+    int exit_code;
+    std::string console;
+  } cases[] = {
+      {"a listing: nothing written, nothing to end", {"CUST"}, {}, 0, ""},
+      {"the usage screen ends its line already", {}, {}, 0, testing::kUsageScreen},
+      {"so does a table's message",
+       {"nope"},
+       {},
+       3,
+       "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n"},
+      {"a question answered with Default",
+       {"CUST", "/oNODIR/OUT.TXT"},
+       {"D"},
+       0,
+       question + "\r\n"},
+      {"Quit's trace", {"CUST", "/oNODIR/OUT.TXT"}, {"Q"}, 1, "<trace>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (bool terminal : {false, true}) {
+      testing::MemoryPlatform m;
+      m.console.terminal = terminal;
+      m.files.put("CUST.DBF", small_table());
+      for (const std::string& a : c.answers) m.input.answers.push_back(a);
+      EXPECT_EQ(run_program(c.words, m.platform()), c.exit_code);
+      std::string console = m.console.bytes;
+      if (terminal) {
+        // The line end comes before the terminal's own colours are back.
+        ASSERT_TRUE(console.starts_with(kBrightWhite) && console.ends_with(kRestore)) << console;
+        console = console.substr(
+            std::string(kBrightWhite).size(),
+            console.size() - std::string(kBrightWhite).size() - std::string(kRestore).size());
+      }
+      if (c.console == "<trace>") {
+        EXPECT_TRUE(console.starts_with(question)) << console;
+        EXPECT_TRUE(std::regex_search(console, std::regex("Called from MAIN\\(\\d+\\)\r\n$")))
+            << console;
+      } else {
+        EXPECT_EQ(console, c.console);
+      }
+    }
+  }
+}
+
+// The version the build was made as, read from the project's CMake file.
+std::string project_version() {
+  std::ifstream cmake(std::string(KORVIDE_SOURCE_DIR) + "/CMakeLists.txt");
+  std::stringstream text;
+  text << cmake.rdbuf();
+  std::smatch match;
+  const std::string all = text.str();
+  if (!std::regex_search(all, match, std::regex(R"(project\(korvide VERSION ([0-9.]+))")))
+    return "?";
+  return match[1];
+}
+
+TEST(RunProgram, HelpAndVersionGoToStandardOutputWhateverElseIsGiven) {
+  const std::string version = "korvide " + project_version() + "\n";
+  ASSERT_TRUE(std::regex_match(version, std::regex("korvide [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+  struct Case {
+    std::vector<std::string> words;
+    bool help;
+  } cases[] = {
+      {{"--help"}, true},
+      {{"-h"}, true},
+      {{"-?"}, true},
+      {{"/?"}, true},
+      {{"--version"}, false},
+      // As any word: before the table, after it, among bad options.
+      {{"CUST", "--help"}, true},
+      {{"/x", "-h", "NOPE"}, true},
+      {{"NOPE", "/oOUT.TXT", "--version"}, false},
+      {{"--version", "--help"}, false},  // the first of them counts
+      {{"-?", "--version"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.words));
+    for (bool terminal : {false, true}) {
+      testing::MemoryPlatform m;
+      m.console.terminal = terminal;
+      m.files.put("CUST.DBF", small_table());
+      m.files.put("OUT.TXT", "keep");
+      EXPECT_EQ(run_program(c.words, m.platform()), 0);
+      EXPECT_EQ(m.console.bytes, "");  // no colour either
+      if (c.help) {
+        EXPECT_TRUE(m.printer.bytes.starts_with("Usage: korvide ")) << m.printer.bytes;
+      } else {
+        EXPECT_EQ(m.printer.bytes, version);
+      }
+      // Nothing else happened: no list file, no backup.
+      EXPECT_EQ(m.files.paths(), (std::vector<std::string>{"CUST.DBF", "OUT.TXT"}));
+    }
+  }
+}
+
+// Every option that exists has its line, and so has every exit code; the
+// lines fit a terminal of 80 columns.
+TEST(RunProgram, HelpNamesEveryOptionAndExitCode) {
+  testing::MemoryPlatform m;
+  ASSERT_EQ(run_program({"--help"}, m.platform()), 0);
+  const std::string help = m.printer.bytes;
+  std::vector<std::string> lines;
+  std::stringstream in(help);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_TRUE(lines.front().starts_with("Usage: korvide ")) << lines.front();
+  EXPECT_EQ(lines.back(), "See korvide(1).");
+  EXPECT_TRUE(help.ends_with("\n"));
+  EXPECT_EQ(help.find('\r'), std::string::npos);
+  for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+  auto line_starting = [&](const std::string& start) {
+    return std::count_if(lines.begin(), lines.end(),
+                         [&](const std::string& l) { return l.starts_with(start); });
+  };
+  for (const char* option : {"  /o", "  /n", "  /u", "  /j, --json", "  -h, --help", "  --version"})
+    EXPECT_EQ(line_starting(option), 1) << option;
+  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+    EXPECT_EQ(line_starting(code), 1) << code;
 }
 
 }  // namespace

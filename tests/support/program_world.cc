@@ -58,7 +58,8 @@ std::string quit_trace(const std::string& message, std::optional<int> dos_error,
   std::string text = "\r\n" + message;
   if (dos_error) text += " (DOS Error " + std::to_string(*dos_error) + ") ";
   for (const std::string& procedure : procedures) text += "\r\nCalled from " + procedure + "(n)";
-  return text;
+  // The trace ends the run, which ends the open line.
+  return text + "\r\n";
 }
 
 }  // namespace korvide::testing

@@ -16,6 +16,7 @@
 
 #include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
+#include "support/run_binary.h"
 #include "support/users_files.h"
 
 namespace korvide::testing {
@@ -67,8 +68,9 @@ std::string without_line_numbers(std::string text);
 // The failure report as the console shows it, asked `times` times.
 std::string asked(const std::string& message, std::optional<int> dos_error,
                   const std::string& choices, int times = 1);
-// What Quit writes after the question: the message and the trace, innermost
-// procedure first, lines shown as "(n)".
+// What a run ended by Quit writes after the question: the message and the
+// trace, innermost procedure first, lines shown as "(n)", then the CR LF with
+// which the run ends the open line.
 std::string quit_trace(const std::string& message, std::optional<int> dos_error,
                        const std::vector<std::string>& procedures);
 

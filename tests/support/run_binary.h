@@ -11,6 +11,10 @@
 
 namespace korvide::testing {
 
+// The CR LF with which a run ends when its last console byte was no line end
+// (a question answered with Default or Retry, say).
+inline const std::string kRunEndsTheLine = "\r\n";
+
 struct BinaryRun {
   int exit_code = -1;  // 128 + signal when the program was killed
   std::string out;     // standard output (the standard printer device)

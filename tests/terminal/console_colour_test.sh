@@ -186,6 +186,42 @@ expect_style failure_quit "Quit?" W "in bright white"
 pane_text failure_quit | grep -q '^Called from ' || fail "failure_quit: no 'Called from' trace"
 expect_run failure_quit 1
 
+# The run ends the trace's line, so the shell's prompt starts on its own.
+pane_text failure_quit | grep -qx 'RC=1' ||
+  fail "failure_quit: what follows the run does not start a line of its own"
+
+# A question answered with Default: its line is ended too.
+refused=$scratch/refused
+mkdir -p "$refused" && cp "$sample"/CUSTOMER.* "$refused"/ && rm -f "$refused"/CUSTOMER.STR
+run_case failure_default "$refused" '"$K" CUSTOMER /onodir/out.txt >printed' Default d
+expect_style failure_default "Error TERM/2014  Create error: nodir/out.txt" W "in bright white"
+pane_text failure_default | grep -qx 'RC=0' ||
+  fail "failure_default: what follows the run does not start a line of its own"
+expect_run failure_default 0
+[ -s "$refused/printed" ] || fail "failure_default: Default did not send the listing to standard output"
+
+# NO_COLOR (set and not empty) and TERM=dumb: the same texts without colour.
+for setting in NO_COLOR=1 TERM=dumb; do
+  name=plain_${setting%%=*}
+  run_case "$name" "$empty" "$setting"' "$K" NOPE'
+  expect_style "$name" "ERROR: Unable to locate file NOPE.DBF" D "in default attributes with $setting"
+  expect_run "$name" 3
+done
+run_case no_color_empty "$empty" 'NO_COLOR= "$K" NOPE'
+expect_style no_color_empty "ERROR: Unable to locate file NOPE.DBF" W "in bright white (NO_COLOR empty)"
+expect_run no_color_empty 3
+
+# Help and version at a terminal: standard output, no colour.
+run_case help "$empty" '"$K" --help 2>help.err'
+expect_style help "Usage: korvide" D "in default attributes"
+pane_text help | grep -qx 'See korvide(1).' || fail "help: no 'See korvide(1).' line"
+expect_run help 0
+[ -s "$empty/help.err" ] && fail "help: wrote to standard error: $(cat -v "$empty/help.err")"
+rm -f "$empty/help.err"
+run_case version "$empty" '"$K" --version'
+pane_text version | grep -qx 'korvide [0-9]*\.[0-9]*\.[0-9]*' || fail "version: no 'korvide X.Y.Z' line"
+expect_run version 0
+
 # Killed while the failure report waits for its key, with the terminal
 # without echo and the colour set: both come back, and the run still ends
 # by the signal (128 + its number).

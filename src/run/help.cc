@@ -1,0 +1,43 @@
+#include "run/help.h"
+
+#ifndef KORVIDE_VERSION
+#error "the build passes KORVIDE_VERSION, the project version"
+#endif
+
+namespace korvide::run {
+
+InfoRequest info_request(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word == "--help" || word == "-h" || word == "-?" || word == "/?") return InfoRequest::Help;
+    if (word == "--version") return InfoRequest::Version;
+  }
+  return InfoRequest::None;
+}
+
+std::string help_text() {
+  return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j]\n"
+         "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
+         "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
+         "\n"
+         "Options (\"-\" may stand for \"/\", the letter in either case):\n"
+         "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
+         "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*)\n"
+         "  /u           write the listing as UTF-8 text with LF line ends\n"
+         "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
+         "  -h, --help   show this help and exit\n"
+         "  --version    show the version and exit\n"
+         "\n"
+         "Exit codes:\n"
+         "  0  every table was listed (also for help, version and the usage screen)\n"
+         "  1  the failure report ended the run (Quit, or no input to answer it)\n"
+         "  2  an error on the command line\n"
+         "  3  a table file was not found\n"
+         "  4  a table is held by another program\n"
+         "With several tables, the first table that failed gives the code.\n"
+         "\n"
+         "See korvide(1).\n";
+}
+
+std::string version_text() { return std::string("korvide ") + KORVIDE_VERSION + "\n"; }
+
+}  // namespace korvide::run
