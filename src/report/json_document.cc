@@ -60,7 +60,9 @@ Json modified(const table::RunState& state) {
 // file name as the folder holds it.
 std::string found_name(platform::FileSystem& files, const std::string& opened) {
   const std::string wanted = table::upper_ascii(table::file_part(opened));
-  for (const platform::DirEntry& entry : table::DIR_LIST(files, opened)) {
+  // Asked of the file system directly: the listing's search cuts a long
+  // name, and the name here must be found whole.
+  for (const platform::DirEntry& entry : files.find(opened)) {
     if (entry.name == wanted && !entry.found_as.empty()) {
       return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
     }
