@@ -79,7 +79,7 @@ void forget_terminal_mode() { mode_saved = 0; }
 void remember_colour_undo(std::string_view undo) {
   undo_length = 0;
   const std::size_t length = std::min(undo.size(), sizeof undo_bytes - 1);
-  std::memcpy(undo_bytes, undo.data(), length);
+  if (length > 0) std::memcpy(undo_bytes, undo.data(), length);
   undo_length = static_cast<std::sig_atomic_t>(length);
   if (length > 0) install_when_needed();
 }
