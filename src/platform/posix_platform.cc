@@ -128,7 +128,8 @@ class StdinInput : public Input {
 }  // namespace
 
 StreamKind stream_kind_of(int fd) {
-  if (::fcntl(fd, F_GETFD) == -1) return StreamKind::ClosedAtStart;
+  // fstat fails on a closed descriptor (EBADF) as it does on nothing else
+  // a standard stream can be.
   struct stat st {};
   if (::fstat(fd, &st) != 0) return StreamKind::ClosedAtStart;
   if (S_ISREG(st.st_mode)) return StreamKind::RegularFile;

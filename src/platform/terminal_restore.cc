@@ -39,9 +39,15 @@ extern "C" void restore_and_end(int signal_number) {
   ::raise(signal_number);
 }
 
-}  // namespace
+bool handlers_wanted = false;
+bool handlers_installed = false;
 
-void install_terminal_restore() {
+// The handlers go in when there is first something to put back: a run that
+// never touches the terminal (a script, a pipe) makes no such system calls,
+// and a signal before then ends it as it would have anyway.
+void install_when_needed() {
+  if (!handlers_wanted || handlers_installed) return;
+  handlers_installed = true;
   for (int signal_number : kSignals) {
     struct sigaction now {};
     if (::sigaction(signal_number, nullptr, &now) != 0) continue;
@@ -54,10 +60,18 @@ void install_terminal_restore() {
   }
 }
 
+}  // namespace
+
+void install_terminal_restore() {
+  handlers_wanted = true;
+  if (mode_saved || undo_length > 0) install_when_needed();
+}
+
 void remember_terminal_mode(const termios& saved) {
   mode_saved = 0;
   saved_mode = saved;
   mode_saved = 1;
+  install_when_needed();
 }
 
 void forget_terminal_mode() { mode_saved = 0; }
@@ -65,8 +79,9 @@ void forget_terminal_mode() { mode_saved = 0; }
 void remember_colour_undo(std::string_view undo) {
   undo_length = 0;
   const std::size_t length = std::min(undo.size(), sizeof undo_bytes - 1);
-  std::memcpy(undo_bytes, undo.data(), length);
+  if (length > 0) std::memcpy(undo_bytes, undo.data(), length);
   undo_length = static_cast<std::sig_atomic_t>(length);
+  if (length > 0) install_when_needed();
 }
 
 }  // namespace korvide::platform

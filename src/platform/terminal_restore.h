@@ -11,7 +11,8 @@
 
 namespace korvide::platform {
 
-// Installs the handlers; a signal that was ignored at start stays ignored.
+// Asks for the handlers, which are installed once there is something to
+// put back; a signal that was ignored at start stays ignored.
 void install_terminal_restore();
 
 // The mode to put back on standard input, or none.

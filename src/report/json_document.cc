@@ -60,7 +60,9 @@ Json modified(const table::RunState& state) {
 // file name as the folder holds it.
 std::string found_name(platform::FileSystem& files, const std::string& opened) {
   const std::string wanted = table::upper_ascii(table::file_part(opened));
-  for (const platform::DirEntry& entry : table::DIR_LIST(files, opened)) {
+  // Asked of the file system directly: the listing's search cuts a long
+  // name, and the name here must be found whole.
+  for (const platform::DirEntry& entry : files.find(opened)) {
     if (entry.name == wanted && !entry.found_as.empty()) {
       return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
     }
@@ -105,13 +107,15 @@ Json fields_member(const std::vector<table::FieldRow>& fields) {
   return list;
 }
 
-Json orders_member(Report& r) {
+// `where` is the line of its call in STRUCTURE_DOCUMENT, which the call
+// trace names for the procedures called here.
+Json orders_member(Report& r, platform::SourceLine where = platform::SourceLine::current()) {
   Json list = Json::array();
-  const long count = INDEX_COUN(r);
+  const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
-    r.table.ORDER_SELECT(X);
-    const std::string name = r.table.ORDER_NAME();
-    const std::string key = r.table.ORDER_KEY();
+    r.table.ORDER_SELECT(X, where);
+    const std::string name = r.table.ORDER_NAME(where);
+    const std::string key = r.table.ORDER_KEY(0, where);
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
     Json order = Json::object();
     order["number"] = X;

@@ -196,7 +196,8 @@ TEST_P(FileSystemBehaviour, AReadOnlyFileOpensForReadingButIsNotWritten) {
   platform::OpenResult opened = files().open_shared(name("cust.dbf"));
   ASSERT_NE(opened.file, nullptr) << opened.dos_error;
   EXPECT_EQ(read_all(*opened.file), "table");
-  if (!world_->refuses_writes_to_read_only()) GTEST_SKIP() << "read-only marks do not bind root";
+  // An input never takes a write, and while it is open no create empties
+  // it: root, whom the read-only mark does not bind, included.
   platform::WriteResult written = opened.file->write(std::string_view("X"));
   EXPECT_EQ(written.taken, 0u);
   EXPECT_EQ(written.dos_error, 5);

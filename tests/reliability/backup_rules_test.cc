@@ -21,6 +21,7 @@ std::string replaced(const std::string& list_file, const std::string& why) {
 struct BackupCase {
   const char* what;
   WorldSetup setup;  // on top of cdx_world
+  std::optional<CallFault> fault;
   std::vector<std::string> words;
   std::vector<std::string> answers;
   int exit_code;
@@ -42,6 +43,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", table_backup);
        },
+       std::nullopt,
        {"CUST"},
        {},
        0,
@@ -55,6 +57,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("NOTES.TXT", kEarlier);
          f.put("NOTES.Bak", "my own notes");
        },
+       std::nullopt,
        {"CUST", "/oNOTES.TXT"},
        {},
        0,
@@ -68,6 +71,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("NOTES.TXT", "my notes");
          f.put("NOTES.Bak", "my older notes");
        },
+       std::nullopt,
        {"CUST", "/oNOTES.TXT"},
        {"D"},
        0,
@@ -78,6 +82,7 @@ std::vector<BackupCase> backup_cases() {
        {{"NOTES.TXT", "my notes"}, {"NOTES.Bak", "my older notes"}}},
       {"a user's text as its own backup name: Quit",
        [](MemoryFileSystem& f) { f.put("NOTES.BAK", "my notes"); },
+       std::nullopt,
        {"CUST", "/oNOTES.BAK"},
        {"Q"},
        1,
@@ -92,6 +97,7 @@ std::vector<BackupCase> backup_cases() {
          f.link("CUST.DBF", "CUST.STR");
          f.put_directory("CUST.Bak");
        },
+       std::nullopt,
        {"CUST"},
        {"R", "D"},
        0,
@@ -103,6 +109,7 @@ std::vector<BackupCase> backup_cases() {
        {}},
       {"a link to the index under its own backup name",
        [](MemoryFileSystem& f) { f.link("CUST.CDX", "LINK.BAK"); },
+       std::nullopt,
        {"CUST", "/oLINK.BAK"},
        {"D"},
        0,
@@ -112,10 +119,8 @@ std::vector<BackupCase> backup_cases() {
        {"LINK.BAK"},
        {}},
       {"the rename refused by the system",
-       [](MemoryFileSystem& f) {
-         f.put("CUST.STR", kEarlier);
-         f.faults("CUST.STR").rename_error = platform::dos::kAccessDenied;
-       },
+       [](MemoryFileSystem& f) { f.put("CUST.STR", kEarlier); },
+       CallFault{Call::Rename, "CUST.STR", 1, 0, platform::dos::kAccessDenied},
        {"CUST"},
        {},
        0,
@@ -128,8 +133,8 @@ std::vector<BackupCase> backup_cases() {
        [](MemoryFileSystem& f) {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", kEarlier + " too");
-         f.faults("CUST.Bak").erase_error = platform::dos::kAccessDenied;
        },
+       CallFault{Call::Erase, "CUST.Bak", 1, 0, platform::dos::kAccessDenied},
        {"CUST"},
        {},
        0,
@@ -143,6 +148,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", "mine");
        },
+       std::nullopt,
        {"NOPE", "/oCUST.STR"},
        {},
        3,
@@ -161,6 +167,7 @@ TEST(BackupRules, NothingButAnEarlierListingIsErasedOrEmptied) {
     ProgramWorld w;
     cdx_world(w.files());
     c.setup(w.files());
+    if (c.fault) w.calls().fail(*c.fault);
     for (const std::string& answer : c.answers) w.answer(answer);
     EXPECT_EQ(w.run(c.words), c.exit_code);
     EXPECT_EQ(w.console_text(), c.console);

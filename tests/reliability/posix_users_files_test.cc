@@ -341,6 +341,8 @@ TEST(PosixInputs, NoInputIsOpenedWithWriteAccess) {
   TempDir logs;  // apart, so that the log is no new file beside the table
   const std::string log = logs.path() + "/calls";
   BinaryRequest request = korvide_request(dir.path(), {});
+  // The leak checker of a sanitizer build cannot run under ptrace.
+  request.extra_env.push_back("ASAN_OPTIONS=detect_leaks=0");
   request.program = strace;
   // Under the sanitizers the leak check cannot run beneath a tracer, and
   // would end the traced program with a failure of its own.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -252,6 +253,14 @@ TEST(JsonDocument, NamesAsFoundOnDisk) {
   EXPECT_EQ(document["table"]["memo"], "data/Sales.fpt");
   EXPECT_EQ(document["table"]["alias"], "SALES");
   EXPECT_EQ(document["orders"][0]["file"], "data/Sales.Cdx");
+
+  // A name longer than the listing's search takes is found whole.
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "Long";
+  ProgramWorld long_world;
+  long_world.files().put(long_name + ".Dbf", DbfBuilder().field("F", 'C', 1).bytes());
+  ASSERT_EQ(long_world.run({platform::upper_ascii(long_name), "/j"}), 0) << long_world.console();
+  EXPECT_EQ(only_line(long_world.printer())["table"]["file"], long_name + ".Dbf");
 }
 
 // The header's own figures: the date of the last update (null when its

@@ -11,6 +11,7 @@
 #include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "platform/failure_report.h"
+#include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
 
 namespace korvide::run {
@@ -154,12 +155,17 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
     const char* what;
     std::string list_file;
     Files before;
-    std::function<void(MemoryFileSystem&)> fault;
+    std::function<void(MemoryFileSystem&, testing::ForwardingFileSystem&)> fault;
     Files after;
     bool keep_existing;
     std::optional<std::string> notice;
   };
-  const auto none = [](MemoryFileSystem&) {};
+  const auto none = [](MemoryFileSystem&, testing::ForwardingFileSystem&) {};
+  const auto refuse = [](testing::Call call, const char* name) {
+    return [=](MemoryFileSystem&, testing::ForwardingFileSystem& calls) {
+      calls.fail({call, name, 1, 0, 5});
+    };
+  };
   const std::string replaced = "NOTE: CUST.STR is replaced without a backup: ";
   const Case cases[] = {
       {"an empty older backup",
@@ -221,28 +227,28 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
       {"the rename refused",
        "CUST.STR",
        {{"CUST.STR", kOld}},
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").rename_error = 5; },
+       refuse(testing::Call::Rename, "CUST.STR"),
        {{"CUST.STR", kOld}},
        false,
        replaced + "it cannot be renamed to CUST.Bak"},
       {"the rename refused, the list file no listing",
        "CUST.STR",
        {{"CUST.STR", "mine"}},
-       [](MemoryFileSystem& f) { f.faults("CUST.Bak").rename_error = 5; },
+       refuse(testing::Call::Rename, "CUST.STR"),
        {{"CUST.STR", "mine"}},
        true,
        std::nullopt},
       {"a directory under the backup name",
        "CUST.STR",
        {{"CUST.STR", kOld}},
-       [](MemoryFileSystem& f) { f.put_directory("CUST.Bak"); },
+       [](MemoryFileSystem& f, testing::ForwardingFileSystem&) { f.put_directory("CUST.Bak"); },
        {{"CUST.STR", kOld}},
        false,
        replaced + "it cannot be renamed to CUST.Bak"},
       {"an older backup that cannot be erased",
        "CUST.STR",
        {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}},
-       [](MemoryFileSystem& f) { f.faults("CUST.Bak").erase_error = 5; },
+       refuse(testing::Call::Erase, "CUST.Bak"),
        {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}},
        false,
        replaced + "the older backup CUST.Bak cannot be erased"},
@@ -264,9 +270,10 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     MemoryFileSystem files;
+    testing::ForwardingFileSystem calls(files);
     for (const auto& [path, bytes] : c.before) files.put(path, bytes);
-    c.fault(files);
-    const ListFileBackup backup = CHECK_LIST(with_list_file(c.list_file), files);
+    c.fault(files, calls);
+    const ListFileBackup backup = CHECK_LIST(with_list_file(c.list_file), calls);
     EXPECT_EQ(all_files(files), c.after);
     EXPECT_EQ(backup.keep_existing, c.keep_existing);
     EXPECT_EQ(backup.notice, c.notice);

@@ -347,12 +347,7 @@ OpenResult MemoryFileSystem::open_device(const std::string& path) {
 
 int MemoryFileSystem::erase(const std::string& name) {
   Path path = Path::of(name);
-  int error = 0;
-  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->erase_error) {
-    error = faults->erase_error;
-  } else if (!impl_->find_entry(path)) {
-    error = impl_->missing_error(path);
-  }
+  int error = impl_->find_entry(path) ? 0 : impl_->missing_error(path);
   if (!error) impl_->files.erase(path.key());
   impl_->record(FileEvent::Kind::Erase, name, error);
   return error;
@@ -362,13 +357,7 @@ int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
   Path source = Path::of(from);
   Path target = Path::of(to);
   int error = 0;
-  const FileFaults* source_faults = impl_->faults_of(source.key());
-  const FileFaults* target_faults = impl_->faults_of(target.key());
-  if (source_faults && source_faults->rename_error) {
-    error = source_faults->rename_error;
-  } else if (target_faults && target_faults->rename_error) {
-    error = target_faults->rename_error;
-  } else if (!impl_->find_entry(source)) {
+  if (!impl_->find_entry(source)) {
     error = impl_->missing_error(source);
   } else if (target.parts.empty()) {
     error = dos::kFileNotFound;

@@ -2,7 +2,7 @@
 // rather than the host's (case-insensitive names, upper-case names handed
 // out, hidden files invisible, rename never replaces, inputs open for
 // reading only, no create empties an open input), lets a file be held by
-// another program or fail on open, create, write, erase or rename, and
+// another program or fail on open, create or write, and
 // records every open, create, write, rename and erase.
 // Single calls of any kind are failed by the forwarding file system the
 // platform reaches it through.
@@ -36,8 +36,6 @@ struct FileEvent {
 struct FileFaults {
   int open_error = 0;                      // DOS error returned by open_shared (32 = held)
   int create_error = 0;                    // DOS error returned by create and open_device
-  int erase_error = 0;                     // DOS error returned by erase
-  int rename_error = 0;                    // DOS error of a rename from or to this name
   std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
   int write_error = 39;                    // error of a write that hits the limit
 };
