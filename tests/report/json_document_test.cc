@@ -385,5 +385,42 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   EXPECT_EQ(document["table"]["memo"], "T.FPT");
 }
 
+// The type names follow the table's kind as the listing's do: "B" is a
+// double in a Visual FoxPro table and binary data in the others, and a
+// Visual FoxPro memo field keeps its width of 4.
+TEST(JsonDocument, TypeNamesByTableKind) {
+  struct Case {
+    std::uint8_t version;
+    const char* kind;
+    const char* fields;
+  } cases[] = {
+      {0x30, "Visual FoxPro", R"js([
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+      ])js"},
+      {0x03, "dBASE III, no memo", R"js([
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+      ])js"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ProgramWorld world;
+    world.files().put("T.DBF", DbfBuilder()
+                                   .version(c.version)
+                                   .field("RATIO", 'B', 8)
+                                   .field("NOTES", 'M', 4)
+                                   .field("_NullFlags", '0', 1)
+                                   .bytes());
+    ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+    const json document = only_line(world.printer());
+    EXPECT_EQ(document["fields"], json::parse(c.fields));
+    EXPECT_EQ(document["table"]["kind"], c.kind);
+    EXPECT_EQ(document["table"]["memo"], nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace korvide::testing
