@@ -60,7 +60,9 @@ Json modified(const table::RunState& state) {
 // file name as the folder holds it.
 std::string found_name(platform::FileSystem& files, const std::string& opened) {
   const std::string wanted = table::upper_ascii(table::file_part(opened));
-  for (const platform::DirEntry& entry : table::DIR_LIST(files, opened)) {
+  // Asked of the file system directly: the listing's search cuts a long
+  // name, and the name here must be found whole.
+  for (const platform::DirEntry& entry : files.find(opened)) {
     if (entry.name == wanted && !entry.found_as.empty()) {
       return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
     }
@@ -88,7 +90,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   return table;
 }
 
-Json fields_member(const std::vector<table::FieldRow>& fields) {
+// `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
+Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -97,7 +100,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields) {
     row["number"] = ++number;
     row["name"] = text::utf8_from_cp437(field.name);
     row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(FIELD_TYPE(type));
+    row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
     row["width"] = field.width;
     row["decimals"] = field.decimals;
     list.push_back(std::move(row));
@@ -105,13 +108,15 @@ Json fields_member(const std::vector<table::FieldRow>& fields) {
   return list;
 }
 
-Json orders_member(Report& r) {
+// `where` is the line of its call in STRUCTURE_DOCUMENT, which the call
+// trace names for the procedures called here.
+Json orders_member(Report& r, platform::SourceLine where = platform::SourceLine::current()) {
   Json list = Json::array();
-  const long count = INDEX_COUN(r);
+  const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
-    r.table.ORDER_SELECT(X);
-    const std::string name = r.table.ORDER_NAME();
-    const std::string key = r.table.ORDER_KEY();
+    r.table.ORDER_SELECT(X, where);
+    const std::string name = r.table.ORDER_NAME(where);
+    const std::string key = r.table.ORDER_KEY(0, where);
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
     Json order = Json::object();
     order["number"] = X;
@@ -140,7 +145,9 @@ std::string STRUCTURE_DOCUMENT(Report& r, platform::SourceLine called_from) {
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
-  document["fields"] = fields_member(*s.ASTRUCTURE);
+  const std::optional<table::TableKind> kind =
+      detail ? table::table_kind(detail->header.version) : std::nullopt;
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind && kind->visual);
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.

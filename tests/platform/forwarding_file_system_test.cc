@@ -251,13 +251,8 @@ TEST_P(ForwardingFileSystemTest, LetsATestStepInAndChangeWhatACallGives) {
                 found.end());
   };
   // A file that claims a length of its own.
-  class Claimed : public ForwardingFile {
-   public:
-    using ForwardingFile::ForwardingFile;
-    std::uint64_t size() override { return 3; }
-  };
   calls.files().on_open = [](const std::string&, std::unique_ptr<platform::File> file) {
-    return std::unique_ptr<platform::File>(std::make_unique<Claimed>(std::move(file)));
+    return std::unique_ptr<platform::File>(std::make_unique<ClaimedSizeFile>(std::move(file), 3));
   };
   calls.files().fail({Call::Read, "A.TXT", 2, 1, 0, 1});
   EXPECT_EQ(calls.find("*.TXT"), "[A.TXT]");

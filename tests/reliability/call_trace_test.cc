@@ -91,7 +91,19 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
     WorldSetup setup;
     std::function<void(ProgramWorld&)> disturb;
     std::vector<Frame> trace;
+    std::vector<std::string> words = {"CUST"};
+    std::vector<const char*> answers = {"Q"};
   };
+  // The table cannot be opened and Default goes on without it: the next
+  // question of the work area is the one answered with Quit.
+  const auto table_refused = [](ProgramWorld& w) {
+    w.calls().fail({Call::Open, "CUST.DBF", 1, 0, 5});
+  };
+  const auto table_only = [](MemoryFileSystem& files) { customers().put(files, "CUST"); };
+  const Frame order_key_unused{"ORDER_KEY", "table/work_area.cc",
+                               "std::string WorkArea::ORDER_KEY(", "s.not_in_use();"};
+  const Frame index_count{"INDEX_COUN", "report/index_section.cc", "long INDEX_COUN(",
+                          "r.table.ORDER_KEY("};
   const std::size_t summary_at = offset_in_listing(cdx_world, "# of Records");
   const std::size_t field_at = offset_in_listing(cdx_world, "NAME");
   const std::size_t key_at = offset_in_listing(cdx_world, "Upper(Name)");
@@ -159,14 +171,39 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
          "framed_row(r.table.ORDER_NAME()"},
         at(kListDbf, "PRINT_INDE(r);"),
         kMainLists}},
+      {"no table is open when the structural index is attached",
+       cdx_world,
+       table_refused,
+       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.not_in_use();"},
+        at(kAttaches, "table.ORDER_ADD(dbf"),
+        kMainOpens},
+       {"CUST"},
+       {"D", "Q"}},
+      {"no table is open when the listing counts the orders",
+       table_only,
+       table_refused,
+       {order_key_unused, index_count, at(kListDbf, "INDEX_COUN(r);"), kMainLists},
+       {"CUST"},
+       {"D", "Q"}},
+      {"no table is open when the document counts the orders",
+       table_only,
+       table_refused,
+       {order_key_unused,
+        index_count,
+        {"STRUCTURE_DOCUMENT", "report/json_document.cc", "std::string STRUCTURE_DOCUMENT(",
+         "orders_member(r)"},
+        {"LIST_JSON", "report/json_document.cc", "void LIST_JSON(", "STRUCTURE_DOCUMENT(r)"},
+        at(kMainLists, "report::LIST_JSON(")},
+       {"CUST", "--json"},
+       {"D", "Q"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     c.setup(w.files());
     if (c.disturb) c.disturb(w);
-    w.answers({"Q"});
-    EXPECT_EQ(w.run({"CUST"}), 1);
+    for (const char* answer : c.answers) w.answer(answer);
+    EXPECT_EQ(w.run(c.words), 1);
     EXPECT_EQ(trace_of(w.console()), expected_trace(c.trace) + kRunEndsTheLine) << w.console();
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -252,6 +253,14 @@ TEST(JsonDocument, NamesAsFoundOnDisk) {
   EXPECT_EQ(document["table"]["memo"], "data/Sales.fpt");
   EXPECT_EQ(document["table"]["alias"], "SALES");
   EXPECT_EQ(document["orders"][0]["file"], "data/Sales.Cdx");
+
+  // A name longer than the listing's search takes is found whole.
+  std::string long_name;
+  for (int i = 0; i < 20; ++i) long_name += "Long";
+  ProgramWorld long_world;
+  long_world.files().put(long_name + ".Dbf", DbfBuilder().field("F", 'C', 1).bytes());
+  ASSERT_EQ(long_world.run({platform::upper_ascii(long_name), "/j"}), 0) << long_world.console();
+  EXPECT_EQ(only_line(long_world.printer())["table"]["file"], long_name + ".Dbf");
 }
 
 // The header's own figures: the date of the last update (null when its
@@ -374,6 +383,43 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   EXPECT_EQ(document["orders"], json::array());
   EXPECT_EQ(document["table"]["kind"], "FoxPro 2 with memo");
   EXPECT_EQ(document["table"]["memo"], "T.FPT");
+}
+
+// The type names follow the table's kind as the listing's do: "B" is a
+// double in a Visual FoxPro table and binary data in the others, and a
+// Visual FoxPro memo field keeps its width of 4.
+TEST(JsonDocument, TypeNamesByTableKind) {
+  struct Case {
+    std::uint8_t version;
+    const char* kind;
+    const char* fields;
+  } cases[] = {
+      {0x30, "Visual FoxPro", R"js([
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+      ])js"},
+      {0x03, "dBASE III, no memo", R"js([
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+      ])js"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ProgramWorld world;
+    world.files().put("T.DBF", DbfBuilder()
+                                   .version(c.version)
+                                   .field("RATIO", 'B', 8)
+                                   .field("NOTES", 'M', 4)
+                                   .field("_NullFlags", '0', 1)
+                                   .bytes());
+    ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+    const json document = only_line(world.printer());
+    EXPECT_EQ(document["fields"], json::parse(c.fields));
+    EXPECT_EQ(document["table"]["kind"], c.kind);
+    EXPECT_EQ(document["table"]["memo"], nullptr);
+  }
 }
 
 }  // namespace
