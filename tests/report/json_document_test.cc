@@ -171,6 +171,16 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
       << world.console();
   EXPECT_EQ(only_line(world.printer()), kSampleDocument);
 
+  // Default on a table that cannot be opened leaves none: the document
+  // says so, as the listing shows an empty table.
+  ProgramWorld refused;
+  put_sample(refused.files());
+  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.answers({"D", "D", "D", "D", "D", "D"});
+  ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
+  EXPECT_EQ(only_line(refused.printer()),
+            R"js({"korvide": 1, "table": null, "fields": [], "orders": []})js"_json);
+
   ProgramWorld full;
   put_sample(full.files());
   full.files().faults("OUT.TXT").write_limit = 100;
