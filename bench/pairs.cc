@@ -16,9 +16,13 @@
 // Lines starting with "#" and empty lines are skipped. Standard error, and
 // unless redirected standard output, of the commands go to /dev/null; a command that does not
 // exit with 0 (or its CODE) stops the measurement. --tsv also writes the figures as
-// "run LABEL MEDIAN_US RATIO Q25 Q75" and "pair A B RATIO Q25 Q75" lines.
+// "run LABEL MEDIAN_US RATIO Q25 Q75" and "pair A B RATIO Q25 Q75" lines, each
+// followed by the same four figures for the processor time the command used
+// (user and system, from wait4): on a machine loaded by other work the wall
+// time is mostly waiting for a processor, the processor time much less so.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,6 +49,7 @@ struct Command {
   std::string out = "/dev/null";  // standard output, relative to the directory
   int exit_code = 0;              // the exit code of a run that went as it should
   std::vector<double> micros;     // one per measured round
+  std::vector<double> cpu;        // processor time of each of those runs
 };
 
 struct Pair {
@@ -66,8 +71,9 @@ double now_micros() {
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
-// Wall time of one run in microseconds, spawn and wait included; -1 on failure.
-double run_once(const Command& command) {
+// Wall time of one run in microseconds, spawn and wait included, and the
+// processor time the run used; -1 on failure.
+double run_once(const Command& command, double& cpu) {
   std::vector<char*> argv;
   for (const std::string& word : command.words) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
@@ -86,8 +92,11 @@ double run_once(const Command& command) {
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return -1;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid) return -1;
   const double elapsed = now_micros() - start;
+  cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 +
+        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != command.exit_code) return -1;
   return elapsed;
 }
@@ -105,10 +114,10 @@ double quantile(std::vector<double> values, double q) {
   return values[static_cast<std::size_t>(q * static_cast<double>(values.size() - 1) + 0.5)];
 }
 
-std::vector<double> ratios(const Command& a, const Command& b) {
+std::vector<double> ratios(const std::vector<double>& a, const std::vector<double>& b) {
   std::vector<double> out;
-  for (std::size_t i = 0; i < a.micros.size() && i < b.micros.size(); ++i) {
-    out.push_back(a.micros[i] / b.micros[i]);
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (b[i] > 0) out.push_back(a[i] / b[i]);
   }
   return out;
 }
@@ -187,38 +196,52 @@ int main(int argc, char** argv) {
     std::shuffle(order.begin(), order.end(), shuffler);
     for (std::size_t k : order) {
       Command& c = commands[k];
-      const double micros = run_once(c);
+      double cpu = 0;
+      const double micros = run_once(c, cpu);
       if (micros < 0) {
         std::fprintf(stderr, "korvide_pairs: %s failed (in %s)\n", c.label.c_str(),
                      c.directory.c_str());
         return 1;
       }
-      if (round >= 0) c.micros.push_back(micros);
+      if (round >= 0) {
+        c.micros.push_back(micros);
+        c.cpu.push_back(cpu);
+      }
     }
   }
 
   std::ofstream tsv;
   if (!tsv_path.empty()) tsv.open(tsv_path, std::ios::trunc);
   const Command& base = commands.front();
-  std::printf("%-28s %10s %10s %18s\n", "command", "median us", "ratio", "ratio q25..q75");
+  std::printf("%-28s %10s %10s %18s %10s %10s %18s\n", "command", "median us", "ratio",
+              "ratio q25..q75", "cpu us", "cpu ratio", "cpu q25..q75");
   for (const Command& c : commands) {
-    const std::vector<double> r = ratios(c, base);
-    std::printf("%-28s %10.0f %10.3f %8.3f..%-8.3f\n", c.label.c_str(), median(c.micros), median(r),
-                quantile(r, 0.25), quantile(r, 0.75));
+    const std::vector<double> r = ratios(c.micros, base.micros);
+    const std::vector<double> rc = ratios(c.cpu, base.cpu);
+    std::printf("%-28s %10.0f %10.3f %8.3f..%-8.3f %10.0f %10.3f %8.3f..%-8.3f\n", c.label.c_str(),
+                median(c.micros), median(r), quantile(r, 0.25), quantile(r, 0.75), median(c.cpu),
+                median(rc), quantile(rc, 0.25), quantile(rc, 0.75));
     if (tsv.is_open()) {
       tsv << "run\t" << c.label << "\t" << median(c.micros) << "\t" << median(r) << "\t"
-          << quantile(r, 0.25) << "\t" << quantile(r, 0.75) << "\n";
+          << quantile(r, 0.25) << "\t" << quantile(r, 0.75) << "\t" << median(c.cpu) << "\t"
+          << median(rc) << "\t" << quantile(rc, 0.25) << "\t" << quantile(rc, 0.75) << "\n";
     }
   }
-  if (!pairs.empty()) std::printf("\n%-44s %10s %18s\n", "paired", "ratio", "ratio q25..q75");
+  if (!pairs.empty()) {
+    std::printf("\n%-44s %10s %18s %10s %18s\n", "paired", "ratio", "ratio q25..q75", "cpu ratio",
+                "cpu q25..q75");
+  }
   for (const Pair& p : pairs) {
-    const std::vector<double> r = ratios(*by_label[p.a], *by_label[p.b]);
+    const std::vector<double> r = ratios(by_label[p.a]->micros, by_label[p.b]->micros);
+    const std::vector<double> rc = ratios(by_label[p.a]->cpu, by_label[p.b]->cpu);
     const std::string name = p.a + " / " + p.b;
-    std::printf("%-44s %10.3f %8.3f..%-8.3f\n", name.c_str(), median(r), quantile(r, 0.25),
-                quantile(r, 0.75));
+    std::printf("%-44s %10.3f %8.3f..%-8.3f %10.3f %8.3f..%-8.3f\n", name.c_str(), median(r),
+                quantile(r, 0.25), quantile(r, 0.75), median(rc), quantile(rc, 0.25),
+                quantile(rc, 0.75));
     if (tsv.is_open()) {
       tsv << "pair\t" << p.a << "\t" << p.b << "\t" << median(r) << "\t" << quantile(r, 0.25)
-          << "\t" << quantile(r, 0.75) << "\n";
+          << "\t" << quantile(r, 0.75) << "\t" << median(rc) << "\t" << quantile(rc, 0.25) << "\t"
+          << quantile(rc, 0.75) << "\n";
     }
   }
   if (tsv.is_open() && !tsv) {

@@ -186,18 +186,19 @@ fi
 field() {  # field FILE KEY: the value of a "KEY<TAB>value" line of a summary
   awk -F'\t' -v k="$2" '$1 == k {print $2}' "$1"
 }
-timing() {  # timing LABEL COLUMN: 3 = median us, 4 = ratio to /bin/true
+timing() {  # timing LABEL COLUMN: 3 = median us, 4 = ratio to /bin/true, 7 = processor us
   awk -F'\t' -v l="$1" -v c="$2" '$1 == "run" && $2 == l {print $c}' "$DATA/pairs.tsv"
 }
-paired() {  # paired A B: median ratio A / B over the rounds, with its quartiles
-  awk -F'\t' -v a="$1" -v b="$2" \
-    '$1 == "pair" && $2 == a && $3 == b {printf "%.3f (q25..q75 %.3f..%.3f)", $4, $5, $6}' "$DATA/pairs.tsv"
+paired() {  # paired A B: median ratio A / B over the rounds, with its quartiles; wall, then processor
+  awk -F'\t' -v a="$1" -v b="$2" '$1 == "pair" && $2 == a && $3 == b {
+      printf "%.3f (%.3f..%.3f)  cpu %.3f (%.3f..%.3f)", $4, $5, $6, $7, $8, $9}' "$DATA/pairs.tsv"
 }
 folder_reads() {  # folder_reads KEY: the folders a traced command opened for reading
   grep -c 'O_DIRECTORY' "$DATA/strace/$1.trace" || true
 }
-ratio_of() {
-  awk -F'\t' -v a="$1" -v b="$2" '$1 == "pair" && $2 == a && $3 == b {print $4}' "$DATA/pairs.tsv"
+ratio_of() {  # ratio_of A B [COLUMN]: 4 = wall time (the default), 7 = processor time
+  awk -F'\t' -v a="$1" -v b="$2" -v c="${3:-4}" '$1 == "pair" && $2 == a && $3 == b {print $c}' \
+    "$DATA/pairs.tsv"
 }
 reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   awk -F'\t' '$1 == "input" {
@@ -217,27 +218,28 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo "rounds: $ROUNDS (each command once per round, order shuffled; ratios per round, then medians)"
   echo "/bin/true: $(timing true 3 | cut -d. -f1) us median"
   echo
-  printf '%-20s %-12s %9s %8s %8s %8s %8s %7s %7s  %s\n' case command "time us" "x true" "peak KB" \
-    "all sc" syscalls writes folders "bytes read"
+  printf '%-20s %-12s %9s %8s %7s %8s %8s %8s %7s %7s  %s\n' case command "time us" "x true" \
+    "cpu us" "peak KB" "all sc" syscalls writes folders "bytes read"
   for c in "${COMMANDS[@]}"; do
     IFS='|' read -r label dir words out inputs rc <<<"$c"
     key=${label//[:+]/_}
     sum=$DATA/strace/$key.sum
     other=$(field "$sum" other_syscalls)
     writes=$(field "$sum" listing_writes)
-    printf '%-20s %-12s %9.0f %8.3f %8s %8s %8s %7s %7s  %s\n' "${label%%:*}" "${label#*:}" \
-      "$(timing "$label" 3)" "$(timing "$label" 4)" "$(cat "$DATA/mem/$key.kb")" \
+    printf '%-20s %-12s %9.0f %8.3f %7.0f %8s %8s %8s %7s %7s  %s\n' "${label%%:*}" "${label#*:}" \
+      "$(timing "$label" 3)" "$(timing "$label" 4)" "$(timing "$label" 7)" "$(cat "$DATA/mem/$key.kb")" \
       "$((other + ${writes:-0}))" "$other" "$writes" "$(folder_reads "$key")" "$(reads "$sum")"
     case "$label" in
       notfound:* | usage:*) ;;
       *:korvide)
         w=${label%:korvide}:writes-only
-        printf '%-20s %-12s %9.0f %8.3f\n' "${label%%:*}" writes-only "$(timing "$w" 3)" "$(timing "$w" 4)"
+        printf '%-20s %-12s %9.0f %8.3f %7.0f\n' "${label%%:*}" writes-only "$(timing "$w" 3)" \
+          "$(timing "$w" 4)" "$(timing "$w" 7)"
         ;;
     esac
   done
-  printf '%-20s %-12s %9.0f %8.3f\n' sample "dbview>file" "$(timing 'sample:dbview>file' 3)" \
-    "$(timing 'sample:dbview>file' 4)"
+  printf '%-20s %-12s %9.0f %8.3f %7.0f\n' sample "dbview>file" "$(timing 'sample:dbview>file' 3)" \
+    "$(timing 'sample:dbview>file' 4)" "$(timing 'sample:dbview>file' 7)"
   echo
   echo "all sc: every system call of the process, execve included. syscalls: all but the listing's"
   echo "  own writes (korvide: writes to its list file; the others: to standard output, /dev/null)."
@@ -247,7 +249,8 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo "notfound: korvide NOPE (no such table, exit code 3); usage: korvide alone (the usage"
   echo "  screen); hello: a static C program that writes one line."
   echo
-  echo "paired ratios (median of per-round ratios):"
+  echo "paired ratios (median of per-round ratios, quartiles in brackets; wall time, then processor"
+  echo "time, user and system, of the process):"
   for p in $PAIRS; do
     printf '  %-44s %s\n' "${p%%,*} / ${p#*,}" "$(paired "${p%%,*}" "${p#*,}")"
   done
@@ -271,10 +274,11 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
 
   echo "targets:"
   verdict() { awk -v x="$1" -v lim="$2" 'BEGIN {print (x <= lim) ? "holds" : "misses"}'; }
-  target() {  # target A B LIMIT TEXT
-    local r
+  target() {  # target A B LIMIT TEXT: the wall-time ratio, then the processor-time one
+    local r c
     r=$(ratio_of "$1" "$2")
-    echo "  $4 <= $3: $r, $(verdict "$r" "$3")"
+    c=$(ratio_of "$1" "$2" 7)
+    echo "  $4 <= $3: $r, $(verdict "$r" "$3"); processor time $c, $(verdict "$c" "$3")"
   }
   target sample:korvide sample:dbview 0.95 "sample, korvide / dbview"
   target sample:korvide sample:dbfinfo 0.95 "sample, korvide / dbfinfo"
@@ -284,11 +288,10 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
     "$(verdict "$(folder_reads files10k_korvide)" 1)"
   target fields2046+tags300:korvide sample:korvide 3 "2,046 fields with 300 tags / sample"
   for big in dbf1g cdx1g; do
-    r=$(ratio_of "$big:korvide" sample:korvide)
+    target "$big:korvide" sample:korvide 1.10 "$big time / sample time"
     m=$(awk -v a="$(cat "$DATA/mem/${big}_korvide.kb")" -v b="$(cat "$DATA/mem/sample_korvide.kb")" \
       'BEGIN {printf "%.3f", a / b}')
-    echo "  $big time / sample time <= 1.10: $r, $(verdict "$r" 1.10);" \
-      "peak memory ratio $m, $(verdict "$m" 1.10)"
+    echo "  $big peak memory / sample peak memory <= 1.10: $m, $(verdict "$m" 1.10)"
   done
   sum=$DATA/strace/sample_korvide.sum
   all=$(($(field "$sum" other_syscalls) + $(field "$sum" listing_writes)))

@@ -14,9 +14,12 @@ constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 bool same_frames(std::span<const platform::CallTrace::Frame> a,
                  std::span<const platform::CallTrace::Frame> b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
-    return x.procedure == y.procedure && x.line == y.line;
-  });
+  if (a.size() != b.size()) return false;
+  // Innermost first: that is where traces of neighbouring pieces differ.
+  for (std::size_t i = a.size(); i-- > 0;) {
+    if (a[i].line != b[i].line || a[i].procedure != b[i].procedure) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -33,17 +36,25 @@ void GatheredOutput::add(std::string_view bytes, platform::SourceLine where) {
   if (bytes.empty()) return;
   if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
   const std::vector<platform::CallTrace::Frame>& now = report_.trace().frames();
-  // Pieces put by one procedure standing at one line share their trace.
-  std::size_t begin = frames_.size();
+  bytes_.append(bytes);
   if (!pieces_.empty()) {
-    const Piece& last = pieces_.back();
+    Piece& last = pieces_.back();
     std::span<const platform::CallTrace::Frame> before(frames_.data() + last.frames_begin,
                                                        last.frames_end - last.frames_begin);
-    if (same_frames(before, now)) begin = last.frames_begin;
+    if (same_frames(before, now)) {
+      // Put from the same place with the same trace: a failure in either
+      // piece is reported alike, so one record serves both.
+      if (last.where.line() == where.line()) {
+        last.end = bytes_.size();
+        return;
+      }
+      pieces_.push_back({bytes_.size(), last.frames_begin, last.frames_end, where});
+      return;
+    }
   }
-  if (begin == frames_.size()) frames_.insert(frames_.end(), now.begin(), now.end());
-  bytes_.append(bytes);
-  pieces_.push_back({bytes_.size(), begin, begin + now.size(), where});
+  const std::size_t begin = frames_.size();
+  frames_.insert(frames_.end(), now.begin(), now.end());
+  pieces_.push_back({bytes_.size(), begin, frames_.size(), where});
 }
 
 void GatheredOutput::line_ended() {

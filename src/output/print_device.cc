@@ -86,9 +86,14 @@ struct PrintDevice::State {
                : Unit::Page;
   }
 
-  // The piece joins the page (or line) on its way to the destination.
+  // The piece joins the page (or line) on its way to the destination, which
+  // is chosen anew after each LIST_FILE_OPEN.
+  bool destination_chosen = false;
   void put_bytes(std::string_view piece, platform::SourceLine where) {
-    gathered.set_destination(destination(), unit());
+    if (!destination_chosen) {
+      gathered.set_destination(destination(), unit());
+      destination_chosen = true;
+    }
     gathered.add(piece, where);
   }
 
@@ -149,6 +154,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
   State& s = *state_;
   s.gathered.hand_over();  // the last list file gets its listing before it is closed
   s.list_file.reset();
+  s.destination_chosen = false;
   s.list_setting = name;
   if (s.list_setting.empty()) return;
 
@@ -206,6 +212,8 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
 void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, platform::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->put_bytes(bytes, where);
+  // A terminal or a device gets a document's line as soon as it is whole.
+  if (!bytes.empty() && bytes.back() == '\n') state_->gathered.line_ended();
 }
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }

@@ -90,7 +90,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   return table;
 }
 
-Json fields_member(const std::vector<table::FieldRow>& fields) {
+// `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
+Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -99,7 +100,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields) {
     row["number"] = ++number;
     row["name"] = text::utf8_from_cp437(field.name);
     row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(FIELD_TYPE(type));
+    row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
     row["width"] = field.width;
     row["decimals"] = field.decimals;
     list.push_back(std::move(row));
@@ -144,7 +145,9 @@ std::string STRUCTURE_DOCUMENT(Report& r, platform::SourceLine called_from) {
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
-  document["fields"] = fields_member(*s.ASTRUCTURE);
+  const std::optional<table::TableKind> kind =
+      detail ? table::table_kind(detail->header.version) : std::nullopt;
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind && kind->visual);
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
