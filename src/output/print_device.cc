@@ -212,6 +212,8 @@ void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long nu
 void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, platform::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->put_bytes(bytes, where);
+  // A terminal or a device gets a document's line as soon as it is whole.
+  if (!bytes.empty() && bytes.back() == '\n') state_->gathered.line_ended();
 }
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }

@@ -17,6 +17,7 @@
 #include "support/independent_readers.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/sample_document.h"
 #include "support/temp_dir.h"
 
 namespace korvide::testing {
@@ -104,27 +105,8 @@ TEST(RealTableDocuments, SampleTableByItsPath) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(dir.names(), std::vector<std::string>{"examples"});  // no list file
   ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
-  json document = json::parse(run.out);
-  EXPECT_EQ(document["table"]["modified"], modified_utc(dir / "examples/CUSTOMER.DBF"));
-  document["table"].erase("modified");
-  EXPECT_EQ(document, R"js({
-    "korvide": 1,
-    "table": {"file": "examples/CUSTOMER.DBF", "alias": "CUSTOMER", "version": 3,
-              "kind": "dBASE III, no memo", "memo": null, "last_update": "1996-03-15",
-              "code_page": 0, "records": 1234, "records_in_header": 1234,
-              "header_size": 194, "record_size": 56},
-    "fields": [
-      {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0},
-      {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0},
-      {"number": 3, "name": "BALANCE", "type": "N", "type_name": "Number", "width": 10, "decimals": 2},
-      {"number": 4, "name": "SINCE", "type": "D", "type_name": "Date", "width": 8, "decimals": 0},
-      {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0}],
-    "orders": [
-      {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno", "for": null,
-       "unique": false, "descending": false, "file": "examples/CUSTOMER.CDX", "index_kind": "CDX"},
-      {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)", "for": null,
-       "unique": false, "descending": false, "file": "examples/CUSTOMER.CDX", "index_kind": "CDX"}]
-  })js"_json);
+  const json document = json::parse(run.out);
+  EXPECT_EQ(document, sample_document("examples/", modified_utc(dir / "examples/CUSTOMER.DBF")));
 }
 
 TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {

@@ -182,6 +182,33 @@ TEST(PrintDevice, PagesForFilesAndPipesLinesForTerminalsAndDevices) {
   }
 }
 
+// A document (the JSON lines) goes out as its bytes in the text form too,
+// leaves the print position where it was, and reaches a terminal a whole
+// line at a time; a pipe gets the lines gathered.
+TEST(PrintDevice, ADocumentGoesOutAsItIs) {
+  using platform::StreamKind;
+  const std::string first = "{\"name\":\"\xC3\x9C\\r\\u001a\"}\n";
+  const std::string second = "{\"n\":2}\n";
+  for (const StreamKind kind : {StreamKind::Pipe, StreamKind::Terminal}) {
+    for (const bool text_form : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(kind) * 2 + text_form);
+      Rig rig;
+      rig.platform.printer_kind = kind;
+      rig.device.set_text_form(text_form);
+      rig.device.WRITE_DOCUMENT(first);
+      EXPECT_EQ(rig.printer.writes.size(), kind == StreamKind::Terminal ? 1u : 0u);
+      rig.device.WRITE_DOCUMENT(second);
+      EXPECT_EQ(rig.device.print_row(), 0);
+      EXPECT_EQ(rig.device.print_column(), 0);
+      EXPECT_EQ(rig.taken(), first + second);
+      const std::vector<std::string> writes = kind == StreamKind::Terminal
+                                                  ? std::vector<std::string>{first, second}
+                                                  : std::vector<std::string>{first + second};
+      EXPECT_EQ(rig.printer.writes, writes);
+    }
+  }
+}
+
 // A list file that is a regular file is gathered like a pipe; a device or
 // FIFO opened as the list file gets lines.
 TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {

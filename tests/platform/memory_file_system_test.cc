@@ -144,8 +144,8 @@ TEST(MemoryFileSystem, DotsAndDriveLettersAreJustPartsOfNames) {
   MemoryFileSystem files;
   files.put("C:\\DATA\\CUST.DBF", "c");
   files.put("../up/CUST.DBF", "up");
-  EXPECT_TRUE(files.exists("c:/data/./cust.dbf"));
-  EXPECT_FALSE(files.exists("DATA/CUST.DBF"));
+  EXPECT_TRUE(files.holds("c:/data/./cust.dbf"));
+  EXPECT_FALSE(files.holds("DATA/CUST.DBF"));
   EXPECT_EQ(files.find("..\\UP\\*.*").size(), 1u);
   EXPECT_EQ(files.find("x/../../up/cust.dbf").size(), 1u);
   EXPECT_EQ(files.find("C:\\DATA\\").size(), 0u);  // an empty pattern matches no name

@@ -51,7 +51,7 @@ void expect_damaged_table_quits(const NamedWorld& world, const TableDamage& dama
     for (const char* a : answers) w.answer(a);
     EXPECT_EQ(w.run({"CUST"}), 1);
     EXPECT_EQ(w.console_text(), asked(message, std::nullopt, "Quit", questions) + trace);
-    EXPECT_FALSE(w.files().exists("CUST.STR"));
+    EXPECT_FALSE(w.files().holds("CUST.STR"));
     EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
@@ -159,7 +159,7 @@ TEST(DamagedIndex, QuitEndsTheRunWhereTheFileWasMet) {
                   quit_trace(d.message, std::nullopt, d.raised_in[quit_at]);
       EXPECT_EQ(w.run({"CUST"}), 1);
       EXPECT_EQ(w.console_text(), expected);
-      EXPECT_FALSE(w.files().exists("CUST.STR"));
+      EXPECT_FALSE(w.files().holds("CUST.STR"));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
   }

@@ -41,7 +41,7 @@ TEST(HeldFiles, HeldTableOrMemoEndsWithUnableToOpenAndWritesNoListFile) {
     EXPECT_EQ(w.console(), kOpenMessage);
     EXPECT_EQ(w.questions(), 0u);
     EXPECT_EQ(creates(w.files()), 0u);
-    EXPECT_FALSE(w.files().exists("CUST.STR"));
+    EXPECT_FALSE(w.files().holds("CUST.STR"));
     EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
@@ -124,7 +124,7 @@ TEST_P(TableOpenRefused, QuitEndsTheRunBeforeAnyListFile) {
               asked(message(driver), error, "Quit, Retry, Default") +
                   quit_trace(message(driver), error, {"TABLE_OPEN", "OPENFILE", "MAIN"}));
     EXPECT_EQ(creates(w.files()), 0u);
-    EXPECT_FALSE(w.files().exists("CUST.STR"));
+    EXPECT_FALSE(w.files().holds("CUST.STR"));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
 }
@@ -240,7 +240,7 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
       EXPECT_EQ(w.run(c.words), 1);  // no answer at all: the end of input is Quit
       EXPECT_EQ(w.console_text(), asked(c.message, 5, "Quit, Retry, Default") +
                                       quit_trace(c.message, 5, {"ORDER_ADD", "OPENFILE", "MAIN"}));
-      EXPECT_FALSE(w.files().exists("CUST.STR"));
+      EXPECT_FALSE(w.files().holds("CUST.STR"));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
   }

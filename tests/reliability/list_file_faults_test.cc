@@ -85,7 +85,7 @@ TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
     EXPECT_EQ(w.console(),
               asked(create_message(c), c.dos_error, "Quit, Retry, Default") + kRunEndsTheLine);
     EXPECT_TRUE(same_listing(expected, w.printer()));
-    EXPECT_FALSE(w.files().exists(c.list_file));
+    EXPECT_FALSE(w.files().holds(c.list_file));
     EXPECT_EQ(w.touched(c.own), "");
   }
 }
@@ -100,7 +100,7 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   const std::string message = "Error TERM/2014  Create error: CUST.STR";
   EXPECT_EQ(w.console_text(),
             asked(message, 5, "Quit, Retry, Default") + quit_trace(message, 5, {"MAIN"}));
-  EXPECT_FALSE(w.files().exists("CUST.STR"));
+  EXPECT_FALSE(w.files().holds("CUST.STR"));
   EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
   EXPECT_EQ(w.printer(), "");
   EXPECT_EQ(w.touched(kCustOwn), "");

@@ -17,6 +17,7 @@
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "support/program_world.h"
+#include "support/sample_document.h"
 
 namespace korvide::testing {
 namespace {
@@ -38,24 +39,7 @@ json only_line(const std::string& out) {
   return json::parse(out);
 }
 
-const json kSampleDocument = R"js({
-  "korvide": 1,
-  "table": {"file": "CUSTOMER.DBF", "alias": "CUSTOMER", "version": 3,
-            "kind": "dBASE III, no memo", "memo": null, "last_update": "1996-03-15",
-            "modified": "1996-03-15T14:05:32", "code_page": 0, "records": 1234,
-            "records_in_header": 1234, "header_size": 194, "record_size": 56},
-  "fields": [
-    {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0},
-    {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0},
-    {"number": 3, "name": "BALANCE", "type": "N", "type_name": "Number", "width": 10, "decimals": 2},
-    {"number": 4, "name": "SINCE", "type": "D", "type_name": "Date", "width": 8, "decimals": 0},
-    {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0}],
-  "orders": [
-    {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno", "for": null,
-     "unique": false, "descending": false, "file": "CUSTOMER.CDX", "index_kind": "CDX"},
-    {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)", "for": null,
-     "unique": false, "descending": false, "file": "CUSTOMER.CDX", "index_kind": "CDX"}]
-})js"_json;
+const json kSampleDocument = sample_document("", "1996-03-15T14:05:32");
 
 TEST(JsonDocument, SampleTable) {
   ProgramWorld world;
@@ -170,6 +154,16 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   EXPECT_NE(world.console().find("Error TERM/2014  Create error: NODIR/OUT.TXT"), std::string::npos)
       << world.console();
   EXPECT_EQ(only_line(world.printer()), kSampleDocument);
+
+  // Default on a table that cannot be opened leaves none: the document
+  // says so, as the listing shows an empty table.
+  ProgramWorld refused;
+  put_sample(refused.files());
+  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.answers({"D", "D", "D", "D", "D", "D"});
+  ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
+  EXPECT_EQ(only_line(refused.printer()),
+            R"js({"korvide": 1, "table": null, "fields": [], "orders": []})js"_json);
 
   ProgramWorld full;
   put_sample(full.files());

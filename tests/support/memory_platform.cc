@@ -248,7 +248,7 @@ std::optional<std::string> MemoryFileSystem::contents(const std::string& path) c
   return entry->node->bytes;
 }
 
-bool MemoryFileSystem::exists(const std::string& path) const {
+bool MemoryFileSystem::holds(const std::string& path) const {
   return impl_->find_entry(Path::of(path)) != nullptr;
 }
 

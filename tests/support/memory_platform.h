@@ -65,7 +65,9 @@ class MemoryFileSystem : public platform::FileSystem {
   // The last-write stamp that create and write give a file.
   void set_clock(platform::Date date, std::string time);
   std::optional<std::string> contents(const std::string& path) const;
-  bool exists(const std::string& path) const;
+  // True when a file is stored under the path (the test's view, not the
+  // program's existence test, which is FileSystem::exists).
+  bool holds(const std::string& path) const;
   // Faults for one path (matched without regard to case). They belong to the
   // name, not to a file: a fault set before the file exists applies to it.
   FileFaults& faults(const std::string& path);

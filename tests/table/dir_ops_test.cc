@@ -95,11 +95,11 @@ TEST(FileOps, EraseAndRenameNeverReport) {
   EXPECT_EQ(files.contents("B.BAK"), "b");
   EXPECT_EQ(FILE_RENAME(files, "NONE.STR", "C.BAK"), -1);
   EXPECT_EQ(FILE_ERASE(files, "B.BAK"), 0);
-  EXPECT_FALSE(files.exists("B.BAK"));
+  EXPECT_FALSE(files.holds("B.BAK"));
   EXPECT_EQ(FILE_ERASE(files, "B.BAK"), -1);
   EXPECT_EQ(FILE_RENAME(files, "a.str", "B.BAK"), 0);
   EXPECT_EQ(files.contents("B.BAK"), "a");
-  EXPECT_FALSE(files.exists("A.STR"));
+  EXPECT_FALSE(files.holds("A.STR"));
 }
 
 }  // namespace
