@@ -62,6 +62,9 @@ class Calls {
     const platform::WriteResult w = created.file->write(bytes);
     return std::to_string(w.taken) + "/" + std::to_string(w.dos_error);
   }
+  std::string exists(const std::string& spec) {
+    return files_.exists(name(spec)) ? "there" : "not there";
+  }
   std::string device(const std::string& relative) {
     platform::OpenResult opened = files_.open_device(name(relative));
     return opened.file ? "opened" : error(opened.dos_error);
@@ -175,6 +178,12 @@ TEST_P(ForwardingFileSystemTest, FailsTheCallsNamedAndLeavesTheFilesAsTheyWere) 
          return join({c.find("*.TXT"), c.find("*.TXT")});
        },
        "[] [A.TXT]"},
+      {"a search for existence finds nothing, once",
+       {{Call::Find, "A.TXT"}},
+       [](Calls& c) {
+         return join({c.exists("A.TXT"), c.exists("A.TXT"), c.exists("B.TXT")});
+       },
+       "not there there not there"},
       {"a read stops short after the bytes given",
        {{Call::Read, "A.TXT", 1, 1, 0, 2}},
        [](Calls& c) { return c.read_twice("A.TXT", 0); },

@@ -165,4 +165,10 @@ std::vector<platform::DirEntry> ForwardingFileSystem::find(const std::string& sp
   return found;
 }
 
+bool ForwardingFileSystem::exists(const std::string& spec) {
+  if (before) before(Call::Find, spec);
+  if (faults_->check(Call::Find, spec)) return false;
+  return inner_.exists(spec);
+}
+
 }  // namespace korvide::testing

@@ -110,6 +110,8 @@ class ForwardingFileSystem : public platform::FileSystem {
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
+  // A search for existence: a Find fault makes it find nothing.
+  bool exists(const std::string& spec) override;
   bool is_directory(const std::string& name) override { return inner_.is_directory(name); }
 
   struct Faults;
