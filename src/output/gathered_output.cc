@@ -35,13 +35,16 @@ void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
 void GatheredOutput::add(std::string_view bytes, platform::SourceLine where) {
   if (bytes.empty()) return;
   if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
-  const std::vector<platform::CallTrace::Frame>& now = report_.trace().frames();
+  const platform::CallTrace& trace = report_.trace();
+  const std::vector<platform::CallTrace::Frame>& now = trace.frames();
   bytes_.append(bytes);
   if (!pieces_.empty()) {
     Piece& last = pieces_.back();
     std::span<const platform::CallTrace::Frame> before(frames_.data() + last.frames_begin,
                                                        last.frames_end - last.frames_begin);
-    if (same_frames(before, now)) {
+    const bool unchanged = trace.changes() == trace_changes_;
+    trace_changes_ = trace.changes();
+    if (unchanged || same_frames(before, now)) {
       // Put from the same place with the same trace: a failure in either
       // piece is reported alike, so one record serves both.
       if (last.where.line() == where.line()) {
@@ -52,6 +55,7 @@ void GatheredOutput::add(std::string_view bytes, platform::SourceLine where) {
       return;
     }
   }
+  trace_changes_ = trace.changes();
   const std::size_t begin = frames_.size();
   frames_.insert(frames_.end(), now.begin(), now.end());
   pieces_.push_back({bytes_.size(), begin, frames_.size(), where});

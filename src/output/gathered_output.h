@@ -70,6 +70,7 @@ class GatheredOutput {
   std::string bytes_;
   std::vector<Piece> pieces_;
   std::vector<platform::CallTrace::Frame> frames_;
+  unsigned long trace_changes_ = 0;  // the trace's count of changes at the last piece
   bool handing_over_ = false;
 };
 

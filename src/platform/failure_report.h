@@ -39,19 +39,32 @@ class CallTrace {
   };
   // A procedure starts, called from `called_from` in the one that stood.
   void enter(const char* procedure, SourceLine called_from) {
+    ++changes_;
     if (!frames_.empty()) frames_.back().line = called_from.line();
     frames_.push_back({procedure, 0});
   }
-  void leave() { frames_.pop_back(); }
+  void leave() {
+    ++changes_;
+    frames_.pop_back();
+  }
   // The innermost procedure stands at `where` (it raises a failure there).
   void stand_at(SourceLine where) {
+    ++changes_;
     if (!frames_.empty()) frames_.back().line = where.line();
   }
   const std::vector<Frame>& frames() const { return frames_; }
-  std::vector<Frame>& frames() { return frames_; }
+  std::vector<Frame>& frames() {
+    ++changes_;  // handed out to be changed
+    return frames_;
+  }
+  // Counts the changes: while it stays, so do the frames. The print device
+  // keeps a copy of the trace for each piece it gathers and takes a new one
+  // only when this has moved.
+  unsigned long changes() const { return changes_; }
 
  private:
   std::vector<Frame> frames_;
+  unsigned long changes_ = 0;
 };
 
 class FailureReport {
