@@ -70,6 +70,13 @@ class FileSystem {
   // existing one (a link included) is left exactly as it is and fails with
   // error 80, or 5 when it is an input that is open.
   virtual OpenResult create_new(const std::string& name) = 0;
+  // The files the run opens as inputs at another time than the create, by
+  // the names it opens them by: until the next call, create and create_new
+  // treat each of them (by any name or link) as an input that is open. A
+  // list file made while one table is open must not be another table of the
+  // run, its memo or an index file. The files are taken as they are at this
+  // call; names of no file are passed over.
+  virtual void expect_inputs(const std::vector<std::string>& /*names*/) {}
   // Opens an existing device (a serial port) for writing; never makes a
   // file. A device that is not there fails with error 2. `path` is the
   // host's own path, used as it is.

@@ -278,7 +278,7 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return {nullptr, dos_error_from_errno(error)};
     }
-    if (inputs_->contains({st.st_dev, st.st_ino})) {
+    if (is_input(st)) {
       ::close(fd);
       return {nullptr, dos::kAccessDenied};
     }
@@ -298,14 +298,24 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0) {
       int error = errno;
       struct stat st {};
-      if (error == EEXIST && ::stat(host.path.c_str(), &st) == 0 &&
-          inputs_->contains({st.st_dev, st.st_ino})) {
+      if (error == EEXIST && ::stat(host.path.c_str(), &st) == 0 && is_input(st)) {
         return {nullptr, dos::kAccessDenied};
       }
       return {nullptr, dos_error_from_errno(error)};
     }
     copies_.added(host.path, DT_REG);
     return {std::make_unique<PosixFile>(fd, nullptr), 0};
+  }
+
+  void expect_inputs(const std::vector<std::string>& names) override {
+    expected_.clear();
+    for (const std::string& name : names) {
+      HostPath host = resolve(name);
+      struct stat st {};
+      if (!host.dos_error && ::stat(host.path.c_str(), &st) == 0) {
+        expected_.insert({st.st_dev, st.st_ino});
+      }
+    }
   }
 
   OpenResult open_device(const std::string& path) override {
@@ -405,6 +415,11 @@ class PosixFileSystem : public FileSystem {
   // Names are resolved through the run's copies of the folders on the way.
   HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }
 
+  bool is_input(const struct stat& st) const {
+    const OpenInputs::Id id{st.st_dev, st.st_ino};
+    return inputs_->contains(id) || expected_.count(id) > 0;
+  }
+
   int renamed(const HostPath& source, const HostPath& target) {
     copies_.added(target.path, copies_.removed(source.path));
     return 0;
@@ -412,6 +427,7 @@ class PosixFileSystem : public FileSystem {
 
   FolderCopies copies_ = run_copies();
   std::shared_ptr<OpenInputs> inputs_ = std::make_shared<OpenInputs>();
+  std::set<OpenInputs::Id> expected_;  // see expect_inputs
 };
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "run/main_run.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "platform/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
@@ -20,6 +24,22 @@ void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
   SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
+}
+
+// The files every table of the run opens: a list file made while one of them
+// is open must be none of the others either (the tables listed before it,
+// the tables still to come).
+std::vector<std::string> inputs_of_tables(const table::RunState& options,
+                                          const std::vector<std::string>& tables,
+                                          platform::FileSystem& files) {
+  std::vector<std::string> inputs;
+  for (const std::string& word : tables) {
+    table::RunState state = options;
+    state.CDBFFILE = table_name(word, files);
+    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) continue;
+    for (std::string& name : table::table_inputs(state, files)) inputs.push_back(std::move(name));
+  }
+  return inputs;
 }
 
 }  // namespace
@@ -52,6 +72,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     backup = CHECK_LIST(options, files);
   }
   bool destination_open = false;
+  std::optional<std::vector<std::string>> run_inputs;  // found before the first list file
 
   for (const std::string& word : tables) {
     // Each table starts from the options alone, as if it were the only one.
@@ -100,7 +121,13 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
         first_create = false;
         return backup.keep_existing;
       });
+      const bool other_tables = tables.size() > 1 && !state.CLISTFILE->empty();
+      if (other_tables) {
+        if (!run_inputs) run_inputs = inputs_of_tables(options, tables, files);
+        files.expect_inputs(*run_inputs);
+      }
       run.device.LIST_FILE_OPEN(*state.CLISTFILE);
+      if (other_tables) files.expect_inputs({});
       run.device.set_keep_existing({});
       if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
       run.device.set_text_form(

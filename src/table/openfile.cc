@@ -4,10 +4,13 @@
 #include "table/openfile.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "table/dbf_reader.h"
 #include "table/dir_ops.h"
 #include "table/names.h"
 
@@ -31,17 +34,16 @@ std::string complete_spec(const RunState& state) {
   return spec;
 }
 
-}  // namespace
+// What the index search finds: the driver the index files call for and
+// the files to attach, in the order they are attached.
+struct IndexPlan {
+  std::string driver = "DBFCDX";
+  bool structural_by_name = false;  // the structural index, if there, is attached first
+  std::vector<std::string> attach;
+};
 
-bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report, platform::SourceLine called_from) {
-  platform::TraceFrame frame(report, "OPENFILE", called_from);
+IndexPlan plan_indexes(const RunState& state, platform::FileSystem& files) {
   const std::string dbf = state.CDBFFILE.value_or("");
-  // The file the existence test found: a period in the table name belongs
-  // to the name, so ".DBF" is added whatever the name holds.
-  const std::string table_file = dbf + ".DBF";
-  state.CINDXSPEC = complete_spec(state);
-
   std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
   std::sort(
       found.begin(), found.end(),
@@ -52,34 +54,62 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
     return std::any_of(found.begin(), found.end(),
                        [&](const platform::DirEntry& e) { return of_kind(e, kind); });
   };
+  IndexPlan plan;
   auto attach_all = [&](std::string_view kind, std::string_view except) {
     for (const platform::DirEntry& e : found)
-      if (of_kind(e, kind) && e.name != except) table.ORDER_ADD(directory + e.name);
+      if (of_kind(e, kind) && e.name != except) plan.attach.push_back(directory + e.name);
   };
 
   if (any_of_kind("CDX")) {
-    table.TABLE_OPEN("DBFCDX", table_file);
-    if (table.OPEN_FAILED()) return false;
-    // The structural index is normally attached by the open already; this
-    // catches the case where it was not.
-    if (FILE_EXISTS(files, dbf + ".CDX")) table.ORDER_ADD(dbf + ".CDX");
+    plan.structural_by_name = true;
     attach_all("CDX", upper_ascii(file_part(dbf)) + ".CDX");
-    return true;
-  }
-  if (any_of_kind("IDX")) {
-    table.TABLE_OPEN("DBFCDX", table_file);
-    if (table.OPEN_FAILED()) return false;
+  } else if (any_of_kind("IDX")) {
     attach_all("IDX", {});
-    return true;
-  }
-  if (any_of_kind("NTX")) {
-    table.TABLE_OPEN("DBFNTX", table_file);
-    if (table.OPEN_FAILED()) return false;
+  } else if (any_of_kind("NTX")) {
+    plan.driver = "DBFNTX";
     attach_all("NTX", {});
-    return true;
   }
-  table.TABLE_OPEN("DBFCDX", table_file);
-  return !table.OPEN_FAILED();
+  return plan;
+}
+
+}  // namespace
+
+bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
+              platform::FailureReport& report, platform::SourceLine called_from) {
+  platform::TraceFrame frame(report, "OPENFILE", called_from);
+  // The file the existence test found: a period in the table name belongs
+  // to the name, so ".DBF" is added whatever the name holds.
+  const std::string table_file = state.CDBFFILE.value_or("") + ".DBF";
+  state.CINDXSPEC = complete_spec(state);
+  const IndexPlan plan = plan_indexes(state, files);
+  table.TABLE_OPEN(plan.driver, table_file);
+  if (table.OPEN_FAILED()) return false;
+  // The structural index is normally attached by the open already; this
+  // catches the case where it was not.
+  const std::string dbf = state.CDBFFILE.value_or("");
+  if (plan.structural_by_name && FILE_EXISTS(files, dbf + ".CDX")) table.ORDER_ADD(dbf + ".CDX");
+  for (const std::string& name : plan.attach) table.ORDER_ADD(name);
+  return true;
+}
+
+std::vector<std::string> table_inputs(RunState state, platform::FileSystem& files) {
+  const std::string table_file = state.CDBFFILE.value_or("") + ".DBF";
+  state.CINDXSPEC = complete_spec(state);
+  IndexPlan plan = plan_indexes(state, files);
+  std::vector<std::string> names{table_file};
+  // The memo file is the one the table's header calls for, as the open
+  // finds it.
+  if (platform::OpenResult opened = files.open_shared(table_file); opened.file) {
+    if (std::optional<TableHead> head = read_table_head(*opened.file);
+        head && !head->memo_extension.empty()) {
+      names.push_back(with_extension(table_file, head->memo_extension));
+    }
+  }
+  if (plan.driver == "DBFCDX") names.push_back(with_extension(table_file, ".CDX"));
+  if (plan.structural_by_name) names.push_back(state.CDBFFILE.value_or("") + ".CDX");
+  names.insert(names.end(), std::make_move_iterator(plan.attach.begin()),
+               std::make_move_iterator(plan.attach.end()));
+  return names;
 }
 
 }  // namespace korvide::table

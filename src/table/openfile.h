@@ -2,6 +2,9 @@
 // index files call for, and attaching those index files.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "platform/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
@@ -14,5 +17,12 @@ namespace korvide::table {
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
               platform::FailureReport& report,
               platform::SourceLine called_from = platform::SourceLine::current());
+
+// The files OPENFILE opens for the table named by CDBFFILE, found the same
+// way but without opening the table as a work area or asking anything: the
+// table, the memo file its header calls for, the structural index and the
+// index files the search finds. Names of files that are not there may be
+// among them.
+std::vector<std::string> table_inputs(RunState state, platform::FileSystem& files);
 
 }  // namespace korvide::table

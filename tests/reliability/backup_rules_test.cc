@@ -180,6 +180,64 @@ TEST(BackupRules, NothingButAnEarlierListingIsErasedOrEmptied) {
   }
 }
 
+// A run over two tables makes a list file while only one of them is open.
+// One that reaches a file of the other table (listed before it or still to
+// come: the table, its memo, its index) is refused like an open input, even
+// where it begins as a listing and nothing stops it being emptied.
+TEST(BackupRules, NoListFileOfARunIsAnInputOfAnotherTable) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    std::string list_file;  // refused; a directory stands under its backup name
+    std::string input;      // the file it is a second name of
+    std::string listed;     // the list file that gets the other table's listing; "" for none
+  };
+  const Case cases[] = {
+      {"one list file, the later table", {"FIRST", "CUST", "/oOUT.TXT"}, "OUT.TXT", "CUST.DBF", ""},
+      {"one list file, the later memo", {"FIRST", "CUST", "/oOUT.TXT"}, "OUT.TXT", "CUST.DBT", ""},
+      {"one list file, the later index", {"FIRST", "CUST", "/oOUT.TXT"}, "OUT.TXT", "CUST.NTX", ""},
+      {"a list file per table, the later memo",
+       {"FIRST", "CUST"},
+       "FIRST.STR",
+       "CUST.DBT",
+       "CUST.STR"},
+      {"a list file per table, the earlier table",
+       {"FIRST", "CUST"},
+       "CUST.STR",
+       "FIRST.DBF",
+       "FIRST.STR"},
+  };
+  const WorldSetup world = [](MemoryFileSystem& f) {
+    customers().put(f, "FIRST");
+    listing_like_memo_world(f);
+  };
+  const std::string first = undisturbed_listing(world, {"FIRST"}, "FIRST.STR");
+  const std::string cust = undisturbed_listing(world, {"CUST"}, "CUST.STR");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    world(w.files());
+    w.files().link(c.input, c.list_file);
+    const std::string backup = c.list_file.substr(0, c.list_file.find('.')) + ".Bak";
+    w.files().put_directory(backup);
+    const std::string before = *w.files().contents(c.input);
+    w.answer("D");
+    EXPECT_EQ(w.run(c.words), 0);
+    EXPECT_EQ(w.console_text(),
+              asked("Error TERM/2014  Create error: " + c.list_file, 5, "Quit, Retry, Default") +
+                  kRunEndsTheLine);
+    EXPECT_EQ(w.file(c.input), before);
+    const bool first_refused = c.list_file != "CUST.STR";
+    if (c.listed.empty()) {
+      EXPECT_TRUE(same_listing(first + cust, w.printer()));
+    } else {
+      EXPECT_TRUE(same_listing(first_refused ? first : cust, w.printer()));
+      EXPECT_TRUE(same_listing(first_refused ? cust : first, w.file(c.listed)));
+    }
+    EXPECT_EQ(w.touched({c.list_file, backup, c.listed}), "");
+  }
+}
+
 // What stood in the backup's way is moved by the user before Retry: the
 // backup is made then, and the listing gets its file.
 TEST(BackupRules, RetryAfterTheWayIsClearedMakesTheBackup) {

@@ -65,8 +65,8 @@ std::string trace_of(const std::string& console) {
 const Frame kMainOpens{"MAIN", "run/main_run.cc", "void MAIN(", "table::OPENFILE("};
 const Frame kMainLists{"MAIN", "run/main_run.cc", "void MAIN(", "report::LIST_DBF("};
 const Frame kOpensTheTable{"OPENFILE", "table/openfile.cc", "bool OPENFILE(",
-                           "table.TABLE_OPEN(\"DBFCDX\""};
-const Frame kAttaches{"OPENFILE", "table/openfile.cc", "bool OPENFILE(", "table.ORDER_ADD("};
+                           "table.TABLE_OPEN(plan.driver"};
+const Frame kAttaches{"OPENFILE", "table/openfile.cc", "bool OPENFILE(", "table.ORDER_ADD(name)"};
 const Frame kTableOpen{"TABLE_OPEN", "table/work_area.cc", "void WorkArea::TABLE_OPEN(", ""};
 const Frame kListDbf{"LIST_DBF", "report/list_dbf.cc", "void LIST_DBF(", ""};
 

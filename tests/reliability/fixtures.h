@@ -82,6 +82,16 @@ inline void ntx_memo_world(MemoryFileSystem& files) {
   files.put("CUST.NTX", NtxBuilder().key("UPPER(NAME)").build());
 }
 
+// The same, but CUST.DBT begins as a listing does (its next free block is
+// 201): a list file that reaches it and cannot be backed up is emptied to
+// take the listing unless it is known for an input.
+inline void listing_like_memo_world(MemoryFileSystem& files) {
+  ntx_memo_world(files);
+  std::string memo = *files.contents("CUST.DBT");
+  memo[0] = '\xC9';
+  files.put("CUST.DBT", memo);
+}
+
 struct NamedWorld {
   const char* what;
   WorldSetup setup;

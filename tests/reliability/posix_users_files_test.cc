@@ -198,6 +198,53 @@ TEST(PosixLinkedListFile, ALinkThatCanBeBackedUpIsRenamedAndTheInputKept) {
   }
 }
 
+// ---- a list file that is an input of another table of the run ----
+
+// The list file of a run over many tables is made when the first listing is
+// due, before the later tables are opened; it is refused like an open input
+// when it reaches a later table, its memo, its structural index or an index
+// file its search finds, and the table keeps every byte.
+TEST(PosixLinkedListFile, ALinkToALaterTableIsRefusedAndNothingIsEmptied) {
+  const Linked worlds[] = {
+      {"CDX driver", memo_world, {"CUST.DBF", "CUST.FPT", "CUST.CDX"}},
+      {"NTX driver, a memo that begins as a listing",
+       listing_like_memo_world,
+       {"CUST.DBF", "CUST.DBT", "CUST.NTX"}},
+  };
+  const std::vector<std::string> words = {"FIRST", "later/CUST", "/oOUT.TXT"};
+  for (const Linked& world : worlds) {
+    // The later table lies in a folder of its own, so its files are found by
+    // its index search alone; the first table is one without a memo or index.
+    const WorldSetup setup = [&](MemoryFileSystem& files) {
+      customers().put(files, "FIRST");
+      MemoryFileSystem later;
+      world.world(later);
+      for (const std::string& path : later.paths()) {
+        files.put("later/" + path, *later.contents(path));
+      }
+    };
+    const std::string listing = undisturbed_listing(setup, words, "OUT.TXT");
+    for (const std::string& input : world.inputs) {
+      for (LinkKind kind : {LinkKind::Symbolic, LinkKind::Hard}) {
+        SCOPED_TRACE(std::string(world.world_name) + ", " + input +
+                     (kind == LinkKind::Hard ? " hard" : " symbolic"));
+        TempDir dir;
+        put_on_host(setup, dir.path());
+        make_link(dir.path(), "later/" + input, "OUT.TXT", kind);
+        std::filesystem::create_directory(dir.path() + "/OUT.Bak");  // no backup can be made
+        const HostSnapshot before = snapshot_tree(dir.path());
+        const BinaryRun run = run_binary(korvide_request(dir.path(), words, "D\n"));
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.err,
+                  asked("Error TERM/2014  Create error: OUT.TXT", 5, "Quit, Retry, Default") +
+                      kRunEndsTheLine);
+        EXPECT_TRUE(same_listing(listing, run.out));
+        EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
+      }
+    }
+  }
+}
+
 // ---- what stands under the backup name ----
 
 // A first run's listing is the earlier listing; what else is in the folder

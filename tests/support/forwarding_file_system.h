@@ -106,6 +106,9 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::OpenResult create(const std::string& name) override;
   // Counted and failed as a create.
   platform::OpenResult create_new(const std::string& name) override;
+  void expect_inputs(const std::vector<std::string>& names) override {
+    inner_.expect_inputs(names);
+  }
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;

@@ -80,6 +80,12 @@ struct MemoryFileSystem::Impl {
   std::map<std::string, std::size_t> written;  // bytes written per key, for write_limit
   std::vector<FileEvent> events;
   std::multiset<const Node*> open_inputs;
+  std::vector<std::shared_ptr<Node>> expected_inputs;  // see expect_inputs
+
+  bool is_input(const std::shared_ptr<Node>& node) const {
+    return open_inputs.count(node.get()) > 0 ||
+           std::find(expected_inputs.begin(), expected_inputs.end(), node) != expected_inputs.end();
+  }
   platform::Date clock_date{1996, 3, 15};
   std::string clock_time = "14:05:32";
 
@@ -302,8 +308,8 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   } else if (int missing = impl_->check_directory(path)) {
     error = missing;
   } else if (it != impl_->files.end() &&
-             (it->second.node->read_only || impl_->open_inputs.count(it->second.node.get()) > 0)) {
-    error = dos::kAccessDenied;  // read-only, or an input open by this or another name
+             (it->second.node->read_only || impl_->is_input(it->second.node))) {
+    error = dos::kAccessDenied;  // read-only, or an input by this or another name
   }
   impl_->record(FileEvent::Kind::Create, name, error);
   if (error) return {nullptr, error};
@@ -325,10 +331,18 @@ OpenResult MemoryFileSystem::create_new(const std::string& name) {
   auto it = impl_->files.find(path.key());
   const FileFaults* faults = impl_->faults_of(path.key());
   if (it == impl_->files.end() || (faults && faults->create_error)) return create(name);
-  const int error =
-      impl_->open_inputs.count(it->second.node.get()) > 0 ? dos::kAccessDenied : dos::kFileExists;
+  const int error = impl_->is_input(it->second.node) ? dos::kAccessDenied : dos::kFileExists;
   impl_->record(FileEvent::Kind::Create, name, error);
   return {nullptr, error};
+}
+
+void MemoryFileSystem::expect_inputs(const std::vector<std::string>& names) {
+  impl_->expected_inputs.clear();
+  for (const std::string& name : names) {
+    if (const Entry* entry = impl_->find_entry(Path::of(name))) {
+      impl_->expected_inputs.push_back(entry->node);
+    }
+  }
 }
 
 OpenResult MemoryFileSystem::open_device(const std::string& path) {

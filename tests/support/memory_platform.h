@@ -1,7 +1,8 @@
 // An in-memory platform for tests. It follows the program's own file rules
 // rather than the host's (case-insensitive names, upper-case names handed
 // out, hidden files invisible, rename never replaces, inputs open for
-// reading only, no create empties an open input), lets a file be held by
+// reading only, no create empties an open input or one
+// the run expects to open), lets a file be held by
 // another program or fail on open, create or write, and
 // records every open, create, write, rename and erase.
 // Single calls of any kind are failed by the forwarding file system the
@@ -89,6 +90,7 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
   platform::OpenResult create_new(const std::string& name) override;
+  void expect_inputs(const std::vector<std::string>& names) override;
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
