@@ -1,6 +1,6 @@
 #include "run/main_run.h"
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
@@ -18,7 +18,7 @@ namespace {
 // An empty line, the message with the table's name, an empty line.
 void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console, text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
 }
 
@@ -26,7 +26,7 @@ void table_error(Run& run, const std::string& text) {
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
-  platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
+  base::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 

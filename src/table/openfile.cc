@@ -34,8 +34,8 @@ std::string complete_spec(const RunState& state) {
 }  // namespace
 
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report, platform::SourceLine called_from) {
-  platform::TraceFrame frame(report, "OPENFILE", called_from);
+              base::FailureReport& report, base::SourceLine called_from) {
+  base::TraceFrame frame(report, "OPENFILE", called_from);
   const std::string dbf = state.CDBFFILE.value_or("");
   // The file the existence test found: a period in the table name belongs
   // to the name, so ".DBF" is added whatever the name holds.
