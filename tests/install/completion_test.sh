@@ -3,9 +3,10 @@
 # function with `complete`, which is called with COMP_WORDS and COMP_CWORD
 # set and leaves its candidates in COMPREPLY. Each case is run in a scratch
 # directory of tables, other files and directories.
-# usage: completion_test.sh COMPLETION_FILE SCRATCH_DIR
+# Its options are checked against those the program's --help names.
+# usage: completion_test.sh COMPLETION_FILE SCRATCH_DIR KORVIDE
 set -u
-completion=$1 scratch=$2
+completion=$1 scratch=$2 korvide=${3:+$(realpath "$3")}
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
@@ -64,7 +65,7 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--help|--json|--version|-j|-n|-o|-u"
+  "--help|--json|--version|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
@@ -85,6 +86,10 @@ cases=(
   "the - form of /j"
   "-J"
   "-J"
+
+  "the short help"
+  "-h"
+  "-h"
 
   "an unknown option letter"
   "-x"
@@ -112,6 +117,29 @@ for ((i = 0; i < ${#cases[@]}; i += 3)); do
   [ "$got" = "$expected" ] ||
     fail "$what: 'korvide ${words[*]}<TAB>' offers"$'\n'"${got:-(nothing)}"$'\n'"instead of"$'\n'"${expected:-(nothing)}"
 done
+
+# Every option the program's help names is offered, and the completion
+# offers no option the help leaves out.
+if [ -n "$korvide" ]; then
+  help=$("$korvide" --help 2>&1)
+  named=$(grep -oE '^  ((/|-{1,2})[A-Za-z]+)(, (/|-{1,2})[A-Za-z]+)*' <<<"$help" |
+    grep -oE '(/|-{1,2})[A-Za-z]+' | sed -E 's|^/([a-z])[A-Z]*$|/\1|' | LC_ALL=C sort -u)
+  [ -n "$named" ] || fail "korvide --help names no option:"$'\n'"$help"
+  offered=$({ completions /; completions -; } | grep -E '^(/|-{1,2})[A-Za-z]+$' | LC_ALL=C sort -u)
+  # The help gives one form of each short option; the completion offers both.
+  for option in $named; do
+    grep -qx -- "$option" <<<"$offered" || fail "the help names $option; the completion does not offer it"
+  done
+  for option in $offered; do
+    case $option in
+      /?) letter=${option#/} ;;
+      -?) letter=${option#-} ;;
+      *) letter= ;;
+    esac
+    grep -qx -e "$option" -e "/$letter" -e "-$letter" <<<"$named" ||
+      fail "the completion offers $option, which the help does not name"
+  done
+fi
 
 [ $failed -eq 0 ] && echo "the completion offers the expected candidates"
 exit $failed

@@ -133,7 +133,8 @@ TEST(PosixFileSystem, AReadOnlyFileOpensForReadingOnly) {
            std::to_string(written.dos_error) + " create " +
            std::to_string(files->create(dir / "CUST.DBF").dos_error);
   });
-  if (!seen) GTEST_SKIP() << "cannot run as an ordinary user";
+  if (!seen)
+    GTEST_SKIP() << "running as root and unable to become uid 65534, whom read-only modes bind";
   EXPECT_EQ(*seen, "table write 0/5 create 5");
   EXPECT_EQ(testing::read_host_file(dir / "CUST.DBF"), "table");
 }
@@ -146,7 +147,8 @@ TEST(PosixFileSystem, AReadOnlyFifoDoesNotStallTheOpen) {
     OpenResult opened = make_posix_file_system()->open_shared(dir / "pipe.dbf");
     return opened.file ? "[" + read_all(*opened.file) + "]" : std::to_string(opened.dos_error);
   });
-  if (!seen) GTEST_SKIP() << "cannot run as an ordinary user";
+  if (!seen)
+    GTEST_SKIP() << "running as root and unable to become uid 65534, whom read-only modes bind";
   EXPECT_EQ(*seen, "[]");
 }
 

@@ -106,7 +106,9 @@ TEST(PosixReadOnly, FilesTheUserMayOnlyReadAreListed) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);  // the list file may be made
     const HostSnapshot before = snapshot_tree(dir.path());
     std::optional<BinaryRequest> request = as_ordinary_user(korvide_request(dir.path(), {"CUST"}));
-    if (!request) GTEST_SKIP() << "cannot run as an ordinary user";
+    if (!request)
+      GTEST_SKIP()
+          << "running as root without /usr/bin/setpriv (util-linux), so not as an ordinary user";
     const BinaryRun run = run_binary(*request);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -147,7 +149,9 @@ TEST(PosixReadOnly, ATableTheUserMayNotReadIsAnOpenError) {
     const HostSnapshot before = snapshot_tree(dir.path());
     std::optional<BinaryRequest> request =
         as_ordinary_user(korvide_request(dir.path(), {"CUST"}, c.answers));
-    if (!request) GTEST_SKIP() << "cannot run as an ordinary user";
+    if (!request)
+      GTEST_SKIP()
+          << "running as root without /usr/bin/setpriv (util-linux), so not as an ordinary user";
     const BinaryRun run = run_binary(*request);
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(without_line_numbers(run.err), c.console);
@@ -163,7 +167,9 @@ TEST(PosixReadOnly, ADirectoryTheUserMayNotWriteRefusesTheListFile) {
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRequest> request =
       as_ordinary_user(korvide_request(dir.path(), {"CUST"}, "d\n"));
-  if (!request) GTEST_SKIP() << "cannot run as an ordinary user";
+  if (!request)
+    GTEST_SKIP()
+        << "running as root without /usr/bin/setpriv (util-linux), so not as an ordinary user";
   const BinaryRun run = run_binary(*request);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, asked("Error TERM/2014  Create error: CUST.STR", 5, "Quit, Retry, Default") +
