@@ -2,8 +2,8 @@
 // the open of the same bytes as a table file under both drivers.
 #include <string>
 
+#include "base/failure_report.h"
 #include "fuzz/targets.h"
-#include "platform/failure_report.h"
 #include "support/memory_platform.h"
 #include "table/dbf_header.h"
 #include "table/work_area.h"
@@ -66,12 +66,12 @@ void open_under(const std::string& driver, const std::string& bytes,
   memory.files.put("T.FPT", std::string(512, '\0'));
   memory.files.put("T.DBT", std::string(512, '\0'));
   memory.files.clear_events();
-  platform::FailureReport report(memory.platform());
+  base::FailureReport report(memory.platform());
   table::WorkArea area(memory.files, report);
   bool ended = false;
   try {
     area.TABLE_OPEN(driver, "T");
-  } catch (const platform::RunEnded& end) {
+  } catch (const base::RunEnded& end) {
     require(end.exit_code == 1, "the failure report ended the run with a code other than 1");
     ended = true;
   }

@@ -18,9 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/failure_report.h"
+#include "base/source_line.h"
 #include "platform/byte_sink.h"
-#include "platform/failure_report.h"
-#include "platform/source_line.h"
 
 namespace korvide::output {
 
@@ -29,14 +29,14 @@ class GatheredOutput {
   enum class Unit { Page, Line };
   static constexpr std::size_t kMostGathered = std::size_t{64} * 1024;
 
-  explicit GatheredOutput(platform::FailureReport& report);
+  explicit GatheredOutput(base::FailureReport& report);
 
   // Where the bytes go from now on, and in what units. Hand over what was
   // gathered for the last destination first.
   void set_destination(platform::ByteSink& sink, Unit unit);
 
   // A piece, with the call trace that stands now and its call site.
-  void add(std::string_view bytes, platform::SourceLine where);
+  void add(std::string_view bytes, base::SourceLine where);
   // The device has put a line end: a line-at-a-time destination gets it.
   void line_ended();
   // A new page is about to begin: a page-at-a-time destination gets the
@@ -57,19 +57,19 @@ class GatheredOutput {
     std::size_t end;           // one past its last byte in bytes_
     std::size_t frames_begin;  // its call trace in frames_
     std::size_t frames_end;
-    platform::SourceLine where;
+    base::SourceLine where;
   };
 
   const Piece& piece_at(std::size_t offset) const;
   void raise_for(const Piece& piece, int dos_error);
   void clear();
 
-  platform::FailureReport& report_;
+  base::FailureReport& report_;
   platform::ByteSink* sink_ = nullptr;
   Unit unit_ = Unit::Page;
   std::string bytes_;
   std::vector<Piece> pieces_;
-  std::vector<platform::CallTrace::Frame> frames_;
+  std::vector<base::CallTrace::Frame> frames_;
   unsigned long trace_changes_ = 0;  // the trace's count of changes at the last piece
   bool handing_over_ = false;
 };

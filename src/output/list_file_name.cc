@@ -1,6 +1,6 @@
 #include "output/list_file_name.h"
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::output {
 namespace {
@@ -44,7 +44,7 @@ std::string last_extension(const std::string& name) {
 }
 
 ListDestination destination_of(const std::string& resolved) {
-  const std::string base = platform::upper_ascii(split_list_file_name(resolved).base);
+  const std::string base = base::upper_ascii(split_list_file_name(resolved).base);
   if (base == "PRN" || base == "LPT1" || base == "LPT2") return ListDestination::Printer;
   if (base == "COM1") return ListDestination::Serial1;
   if (base == "COM2") return ListDestination::Serial2;
@@ -52,7 +52,7 @@ ListDestination destination_of(const std::string& resolved) {
 }
 
 bool names_table_file(const std::string& resolved) {
-  const std::string extension = platform::upper_ascii(last_extension(resolved));
+  const std::string extension = base::upper_ascii(last_extension(resolved));
   for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
     if (extension == kind) return true;
   }
@@ -61,10 +61,6 @@ bool names_table_file(const std::string& resolved) {
 
 bool is_device_name(const std::string& resolved) {
   return destination_of(resolved) != ListDestination::File;
-}
-
-const char* serial_device_path(ListDestination destination) {
-  return destination == ListDestination::Serial2 ? "/dev/ttyS1" : "/dev/ttyS0";
 }
 
 }  // namespace korvide::output

@@ -47,7 +47,4 @@ ListDestination destination_of(const std::string& resolved);
 // very files the program promises only to read.
 bool names_table_file(const std::string& resolved);
 
-// The host file behind a serial port destination.
-const char* serial_device_path(ListDestination destination);
-
 }  // namespace korvide::output

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/failures.h"
 #include "output/gathered_output.h"
 #include "output/list_file_name.h"
 #include "output/value_format.h"
+#include "platform/devices.h"
 #include "platform/dos_error.h"
-#include "platform/failures.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -36,10 +37,10 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, platform::FailureReport& r) : platform(p), report(r) {}
+  State(platform::Platform& p, base::FailureReport& r) : platform(p), report(r) {}
 
   platform::Platform& platform;
-  platform::FailureReport& report;
+  base::FailureReport& report;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
@@ -61,7 +62,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, platform::SourceLine where, FromFile part = kOwnBytes) {
+  void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
     if (!text_form) return put_bytes(piece, where);
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
@@ -89,7 +90,7 @@ struct PrintDevice::State {
   // The piece joins the page (or line) on its way to the destination, which
   // is chosen anew after each LIST_FILE_OPEN.
   bool destination_chosen = false;
-  void put_bytes(std::string_view piece, platform::SourceLine where) {
+  void put_bytes(std::string_view piece, base::SourceLine where) {
     if (!destination_chosen) {
       gathered.set_destination(destination(), unit());
       destination_chosen = true;
@@ -97,7 +98,7 @@ struct PrintDevice::State {
     gathered.add(piece, where);
   }
 
-  void move_to(std::uint16_t to_row, std::uint16_t to_column, platform::SourceLine where) {
+  void move_to(std::uint16_t to_row, std::uint16_t to_column, base::SourceLine where) {
     if (to_row < row) {
       gathered.page_ends();
       put("\f\r", where);
@@ -122,7 +123,7 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, platform::SourceLine where, FromFile part = kOwnBytes) {
+  void write_text(std::string_view text, base::SourceLine where, FromFile part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
     // follows the positioned writes only.
@@ -130,7 +131,7 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, platform::FailureReport& report)
+PrintDevice::PrintDevice(platform::Platform& platform, base::FailureReport& report)
     : state_(std::make_unique<State>(platform, report)) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
@@ -150,7 +151,7 @@ void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
   state_->keep_existing = std::move(keep_existing);
 }
 
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine where) {
+void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where) {
   State& s = *state_;
   s.gathered.hand_over();  // the last list file gets its listing before it is closed
   s.list_file.reset();
@@ -173,7 +174,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
     // create in /dev.
     platform::OpenResult created =
         refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-        : serial ? s.platform.files.open_device(serial_device_path(destination))
+        : serial ? s.platform.files.open_device(
+                       platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
         : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
                                                : s.platform.files.create(resolved);
     if (created.file) {
@@ -181,35 +183,35 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, platform::SourceLine w
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(platform::failures::list_create_error(resolved, created.dos_error), where) ==
-        platform::Choice::Default) {
+    if (s.report.raise(base::failures::list_create_error(resolved, created.dos_error), where) ==
+        base::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }
   }
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
-                         const std::optional<std::string>& value, platform::SourceLine where) {
+                         const std::optional<std::string>& value, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(value ? std::string_view(*value) : std::string_view("NIL"), where);
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
-                         FromFile part, platform::SourceLine where) {
+                         FromFile part, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(value, where, part);
 }
 
 void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                           const std::string& picture, platform::SourceLine where) {
+                           const std::string& picture, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(FMT_PICT(number, picture), where);
 }
 
-void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, platform::SourceLine where) {
+void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->put_bytes(bytes, where);
   // A terminal or a device gets a document's line as soon as it is whole.

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
+#include "base/source_line.h"
 #include "platform/platform.h"
-#include "platform/source_line.h"
 
 namespace korvide::output {
 
@@ -30,7 +30,7 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  PrintDevice(platform::Platform& platform, platform::FailureReport& report);
+  PrintDevice(platform::Platform& platform, base::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
@@ -40,23 +40,21 @@ class PrintDevice {
   // finds.
   void set_keep_existing(std::function<bool()> keep_existing);
   void LIST_FILE_OPEN(const std::string& name,
-                      platform::SourceLine where = platform::SourceLine::current());
+                      base::SourceLine where = base::SourceLine::current());
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
-              platform::SourceLine where = platform::SourceLine::current());
+              base::SourceLine where = base::SourceLine::current());
   // A text of which `part` came from a file: in the text form its control
   // bytes are drawn as their pictures, so no table can drive a terminal.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value, FromFile part,
-              platform::SourceLine where = platform::SourceLine::current());
+              base::SourceLine where = base::SourceLine::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                const std::string& picture,
-                platform::SourceLine where = platform::SourceLine::current());
+                const std::string& picture, base::SourceLine where = base::SourceLine::current());
 
   // A document already in its final encoding (a JSON line): its bytes go
   // out as they are, whatever the text form, and the print position stays.
-  void WRITE_DOCUMENT(std::string_view bytes,
-                      platform::SourceLine where = platform::SourceLine::current());
+  void WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where = base::SourceLine::current());
 
   // The text form, for people and text tools: each byte is written as its
   // code page 437 character in UTF-8, no CR is written (lines end in LF

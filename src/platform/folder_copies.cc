@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/ascii.h"
-#include "platform/name_match.h"
+#include "base/ascii.h"
+#include "base/name_match.h"
 
 namespace korvide::platform {
 
@@ -50,7 +50,7 @@ std::optional<std::string> FolderCopies::first_variant(const std::string& folder
   for (const Span& span : c.spans) {
     if (span.size != wanted.size()) continue;
     const std::string_view name = c.at(span);
-    if (equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) first = &span;
+    if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) first = &span;
   }
   if (!first) return std::nullopt;
   if (kind) *kind = first->kind;
@@ -63,7 +63,7 @@ std::vector<std::string> FolderCopies::first_variants(
   std::vector<std::pair<std::string, std::string_view>> taken;  // upper case, name
   for (const Span& span : c.spans) {
     const std::string_view name = c.at(span);
-    if (wanted(name)) taken.emplace_back(upper_ascii(name), name);
+    if (wanted(name)) taken.emplace_back(base::upper_ascii(name), name);
   }
   std::sort(taken.begin(), taken.end());
   std::vector<std::string> out;

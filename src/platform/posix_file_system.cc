@@ -14,9 +14,9 @@
 #include <set>
 #include <utility>
 
+#include "base/name_match.h"
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
-#include "platform/name_match.h"
 #include "platform/posix_platform.h"
 
 namespace korvide::platform {
@@ -84,7 +84,7 @@ struct Lookup {
 
 Lookup look_up(FolderCopies& copies, const std::string& folder, const std::string& part) {
   if (!copies.has(folder)) {
-    const std::string upper = upper_ascii(part);
+    const std::string upper = base::upper_ascii(part);
     struct stat st {};
     if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       return {upper, 0};
@@ -97,9 +97,9 @@ Lookup look_up(FolderCopies& copies, const std::string& folder, const std::strin
 }
 
 HostPath resolve_parts(FolderCopies& copies, const std::string& name, bool last_is_file) {
-  std::vector<std::string> parts = path_components(name);
+  std::vector<std::string> parts = base::path_components(name);
   HostPath out;
-  out.path = is_absolute(name) ? "/" : "";
+  out.path = base::is_absolute(name) ? "/" : "";
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     bool last = last_is_file && i + 1 == parts.size();
@@ -218,14 +218,14 @@ class PosixFile : public File {
 
 DirEntry entry_of(const std::string& name, const struct stat& st) {
   DirEntry entry;
-  entry.name = upper_ascii(name);
+  entry.name = base::upper_ascii(name);
   entry.found_as = name;
   entry.size = static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size));
   std::time_t when = st.st_mtime;
   std::tm local{};
   if (::localtime_r(&when, &local)) {
     entry.date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-    entry.time = entry_time(local.tm_hour, local.tm_min, local.tm_sec);
+    entry.time = base::entry_time(local.tm_hour, local.tm_min, local.tm_sec);
   } else {
     entry.time = "00:00:00";
   }
@@ -351,7 +351,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool exists(const std::string& name) override {
-    SplitName split = split_name(name);
+    base::SplitName split = base::split_name(name);
     if (split.file.find_first_of("*?") != std::string::npos) return !find(name).empty();
     if (split.file.empty() || split.file[0] == '.') return false;  // hidden
     HostPath directory = resolve_parts(copies_, split.directory, false);
@@ -370,7 +370,7 @@ class PosixFileSystem : public FileSystem {
   }
 
   std::vector<DirEntry> find(const std::string& spec) override {
-    SplitName split = split_name(spec);
+    base::SplitName split = base::split_name(spec);
     std::vector<DirEntry> found;
     HostPath directory = resolve_parts(copies_, split.directory, false);
     if (directory.dos_error) return found;
@@ -387,7 +387,7 @@ class PosixFileSystem : public FileSystem {
       // One name: when its upper-case spelling is there, that is the name
       // (see look_up), and the folder need not be read.
       if (!copies_.has(folder)) {
-        const std::string upper = upper_ascii(split.file);
+        const std::string upper = base::upper_ascii(split.file);
         struct stat st {};
         if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, 0) == 0) {
           if (S_ISREG(st.st_mode)) found.push_back(entry_of(upper, st));
@@ -398,7 +398,7 @@ class PosixFileSystem : public FileSystem {
       return found;
     }
     auto wanted = [&](std::string_view name) {
-      return name[0] != '.' && wildcard_match(split.file, name);  // hidden names never
+      return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
     };
     for (const std::string& name : copies_.first_variants(folder, wanted)) add(name);
     return found;

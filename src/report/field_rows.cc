@@ -14,7 +14,7 @@ namespace {
 // The cells of one field, `offset` columns right of the left column's.
 // `where` is the line of the call in PRINT_FIEL.
 void field_cells(Report& r, const table::FieldRow& field, long number, int offset, bool visual,
-                 platform::SourceLine where = platform::SourceLine::current()) {
+                 base::SourceLine where = base::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
   r.out.SAY_PICT(row, column(2), number, "999", where);
@@ -28,7 +28,7 @@ void field_cells(Report& r, const table::FieldRow& field, long number, int offse
 
 }  // namespace
 
-void PRINT_FIEL(Report& r, platform::SourceLine called_from) {
+void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   Active active(r, "PRINT_FIEL", called_from);
   static const std::vector<table::FieldRow> kNone;
   const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;

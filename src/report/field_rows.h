@@ -12,7 +12,7 @@ namespace korvide::report {
 
 // NROWS rows from NLINE on, for the fields from NSTART on; the right column
 // (two-column pages) continues with field X + NROWS while there is one.
-void PRINT_FIEL(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+void PRINT_FIEL(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 // The type name of a type letter, at most 9 characters so that the type
 // cell never runs into the width; no value for a letter it does not name,

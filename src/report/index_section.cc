@@ -21,7 +21,7 @@ bool is_empty_key(const std::string& key) {
 
 }  // namespace
 
-long INDEX_COUN(Report& r, platform::SourceLine called_from) {
+long INDEX_COUN(Report& r, base::SourceLine called_from) {
   Active active(r, "INDEX_COUN", called_from);
   long NINDEXES = 0;
   long NORDER = 1;
@@ -32,7 +32,7 @@ long INDEX_COUN(Report& r, platform::SourceLine called_from) {
   return NINDEXES;
 }
 
-void PRINT_INDE(Report& r, platform::SourceLine called_from) {
+void PRINT_INDE(Report& r, base::SourceLine called_from) {
   Active active(r, "PRINT_INDE", called_from);
   const std::string lead =
       std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) + " INDEXES ";
@@ -47,7 +47,7 @@ void PRINT_INDE(Report& r, platform::SourceLine called_from) {
   // The headings are the program's own; the tags and keys come from the
   // index files. A failed write names the line of the row's call.
   auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file,
-                         platform::SourceLine where = platform::SourceLine::current()) {
+                         base::SourceLine where = base::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
     const output::FromFile part{0, from_file ? std::string::npos : 0};
     r.out.SAY_AT(row, 0, frame::kSideText, where);

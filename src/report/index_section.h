@@ -8,9 +8,9 @@
 namespace korvide::report {
 
 // The orders up to the first whose key expression is empty.
-long INDEX_COUN(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+long INDEX_COUN(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 // Draws the section from NLINE on; leaves LTWO_COLS false and NORDERS 0.
-void PRINT_INDE(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+void PRINT_INDE(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 }  // namespace korvide::report

@@ -110,7 +110,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
 
 // `where` is the line of its call in STRUCTURE_DOCUMENT, which the call
 // trace names for the procedures called here.
-Json orders_member(Report& r, platform::SourceLine where = platform::SourceLine::current()) {
+Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
@@ -136,7 +136,7 @@ Json orders_member(Report& r, platform::SourceLine where = platform::SourceLine:
 
 }  // namespace
 
-std::string STRUCTURE_DOCUMENT(Report& r, platform::SourceLine called_from) {
+std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
   s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
@@ -154,7 +154,7 @@ std::string STRUCTURE_DOCUMENT(Report& r, platform::SourceLine called_from) {
   return document.dump();
 }
 
-void LIST_JSON(Report& r, platform::SourceLine called_from) {
+void LIST_JSON(Report& r, base::SourceLine called_from) {
   Active active(r, "LIST_JSON", called_from);
   r.out.WRITE_DOCUMENT(STRUCTURE_DOCUMENT(r) + "\n");
 }

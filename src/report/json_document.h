@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/source_line.h"
+#include "base/source_line.h"
 #include "report/list_dbf.h"
 
 namespace korvide::report {
@@ -20,10 +20,10 @@ inline constexpr int kDocumentVersion = 1;
 // table file's entry into ADBFINFO and its fields into ASTRUCTURE, as the
 // listing does.
 std::string STRUCTURE_DOCUMENT(Report& r,
-                               platform::SourceLine called_from = platform::SourceLine::current());
+                               base::SourceLine called_from = base::SourceLine::current());
 
 // The document and a line end, written through the print device as they
 // are (JSON Lines: one table, one line).
-void LIST_JSON(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+void LIST_JSON(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 }  // namespace korvide::report

@@ -23,7 +23,7 @@ constexpr std::uint32_t kWidestShortCount = 9'999'999;
 
 // The rows LIST_DBF draws itself; `where` is the line of the call there.
 void summary_line(Report& r, const std::string& CTEXT,
-                  platform::SourceLine where = platform::SourceLine::current()) {
+                  base::SourceLine where = base::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, std::string(frame::kSideText) + " # of Records", where);
   // Up to 9,999,999 the design's picture, so those listings keep their
@@ -39,7 +39,7 @@ void summary_line(Report& r, const std::string& CTEXT,
   ++r.state.NLINE;
 }
 
-void more_row(Report& r, platform::SourceLine where = platform::SourceLine::current()) {
+void more_row(Report& r, base::SourceLine where = base::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText, where);
   if (r.state.LTWO_COLS) r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText, where);
@@ -56,7 +56,7 @@ void decide_layout(Report& r, long still_to_list) {
 
 }  // namespace
 
-void LIST_DBF(Report& r, platform::SourceLine called_from) {
+void LIST_DBF(Report& r, base::SourceLine called_from) {
   Active active(r, "LIST_DBF", called_from);
   table::RunState& s = r.state;
 

@@ -2,8 +2,8 @@
 // print device.
 #pragma once
 
+#include "base/failure_report.h"
 #include "output/print_device.h"
-#include "platform/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -18,9 +18,9 @@ struct Report {
   platform::FileSystem& files;
   // When given, the report's procedures appear in the call trace of a
   // failure raised while they draw (a failed write to the list file).
-  platform::FailureReport* failures = nullptr;
+  base::FailureReport* failures = nullptr;
 };
 
-void LIST_DBF(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+void LIST_DBF(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 }  // namespace korvide::report

@@ -51,7 +51,7 @@ struct HeadingCells {
   std::string number, name, type, width, dec;
 };
 
-void heading_cells(Report& r, const HeadingCells& cells, int offset, platform::SourceLine where) {
+void heading_cells(Report& r, const HeadingCells& cells, int offset, base::SourceLine where) {
   const std::uint16_t row = current_row(r);
   auto at = [&](int column, const std::string& text) {
     r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text, where);
@@ -67,7 +67,7 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset, platform::S
 // the divider and the right column's cells. `where` is the line of the call
 // in the procedure that draws it.
 void heading_row(Report& r, const HeadingCells& cells,
-                 platform::SourceLine where = platform::SourceLine::current()) {
+                 base::SourceLine where = base::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText, where);
   heading_cells(r, cells, 0, where);
@@ -81,7 +81,7 @@ void heading_row(Report& r, const HeadingCells& cells,
 
 }  // namespace
 
-void TOP_PAGE(Report& r, platform::SourceLine called_from) {
+void TOP_PAGE(Report& r, base::SourceLine called_from) {
   Active active(r, "TOP_PAGE", called_from);
   const std::string alias = r.table.TABLE_ALIAS();
   const std::string title = " " + alias + ".DBF ";
@@ -107,7 +107,7 @@ void TOP_PAGE(Report& r, platform::SourceLine called_from) {
   ++r.state.NLINE;
 }
 
-void BLANK_LINE(Report& r, platform::SourceLine called_from) {
+void BLANK_LINE(Report& r, base::SourceLine called_from) {
   Active active(r, "BLANK_LINE", called_from);
   const std::uint16_t row = current_row(r);
   r.out.SAY_AT(row, 0, frame::kSideText);
@@ -116,7 +116,7 @@ void BLANK_LINE(Report& r, platform::SourceLine called_from) {
   ++r.state.NLINE;
 }
 
-void BOTTOM_PAG(Report& r, platform::SourceLine called_from) {
+void BOTTOM_PAG(Report& r, base::SourceLine called_from) {
   Active active(r, "BOTTOM_PAG", called_from);
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kBottomLeft, frame::kDouble, frame::kDividerFoot, frame::kBottomRight,
@@ -126,7 +126,7 @@ void BOTTOM_PAG(Report& r, platform::SourceLine called_from) {
   r.out.SAY_AT(current_row(r), 37, "Page " + TRIM_LEFT(NUM_TEXT(r.state.NPAGE)));
 }
 
-void FIELD_HEAD(Report& r, platform::SourceLine called_from) {
+void FIELD_HEAD(Report& r, base::SourceLine called_from) {
   Active active(r, "FIELD_HEAD", called_from);
   r.out.SAY_AT(current_row(r), 0,
                rule(frame::kTeeLeft, frame::kSingle, frame::kDividerHead, frame::kTeeRight,

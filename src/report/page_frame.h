@@ -8,10 +8,10 @@
 
 namespace korvide::report {
 
-void TOP_PAGE(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
-void BLANK_LINE(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
-void BOTTOM_PAG(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
-void FIELD_HEAD(Report& r, platform::SourceLine called_from = platform::SourceLine::current());
+void TOP_PAGE(Report& r, base::SourceLine called_from = base::SourceLine::current());
+void BLANK_LINE(Report& r, base::SourceLine called_from = base::SourceLine::current());
+void BOTTOM_PAG(Report& r, base::SourceLine called_from = base::SourceLine::current());
+void FIELD_HEAD(Report& r, base::SourceLine called_from = base::SourceLine::current());
 
 // The row NLINE as the print device takes it.
 std::uint16_t current_row(const Report& r);

@@ -2,19 +2,19 @@
 // `called_from` is the line of its call in the procedure that called it.
 #pragma once
 
-#include "platform/failure_report.h"
-#include "platform/source_line.h"
+#include "base/failure_report.h"
+#include "base/source_line.h"
 #include "report/list_dbf.h"
 
 namespace korvide::report {
 
 class Active {
  public:
-  Active(Report& r, const char* procedure, platform::SourceLine called_from)
+  Active(Report& r, const char* procedure, base::SourceLine called_from)
       : frame_(r.failures, procedure, called_from) {}
 
  private:
-  platform::TraceFrame frame_;
+  base::TraceFrame frame_;
 };
 
 }  // namespace korvide::report

@@ -4,15 +4,15 @@
 #include <array>
 #include <string_view>
 
+#include "base/name_match.h"
 #include "output/list_file_name.h"
-#include "platform/name_match.h"
 #include "table/dir_ops.h"
 
 namespace korvide::run {
 namespace {
 
 bool same_name(const std::string& a, const std::string& b) {
-  return platform::equal_ignoring_case(a, b);
+  return base::equal_ignoring_case(a, b);
 }
 
 // The first bytes an earlier output can begin with: the top-left corner of

@@ -1,6 +1,6 @@
 #include "run/console_line.h"
 
-#include "platform/run_end.h"
+#include "base/run_end.h"
 
 namespace korvide::run {
 namespace {
@@ -29,6 +29,6 @@ void restore_console_color(platform::Console& console) {
   console.write_control(kTerminalColours, {});
 }
 
-void END_RUN(int exit_code) { throw platform::RunEnded{exit_code}; }
+void END_RUN(int exit_code) { throw base::RunEnded{exit_code}; }
 
 }  // namespace korvide::run

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "run/check_list.h"
@@ -22,7 +22,7 @@ namespace {
 // An empty line, the message with the table's name, an empty line.
 void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + platform::upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console, text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF");
   SAY_LINE(run.platform.console);
 }
 
@@ -46,7 +46,7 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
-  platform::TraceFrame frame(run.report, "MAIN", platform::SourceLine::current());
+  base::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 

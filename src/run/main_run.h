@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure_report.h"
 #include "output/print_device.h"
-#include "platform/failure_report.h"
 #include "platform/platform.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -26,7 +26,7 @@ struct Run {
   }
 
   platform::Platform& platform;
-  platform::FailureReport report;
+  base::FailureReport report;
   table::RunState state;                 // the table being listed
   std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;

@@ -1,6 +1,6 @@
 #include "run/parse_parm.h"
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/table_words.h"
@@ -18,7 +18,7 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
   }
   std::string CCHAR = word.substr(0, 1);
   if (CCHAR == "-" || (CCHAR == "/" && !names_table_path(word, files))) {
-    CCHAR = platform::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
+    CCHAR = base::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
     if (CCHAR == "O") {
       state.CLISTFILE = word.substr(2);
     } else if (CCHAR == "N") {

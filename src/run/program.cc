@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/run_end.h"
+#include "base/run_end.h"
 #include "run/console_line.h"
 #include "run/help.h"
 #include "run/main_run.h"
@@ -68,7 +68,7 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   try {
     MAIN(run, taken);
     code = run.exit_code;
-  } catch (const platform::RunEnded& end) {
+  } catch (const base::RunEnded& end) {
     // Quit ends the whole run; a table that failed before it still names
     // the run's exit code.
     code = run.exit_code != 0 ? run.exit_code : end.exit_code;

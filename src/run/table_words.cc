@@ -1,6 +1,6 @@
 #include "run/table_words.h"
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "table/dir_ops.h"
 
 namespace korvide::run {
@@ -28,8 +28,7 @@ bool names_table_path(const std::string& word, platform::FileSystem& files) {
 
 std::string table_name(const std::string& word, platform::FileSystem& files) {
   if (word.size() >= kTableExtension.size() &&
-      platform::equal_ignoring_case(std::string_view(word).substr(word.size() - 4),
-                                    kTableExtension)) {
+      base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4), kTableExtension)) {
     return word.substr(0, word.size() - kTableExtension.size());
   }
   if (file_named(files, word + std::string(kTableExtension))) return word;

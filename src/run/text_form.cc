@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::run {
 
@@ -11,7 +11,7 @@ bool utf8_locale(const platform::Environment& environment) {
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const std::optional<std::string> value = environment.variable(name);
     if (!value || value->empty()) continue;
-    const std::string upper = platform::upper_ascii(*value);
+    const std::string upper = base::upper_ascii(*value);
     return upper.find("UTF-8") != std::string::npos || upper.find("UTF8") != std::string::npos;
   }
   return false;

@@ -69,7 +69,7 @@ bool key_length_fits(std::uint16_t key_length) {
 std::string tag_name_of(const std::string& key) {
   std::string name = cut_order_name(key);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-  return platform::upper_ascii(name);
+  return base::upper_ascii(name);
 }
 
 std::string hex(std::uint64_t value, int min_digits = 1) {

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "table/byte_cursor.h"
 
 namespace korvide::table {
 namespace {
 
-char upper(std::uint8_t c) { return platform::upper_ascii(static_cast<char>(c)); }
+char upper(std::uint8_t c) { return base::upper_ascii(static_cast<char>(c)); }
 
 constexpr std::size_t kTableFlagsOffset = 28;
 constexpr std::uint8_t kVisualMemoFlag = 0x02;

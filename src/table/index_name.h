@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::table {
 
@@ -18,7 +18,7 @@ inline std::string cut_order_name(std::string_view name) {
 }
 
 inline std::string order_name_from_base(std::string_view base_name) {
-  return cut_order_name(platform::upper_ascii(base_name));
+  return cut_order_name(base::upper_ascii(base_name));
 }
 
 }  // namespace korvide::table

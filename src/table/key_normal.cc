@@ -2,14 +2,14 @@
 
 #include <array>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::table {
 namespace {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-using platform::upper_ascii;
+using base::upper_ascii;
 
 // The length of the logical word that keeps its periods when `text` at `at`
 // begins one (compared after raising letters), else 0. The word is taken

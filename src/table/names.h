@@ -6,11 +6,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::table {
 
-using platform::upper_ascii;
+using base::upper_ascii;
 
 // Everything up to and including the last "\", "/" or ":"; empty when none.
 std::string_view directory_part(std::string_view name);

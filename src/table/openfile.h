@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -15,8 +15,8 @@ namespace korvide::table {
 // Opens the table named by CDBFFILE and attaches the index files found by
 // CINDXSPEC; false when the table is held by another program.
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              platform::FailureReport& report,
-              platform::SourceLine called_from = platform::SourceLine::current());
+              base::FailureReport& report,
+              base::SourceLine called_from = base::SourceLine::current());
 
 // The files OPENFILE opens for the table named by CDBFFILE, found the same
 // way but without opening the table as a work area or asking anything: the

@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/failures.h"
 #include "platform/dos_error.h"
-#include "platform/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
 #include "table/index_name.h"
@@ -19,10 +19,10 @@
 
 namespace korvide::table {
 
-using platform::Choice;
-using platform::Failure;
-using platform::TraceFrame;
-namespace failures = platform::failures;
+using base::Choice;
+using base::Failure;
+using base::TraceFrame;
+namespace failures = base::failures;
 
 namespace {
 
@@ -52,10 +52,10 @@ enum class Opened { Yes, Held, GivenUp };
 }  // namespace
 
 struct WorkArea::State {
-  State(platform::FileSystem& f, platform::FailureReport& r) : files(f), report(r) {}
+  State(platform::FileSystem& f, base::FailureReport& r) : files(f), report(r) {}
 
   platform::FileSystem& files;
-  platform::FailureReport& report;
+  base::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
 
@@ -96,7 +96,7 @@ struct WorkArea::State {
   // other refusal is, as `failure`, until the open works or is given up.
   Opened open_reporting(const std::string& name, Failure failure,
                         std::unique_ptr<platform::File>& out,
-                        platform::SourceLine where = platform::SourceLine::current()) {
+                        base::SourceLine where = base::SourceLine::current()) {
     for (;;) {
       platform::OpenResult r = files.open_shared(name);
       if (r.file) {
@@ -117,14 +117,14 @@ struct WorkArea::State {
     held_indexes.push_back(name);
   }
 
-  void not_in_use(platform::SourceLine where = platform::SourceLine::current()) {
+  void not_in_use(base::SourceLine where = base::SourceLine::current()) {
     report.raise(failures::workarea_not_in_use(), where);
   }
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
   void unreadable_index(const std::string& name,
-                        platform::SourceLine where = platform::SourceLine::current()) {
+                        base::SourceLine where = base::SourceLine::current()) {
     report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
@@ -149,7 +149,7 @@ struct WorkArea::State {
   }
 
   void attach_structural(const std::string& table_name,
-                         platform::SourceLine where = platform::SourceLine::current()) {
+                         base::SourceLine where = base::SourceLine::current()) {
     std::string name = with_extension(table_name, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
@@ -179,8 +179,7 @@ struct WorkArea::State {
     return nullptr;
   }
 
-  bool add_compact(const std::string& name,
-                   platform::SourceLine where = platform::SourceLine::current()) {
+  bool add_compact(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
     std::string bare = upper_ascii(file_part(name));
     if (const IndexFile* f = attached(bare)) {
       if (f->structural && selected == 0) {
@@ -236,8 +235,7 @@ struct WorkArea::State {
     return true;
   }
 
-  bool add_ntx(const std::string& name,
-               platform::SourceLine where = platform::SourceLine::current()) {
+  bool add_ntx(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
     std::string file_name = default_extension(name, ".NTX");
     if (indexes.size() >= kNtxFileLimit) {
       report.raise(failures::ntx_limit_exceeded(file_name), where);
@@ -266,13 +264,13 @@ struct WorkArea::State {
   }
 };
 
-WorkArea::WorkArea(platform::FileSystem& files, platform::FailureReport& report)
+WorkArea::WorkArea(platform::FileSystem& files, base::FailureReport& report)
     : state_(std::make_unique<State>(files, report)) {}
 
 WorkArea::~WorkArea() = default;
 
 void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
-                          platform::SourceLine called_from) {
+                          base::SourceLine called_from) {
   TraceFrame frame(state_->report, "TABLE_OPEN", called_from);
   State& s = *state_;
   s.close();
@@ -331,7 +329,7 @@ bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
 
-bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_from) {
+bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_ADD", called_from);
   State& s = *state_;
   s.sharing_failed = false;
@@ -342,7 +340,7 @@ bool WorkArea::ORDER_ADD(const std::string& name, platform::SourceLine called_fr
   return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
 }
 
-std::string WorkArea::ORDER_KEY(long order, platform::SourceLine called_from) {
+std::string WorkArea::ORDER_KEY(long order, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_KEY", called_from);
   State& s = *state_;
   if (!s.open) {
@@ -357,7 +355,7 @@ std::string WorkArea::ORDER_KEY(long order, platform::SourceLine called_from) {
   return s.orders[static_cast<std::size_t>(order) - 1].key;
 }
 
-std::string WorkArea::ORDER_SELECT(long order, platform::SourceLine called_from) {
+std::string WorkArea::ORDER_SELECT(long order, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_SELECT", called_from);
   State& s = *state_;
   if (!s.open) {
@@ -370,7 +368,7 @@ std::string WorkArea::ORDER_SELECT(long order, platform::SourceLine called_from)
   return previous;
 }
 
-std::string WorkArea::ORDER_NAME(platform::SourceLine called_from) {
+std::string WorkArea::ORDER_NAME(base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_NAME", called_from);
   State& s = *state_;
   if (!s.open) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
@@ -17,24 +17,22 @@ namespace korvide::table {
 
 class WorkArea {
  public:
-  WorkArea(platform::FileSystem& files, platform::FailureReport& report);
+  WorkArea(platform::FileSystem& files, base::FailureReport& report);
   ~WorkArea();
 
   // The procedures that may raise a failure take the line of their call,
   // for the call trace.
   void TABLE_OPEN(const std::string& driver, const std::string& name,
-                  platform::SourceLine called_from = platform::SourceLine::current());
+                  base::SourceLine called_from = base::SourceLine::current());
   bool OPEN_FAILED() const;
   // The index files left out since the table was opened because another
   // program holds them, by the names they were opened under.
   const std::vector<std::string>& held_indexes() const;
   bool ORDER_ADD(const std::string& name,
-                 platform::SourceLine called_from = platform::SourceLine::current());
-  std::string ORDER_KEY(long order = 0,
-                        platform::SourceLine called_from = platform::SourceLine::current());
-  std::string ORDER_SELECT(long order,
-                           platform::SourceLine called_from = platform::SourceLine::current());
-  std::string ORDER_NAME(platform::SourceLine called_from = platform::SourceLine::current());
+                 base::SourceLine called_from = base::SourceLine::current());
+  std::string ORDER_KEY(long order = 0, base::SourceLine called_from = base::SourceLine::current());
+  std::string ORDER_SELECT(long order, base::SourceLine called_from = base::SourceLine::current());
+  std::string ORDER_NAME(base::SourceLine called_from = base::SourceLine::current());
   std::uint32_t RECORD_SIZE();
   std::uint32_t HEADER_SIZE();
   std::uint32_t RECORD_COUNT();

@@ -3,14 +3,14 @@
 #include <array>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
 namespace korvide::text {
 namespace {
 
 // Raising and lowering touch the ASCII letters only, so code page 437
 // characters above 0x7F come through unchanged.
-char raise(char c) { return platform::upper_ascii(c); }
+char raise(char c) { return base::upper_ascii(c); }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_separator(char c) { return c == ' ' || c == '-' || c == '\t'; }
 

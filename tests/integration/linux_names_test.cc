@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/ascii.h"
 #include "integration/program_world.h"
-#include "platform/ascii.h"
 #include "support/users_files.h"
 
 namespace korvide::testing::integration {
@@ -203,7 +203,7 @@ TEST(LinuxNames, AMissingTableByAbsolutePathIsNamedInItsMessage) {
   request.working_dir = root.path() + "/work";
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(run.err, "\r\n\r\nERROR: Unable to locate file " + platform::upper_ascii(root.path()) +
+  EXPECT_EQ(run.err, "\r\n\r\nERROR: Unable to locate file " + base::upper_ascii(root.path()) +
                          "/DATA/MISSING.DBF\r\n");
   EXPECT_EQ(host_files_touched(root.path(), before, {}), "");
 }

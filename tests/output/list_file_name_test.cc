@@ -116,8 +116,6 @@ TEST(ListDestination, DeviceBaseNamesInAnyCaseExtensionOrDirectory) {
     EXPECT_EQ(destination_of(resolved), c.destination) << c.typed;
     EXPECT_EQ(is_device_name(resolved), c.destination != ListDestination::File) << c.typed;
   }
-  EXPECT_STREQ(serial_device_path(ListDestination::Serial1), "/dev/ttyS0");
-  EXPECT_STREQ(serial_device_path(ListDestination::Serial2), "/dev/ttyS1");
 }
 
 }  // namespace

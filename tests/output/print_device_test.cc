@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure_report.h"
-#include "platform/run_end.h"
+#include "base/failure_report.h"
+#include "base/run_end.h"
 #include "support/memory_platform.h"
 
 namespace korvide::output {
@@ -44,7 +44,7 @@ struct Rig {
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.files, memory.console, input, printer};
-  platform::FailureReport report{platform};
+  base::FailureReport report{platform};
   PrintDevice device{platform, report};
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
@@ -393,13 +393,13 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
   rig.input.answers = {"Q"};
-  platform::TraceFrame frame(rig.report, "MAIN", platform::SourceLine::current());
+  base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
     rig.device.LIST_FILE_OPEN("OUT\\REPORT");
     FAIL() << "the run went on";
-  } catch (const platform::RunEnded& ended) {
+  } catch (const base::RunEnded& ended) {
     EXPECT_EQ(ended.exit_code, 1);
   }
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) +
@@ -447,7 +447,7 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
   rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
-  EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
+  EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
   EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
   EXPECT_EQ(rig.console(),
             std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
@@ -465,14 +465,14 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     SCOPED_TRACE(limit);
     Rig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
-    platform::TraceFrame frame(rig.report, "MAIN", platform::SourceLine::current());
+    base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
     unsigned b_line = 0;
     unsigned inner_line = 0;  // where MAIN calls INNER
     {
       inner_line = __LINE__ + 1;
-      platform::TraceFrame inner(rig.report, "INNER", platform::SourceLine::current());
+      base::TraceFrame inner(rig.report, "INNER", base::SourceLine::current());
       b_line = __LINE__ + 1;
       rig.device.SAY_AT(1, 0, "BBBB");  // the line end and the text
     }
@@ -480,10 +480,10 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     unsigned later_line = 0;
     {
       later_line = __LINE__ + 1;
-      platform::TraceFrame later(rig.report, "LATER", platform::SourceLine::current());
+      base::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
     rig.memory.files.faults("L.TXT").write_limit = limit;
-    EXPECT_THROW(rig.device.hand_over(), platform::RunEnded);
+    EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
                                   : "\r\nCalled from INNER(" + std::to_string(b_line) +
@@ -500,7 +500,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
 // Another failure is put to the user only after everything gathered has
 // gone to the destination; a print failure on the way is put first.
 TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
-  platform::Failure open_error;
+  base::Failure open_error;
   open_error.subsystem = "DBFCDX";
   open_error.subcode = 1003;
   open_error.description = "Open error";
@@ -515,7 +515,7 @@ TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
     std::string seen;
     if (refused_once) rig.input.answers.push_back("R");
     rig.input.answers.push_back({"D", [&] { seen = rig.printer.taken_bytes; }});
-    EXPECT_EQ(rig.report.raise(open_error), platform::Choice::Default);
+    EXPECT_EQ(rig.report.raise(open_error), base::Choice::Default);
     EXPECT_EQ(seen, "AB");
     EXPECT_EQ(rig.console(), refused_once ? kPrintQuestion + open_question : open_question);
   }

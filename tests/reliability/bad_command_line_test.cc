@@ -11,7 +11,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "reliability/fixtures.h"
 #include "run/usage_screen.h"
 #include "support/run_binary.h"
@@ -113,7 +113,7 @@ std::vector<BadLine> bad_lines() {
        {deep + "CUST"},
        {},
        3,
-       locate(platform::upper_ascii(deep) + "CUST.DBF"),
+       locate(base::upper_ascii(deep) + "CUST.DBF"),
        {},
        Listing::None,
        ""},

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -253,7 +253,7 @@ TEST(JsonDocument, NamesAsFoundOnDisk) {
   for (int i = 0; i < 20; ++i) long_name += "Long";
   ProgramWorld long_world;
   long_world.files().put(long_name + ".Dbf", DbfBuilder().field("F", 'C', 1).bytes());
-  ASSERT_EQ(long_world.run({platform::upper_ascii(long_name), "/j"}), 0) << long_world.console();
+  ASSERT_EQ(long_world.run({base::upper_ascii(long_name), "/j"}), 0) << long_world.console();
   EXPECT_EQ(only_line(long_world.printer())["table"]["file"], long_name + ".Dbf");
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/run_end.h"
+#include "base/run_end.h"
 #include "support/listing_cases.h"
 
 namespace korvide::testing {
@@ -49,7 +49,7 @@ TEST(ListDbf, WorkedExampleEndsWithItsOnlyFormFeed) {
 TEST(ListDbf, FailedWriteNamesTheReportProceduresInTheTrace) {
   ReportRun run(cases::customer());
   run.platform().files.faults("CUSTOMER.STR").write_limit = 700;  // inside the field rows
-  EXPECT_THROW(run.list(), platform::RunEnded);
+  EXPECT_THROW(run.list(), base::RunEnded);
   const std::string& err = run.platform().console.bytes;
   EXPECT_NE(err.find("Error TERM/0  Print error"), std::string::npos) << err;
   const std::size_t inner = err.find("Called from PRINT_FIEL(");

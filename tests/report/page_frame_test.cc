@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure_report.h"
 #include "output/print_device.h"
-#include "platform/failure_report.h"
 #include "support/cp437.h"
 #include "support/expected_listing.h"
 #include "support/memory_platform.h"
@@ -35,7 +35,7 @@ class PagePieces : public ::testing::Test {
   }
 
   MemoryPlatform mp_;
-  platform::FailureReport failures_{mp_.platform()};
+  base::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure_report.h"
 #include "output/list_file_name.h"
 #include "output/print_device.h"
-#include "platform/failure_report.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
 
@@ -302,7 +302,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
                                 "\xC9"
                                 "third"}) {
       CHECK_LIST(with_list_file(list_file), memory.files);
-      platform::FailureReport report(memory.platform());
+      base::FailureReport report(memory.platform());
       output::PrintDevice device(memory.platform(), report);
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/run_end.h"
+#include "base/run_end.h"
 #include "run/usage_screen.h"
 #include "support/memory_platform.h"
 
@@ -135,7 +135,7 @@ TEST(ParseParm, RefusesUnknownOptionsWithTheUsageScreen) {
     int exit_code = -1;
     try {
       for (const Text& w : c.words) PARSE_PARM(state, tables, console, world(), w);
-    } catch (const platform::RunEnded& end) {
+    } catch (const base::RunEnded& end) {
       exit_code = end.exit_code;
     }
     EXPECT_EQ(exit_code, 2);
@@ -148,7 +148,7 @@ TEST(ShowSynta, WritesSixteenLinesThatFitTheScreenAndEndsTheRun) {
   try {
     SHOW_SYNTA(console, 0);
     FAIL() << "the run went on";
-  } catch (const platform::RunEnded& end) {
+  } catch (const base::RunEnded& end) {
     EXPECT_EQ(end.exit_code, 0);
   }
   EXPECT_EQ(console.bytes, kUsageScreen);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 #include "platform/dos_error.h"
 
 namespace korvide::testing {
@@ -12,7 +12,7 @@ namespace korvide::testing {
 namespace {
 
 std::string comparable(const std::string& name) {
-  std::string out = platform::upper_ascii(name);
+  std::string out = base::upper_ascii(name);
   std::replace(out.begin(), out.end(), '\\', '/');
   return out;
 }

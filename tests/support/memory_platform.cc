@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/name_match.h"
 #include "platform/dos_error.h"
-#include "platform/name_match.h"
 
 namespace korvide::testing {
 
@@ -35,8 +35,8 @@ struct Path {
 
   static Path of(const std::string& name) {
     Path path;
-    path.absolute = platform::is_absolute(name);
-    for (std::string& part : platform::path_components(name)) {
+    path.absolute = base::is_absolute(name);
+    for (std::string& part : base::path_components(name)) {
       if (part == ".") continue;
       if (part == ".." && !path.parts.empty() && path.parts.back() != "..") {
         path.parts.pop_back();
@@ -57,9 +57,9 @@ struct Path {
     return out;
   }
   std::string display() const { return joined(parts.size()); }
-  std::string key() const { return platform::upper_ascii(display()); }
+  std::string key() const { return base::upper_ascii(display()); }
   std::string parent_key() const {
-    return platform::upper_ascii(joined(parts.empty() ? 0 : parts.size() - 1));
+    return base::upper_ascii(joined(parts.empty() ? 0 : parts.size() - 1));
   }
   std::string leaf() const { return parts.empty() ? std::string() : parts.back(); }
 };
@@ -95,7 +95,7 @@ struct MemoryFileSystem::Impl {
 
   void add_directories(const Path& path, std::size_t count) {
     for (std::size_t i = 1; i <= count; ++i) {
-      directories.insert(platform::upper_ascii(path.joined(i)));
+      directories.insert(base::upper_ascii(path.joined(i)));
     }
   }
 
@@ -200,9 +200,9 @@ std::string even_seconds(const std::string& time) {
   for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
     if (time[i] < '0' || time[i] > '9') return time;
   }
-  return platform::entry_time((time[0] - '0') * 10 + (time[1] - '0'),
-                              (time[3] - '0') * 10 + (time[4] - '0'),
-                              (time[6] - '0') * 10 + (time[7] - '0'));
+  return base::entry_time((time[0] - '0') * 10 + (time[1] - '0'),
+                          (time[3] - '0') * 10 + (time[4] - '0'),
+                          (time[6] - '0') * 10 + (time[7] - '0'));
 }
 
 }  // namespace
@@ -396,17 +396,17 @@ bool MemoryFileSystem::is_directory(const std::string& name) {
 }
 
 std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
-  platform::SplitName split = platform::split_name(spec);
+  base::SplitName split = base::split_name(spec);
   Path directory = Path::of(split.directory);
   std::string directory_key = directory.key();
   std::vector<DirEntry> found;
   if (!impl_->directory_exists(directory_key)) return found;
   for (const auto& [key, entry] : impl_->files) {
     if (entry.parent_key != directory_key || entry.leaf.empty() || entry.leaf[0] == '.') continue;
-    if (!platform::wildcard_match(split.file, entry.leaf)) continue;
+    if (!base::wildcard_match(split.file, entry.leaf)) continue;
     const Node& node = *entry.node;
     if (node.special) continue;
-    found.push_back(DirEntry{platform::upper_ascii(entry.leaf),
+    found.push_back(DirEntry{base::upper_ascii(entry.leaf),
                              static_cast<std::uint32_t>(node.bytes.size()), node.date,
                              even_seconds(node.time), node.read_only ? "RA" : "A", entry.leaf});
   }

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/failure_report.h"
 #include "output/print_device.h"
-#include "platform/failure_report.h"
 #include "report/list_dbf.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -63,7 +63,7 @@ class ReportRun {
  private:
   std::string name_;
   MemoryPlatform mp_;
-  platform::FailureReport failures_{mp_.platform()};
+  base::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "platform/name_match.h"
+#include "base/name_match.h"
 #include "support/paths.h"
 
 namespace korvide::testing {
 namespace {
 
 std::string normal(const std::string& name) {
-  std::string out = platform::upper_ascii(name);
+  std::string out = base::upper_ascii(name);
   for (char& c : out) {
     if (c == '\\') c = '/';
   }
@@ -60,8 +60,8 @@ MemorySnapshot snapshot(MemoryFileSystem& files) {
   for (const std::string& path : files.paths()) {
     MemoryFileState state;
     state.bytes = files.contents(path).value_or("");
-    const platform::SplitName split = platform::split_name(path);
-    const std::string leaf = platform::upper_ascii(split.file);
+    const base::SplitName split = base::split_name(path);
+    const std::string leaf = base::upper_ascii(split.file);
     // Hidden names have no directory entry; their bytes are all there is.
     for (const platform::DirEntry& entry : files.find(path)) {
       if (entry.name != leaf) continue;

@@ -42,7 +42,7 @@ struct OpenWorld {
   testing::MemoryPlatform mp;
   testing::ForwardingFileSystem& files = mp.calls;
   testing::ScriptedInput& input = mp.input;
-  platform::FailureReport report{mp.platform()};
+  base::FailureReport report{mp.platform()};
   WorkArea area{files, report};
   RunState state;
 
@@ -240,7 +240,7 @@ TEST(OpenFileRules, DriverFollowsTheKindFound) {
         [&]() -> std::optional<int> {
           try {
             damaged.open("R");
-          } catch (const platform::RunEnded& end) {
+          } catch (const base::RunEnded& end) {
             return end.exit_code;
           }
           return std::nullopt;
@@ -357,7 +357,7 @@ TEST(OpenFileRules, QuitTraceNamesOpenfile) {
   std::optional<int> exit;
   try {
     w.open("CUST", "*.NTX");
-  } catch (const platform::RunEnded& end) {
+  } catch (const base::RunEnded& end) {
     exit = end.exit_code;
   }
   EXPECT_EQ(exit, 1);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/failure_report.h"
-#include "platform/run_end.h"
+#include "base/failure_report.h"
+#include "base/run_end.h"
 #include "support/memory_platform.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
@@ -22,7 +22,7 @@ struct TableWorld {
   testing::MemoryPlatform mp;
   testing::ScriptedInput& input = mp.input;
   platform::Platform& platform = mp.platform();
-  platform::FailureReport report{platform};
+  base::FailureReport report{platform};
   // Through the forwarding file system, so that a test can fail any call.
   WorkArea area{mp.calls, report};
 
@@ -40,7 +40,7 @@ struct TableWorld {
   std::optional<int> run(const std::function<void()>& step) {
     try {
       step();
-    } catch (const platform::RunEnded& end) {
+    } catch (const base::RunEnded& end) {
       return end.exit_code;
     }
     return std::nullopt;

@@ -1,8 +1,8 @@
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
 
 #include <cctype>
 
-namespace korvide::platform {
+namespace korvide::base {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -50,7 +50,7 @@ std::string FailureReport::message(const Failure& failure) {
 Choice FailureReport::raise(const Failure& failure, SourceLine where) {
   if (before_report_) before_report_();
   const std::string text = message(failure);
-  Console& console = platform_.console;
+  platform::Console& console = platform_.console;
   console.write(kLineEnd);
   console.write(text);
   if (failure.dos_error) {
@@ -95,4 +95,4 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error, 
   throw RunEnded{1};
 }
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

@@ -1,10 +1,10 @@
-#include "platform/failures.h"
+#include "base/failures.h"
 
 #include <utility>
 
 #include "platform/dos_error.h"
 
-namespace korvide::platform::failures {
+namespace korvide::base::failures {
 namespace {
 
 struct Offers {
@@ -66,8 +66,8 @@ Failure list_create_error(std::string name, int dos_error) {
 
 Failure print_error(int dos_error) {
   Failure failure = make("TERM", 0, "Print error", std::nullopt, kQuitRetry);
-  failure.dos_error = dos_error != 0 ? dos_error : dos::kDiskFull;
+  failure.dos_error = dos_error != 0 ? dos_error : platform::dos::kDiskFull;
   return failure;
 }
 
-}  // namespace korvide::platform::failures
+}  // namespace korvide::base::failures

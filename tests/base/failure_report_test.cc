@@ -1,10 +1,10 @@
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
 
 #include <gtest/gtest.h>
 
 #include "support/memory_platform.h"
 
-namespace korvide::platform {
+namespace korvide::base {
 namespace {
 
 using testing::MemoryPlatform;
@@ -213,4 +213,4 @@ TEST(FailureReport, EndOfInputIsQuit) {
 }
 
 }  // namespace
-}  // namespace korvide::platform
+}  // namespace korvide::base

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_end.h"
+#include "base/source_line.h"
 #include "platform/platform.h"
-#include "platform/run_end.h"
-#include "platform/source_line.h"
 
-namespace korvide::platform {
+namespace korvide::base {
 
 struct Failure {
   std::string subsystem;  // "TERM", "DBFCDX", "DBCMD", ...
@@ -69,7 +69,7 @@ class CallTrace {
 
 class FailureReport {
  public:
-  explicit FailureReport(Platform& platform) : platform_(platform) {}
+  explicit FailureReport(platform::Platform& platform) : platform_(platform) {}
 
   // Puts the failure to the user until a choice offered is taken. Returns
   // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
@@ -91,7 +91,7 @@ class FailureReport {
  private:
   [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error, SourceLine where);
 
-  Platform& platform_;
+  platform::Platform& platform_;
   CallTrace trace_;
   std::function<void()> before_report_;
 };
@@ -123,4 +123,4 @@ class TraceFrame {
   CallTrace* trace_;
 };
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

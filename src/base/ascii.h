@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace korvide::platform {
+namespace korvide::base {
 
 constexpr char upper_ascii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
@@ -17,4 +17,4 @@ inline std::string upper_ascii(std::string_view text) {
   return out;
 }
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

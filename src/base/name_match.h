@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ascii.h"
+#include "base/ascii.h"
 
-namespace korvide::platform {
+namespace korvide::base {
 
 bool equal_ignoring_case(std::string_view a, std::string_view b);
 
@@ -34,4 +34,4 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 // entries keep them.
 std::string entry_time(int hour, int minute, int second);
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

@@ -20,9 +20,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/failure_report.h"
+#include "base/failure_report.h"
 
-namespace korvide::platform::failures {
+namespace korvide::base::failures {
 
 // The table file named, opened under the driver `driver`.
 Failure table_open_error(std::string_view driver, std::string name);
@@ -46,4 +46,4 @@ Failure list_create_error(std::string name, int dos_error);
 // short write without an error code of its own is a full disk.
 Failure print_error(int dos_error);
 
-}  // namespace korvide::platform::failures
+}  // namespace korvide::base::failures

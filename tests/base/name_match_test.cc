@@ -1,8 +1,8 @@
-#include "platform/name_match.h"
+#include "base/name_match.h"
 
 #include <gtest/gtest.h>
 
-namespace korvide::platform {
+namespace korvide::base {
 namespace {
 
 TEST(NameMatch, SplitsAtTheLastSeparatorOfEitherKind) {
@@ -58,4 +58,4 @@ TEST(NameMatch, EntryTimeDropsAnOddSecond) {
 }
 
 }  // namespace
-}  // namespace korvide::platform
+}  // namespace korvide::base

@@ -2,10 +2,10 @@
 // throw RunEnded, and the program's entry function alone catches it.
 #pragma once
 
-namespace korvide::platform {
+namespace korvide::base {
 
 struct RunEnded {
   int exit_code = 0;
 };
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

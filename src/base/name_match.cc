@@ -1,8 +1,8 @@
-#include "platform/name_match.h"
+#include "base/name_match.h"
 
 #include <cstdio>
 
-namespace korvide::platform {
+namespace korvide::base {
 namespace {
 
 // Star backtracking: on a mismatch, let the last "*" take one more
@@ -72,4 +72,4 @@ std::string entry_time(int hour, int minute, int second) {
   return text;
 }
 
-}  // namespace korvide::platform
+}  // namespace korvide::base

@@ -3,7 +3,7 @@
 // lacks <source_location> (clang 14 with libstdc++ 12).
 #pragma once
 
-namespace korvide::platform {
+namespace korvide::base {
 
 class SourceLine {
  public:
@@ -17,4 +17,4 @@ class SourceLine {
   unsigned line_;
 };
 
-}  // namespace korvide::platform
+}  // namespace korvide::base
