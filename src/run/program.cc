@@ -35,6 +35,27 @@ class LineEndWatch : public platform::Console {
   std::optional<std::uint8_t> last_;
 };
 
+// Passes the listing on to standard output and remembers its last byte. A
+// listing ends with its page eject, which a terminal takes as a line feed
+// that keeps the column: the shell prompt would stand in the middle of the
+// line below "Page n". At a terminal the run ends that line itself, with a
+// line feed, which the terminal turns into a line end.
+class PrinterLineEndWatch : public platform::ByteSink {
+ public:
+  explicit PrinterLineEndWatch(platform::ByteSink& printer) : printer_(printer) {}
+  using platform::ByteSink::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
+    platform::WriteResult result = printer_.write(bytes);
+    if (result.taken > 0) last_ = bytes[result.taken - 1];
+    return result;
+  }
+  bool line_open() const { return last_.has_value() && *last_ != '\n'; }
+
+ private:
+  platform::ByteSink& printer_;
+  std::optional<std::uint8_t> last_;
+};
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& words, platform::Platform& platform) {
@@ -55,10 +76,13 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   // nothing else needs no line end.
   const bool colour_set = CONSOLE_COLOR(platform.console, platform.environment);
   LineEndWatch console(platform.console);
+  PrinterLineEndWatch printer(platform.printer);
+  const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
   platform::Platform watched{platform.files,       console,
-                             platform.input,       platform.printer,
+                             platform.input,       printer_at_terminal ? printer : platform.printer,
                              platform.environment, platform.printer_kind};
   auto finish = [&] {
+    if (printer.line_open()) platform.printer.write(std::string_view("\n"));
     if (console.line_open()) platform.console.write(std::string_view("\r\n"));
     if (colour_set) restore_console_color(platform.console);
   };

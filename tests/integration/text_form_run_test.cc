@@ -97,7 +97,8 @@ TEST(TextFormRun, ManyTablesOnOneDestinationEachInTheTextForm) {
   plain.push_back("/o");
   const BinaryRun at_terminal = korvide_at(dir, plain, locale("", "", "C.UTF-8"), true);
   EXPECT_EQ(at_terminal.exit_code, 0) << at_terminal.err;
-  EXPECT_TRUE(at_terminal.out == expected) << first_difference(expected, at_terminal.out);
+  const std::string ended = expected + "\n";  // the run ends the last line at a terminal
+  EXPECT_TRUE(at_terminal.out == ended) << first_difference(ended, at_terminal.out);
 }
 
 TEST(TextFormRun, AtATerminalTheLocaleDecides) {
@@ -124,7 +125,8 @@ TEST(TextFormRun, AtATerminalTheLocaleDecides) {
     const BinaryRun run = korvide_at(dir, {"CUSTOMER", "/o"}, c.env, true);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    const std::string& expected = c.text_form ? text : design;
+    // At a terminal the run ends the listing's last line.
+    const std::string expected = (c.text_form ? text : design) + "\n";
     EXPECT_TRUE(run.out == expected) << first_difference(expected, run.out);
 
     // The list file keeps the design's bytes at any terminal.
@@ -149,7 +151,7 @@ TEST(TextFormRun, ControlBytesInAFieldNameReachNoTerminal) {
 
   const BinaryRun run = korvide_at(dir, {"CTRL", "/o"}, locale("", "", "C.UTF-8"), true);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string expected = reference_text_form(design);
+  const std::string expected = reference_text_form(design) + "\n";
   EXPECT_TRUE(run.out == expected) << first_difference(expected, run.out);
   EXPECT_NE(run.out.find("\u2022\u2190[31MRED"), std::string::npos);
   for (const char c : run.out) {

@@ -126,7 +126,9 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     world.set_printer_kind(c.printer);
     ASSERT_EQ(world.run(c.words), 0) << world.console();
     EXPECT_EQ(world.console(), "");
-    const std::string& expected = c.form == Text ? text : design;
+    // A listing that reaches a terminal gets its last line ended by the run.
+    const bool ended = c.printer == StreamKind::Terminal && c.destination.empty();
+    const std::string expected = (c.form == Text ? text : design) + (ended ? "\n" : "");
     const std::string written =
         c.destination.empty() ? world.printer() : world.file(c.destination).value_or("(none)");
     EXPECT_TRUE(written == expected) << testing::first_difference(expected, written);
@@ -146,7 +148,7 @@ TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheTerminalToo) {
   world.answer("D");
   ASSERT_EQ(world.run({"CUSTOMER", "/oNODIR/OUT.TXT"}), 0) << world.console();
   const std::string design = testing::listing_bytes({testing::cases::worked_example_page()});
-  const std::string expected = testing::reference_text_form(design);
+  const std::string expected = testing::reference_text_form(design) + "\n";
   EXPECT_TRUE(world.printer() == expected) << testing::first_difference(expected, world.printer());
 }
 

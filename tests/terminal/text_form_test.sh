@@ -40,13 +40,14 @@ show() {
 
 # expect_listing NAME LIST_FILE: the screen of NAME begins with the rows of
 # the design's LIST_FILE through the reference, one row per line. The final
-# form feed moves the cursor down a line and leaves it in its column, 50,
-# where the shell's RC line follows. Nothing went to standard error.
+# form feed moves the cursor down a line and leaves it in its column, 50; the
+# run then ends that line, so the shell's RC line starts in the first column
+# of the line below. Nothing went to standard error.
 expect_listing() {
   local name=$1
   {
     /usr/bin/python3 "$reference" text-form <"$2" | tr '\f' '\n' | sed 's/ *$//'
-    printf '%50sRC=0\n' ''
+    printf '\nRC=0\n'
   } >"$scratch/$name.want"
   head -n "$(wc -l <"$scratch/$name.want")" "$scratch/$name.pane" >"$scratch/$name.got"
   cmp -s "$scratch/$name.want" "$scratch/$name.got" ||
