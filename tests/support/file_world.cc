@@ -44,7 +44,6 @@ class MemoryWorld : public FileWorld {
     if (!bytes) throw std::invalid_argument("no file " + relative);
     files_.resize(relative, bytes->size() + count, fill);
   }
-  bool refuses_writes_to_read_only() const override { return true; }
 
  private:
   MemoryFileSystem files_;
@@ -89,7 +88,6 @@ class PosixWorld : public FileWorld {
     out << std::string(count, fill);
     if (!out) throw std::runtime_error("cannot append to " + relative);
   }
-  bool refuses_writes_to_read_only() const override { return ::geteuid() != 0; }
 
  private:
   TempDir dir_;

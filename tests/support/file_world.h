@@ -32,8 +32,6 @@ class FileWorld {
   virtual std::optional<std::string> contents(const std::string& relative) const = 0;
   // Another program lengthens the file.
   virtual void append(const std::string& relative, std::size_t count, char fill) = 0;
-  // False where a read-only mark does not stop writes (root on POSIX).
-  virtual bool refuses_writes_to_read_only() const = 0;
 };
 
 std::unique_ptr<FileWorld> make_memory_world();
