@@ -10,51 +10,45 @@
 namespace korvide::run {
 namespace {
 
-// Passes the console text on and remembers its last byte. The design's
-// console lines start with CR LF and end without one, as the DOS prompt
-// supplied the line end; the run supplies it here.
-class LineEndWatch : public platform::Console {
+// Passes the bytes of a stream on and remembers the last one taken, so that
+// the run can end a line the stream left open.
+template <class Stream>
+class LineEndWatch : public Stream {
  public:
-  explicit LineEndWatch(platform::Console& console) : console_(console) {}
-  using platform::Console::write;
+  explicit LineEndWatch(Stream& inner) : inner_(inner) {}
+  using Stream::write;
   platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
-    platform::WriteResult result = console_.write(bytes);
+    platform::WriteResult result = inner_.write(bytes);
     if (result.taken > 0) last_ = bytes[result.taken - 1];
     return result;
   }
-  // Terminal sequences are no text: they pass unseen.
-  platform::WriteResult write_control(std::string_view sequence, std::string_view undo) override {
-    return console_.write_control(sequence, undo);
-  }
-  bool is_terminal() override { return console_.is_terminal(); }
   // Something was written and it did not end a line.
   bool line_open() const { return last_.has_value() && *last_ != '\n'; }
 
+ protected:
+  Stream& inner_;
+
  private:
-  platform::Console& console_;
   std::optional<std::uint8_t> last_;
 };
 
-// Passes the listing on to standard output and remembers its last byte. A
-// listing ends with its page eject, which a terminal takes as a line feed
+// The design's console lines start with CR LF and end without one, as the
+// DOS prompt supplied the line end; the run supplies it here.
+class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
+ public:
+  using LineEndWatch::LineEndWatch;
+  // Terminal sequences are no text: they pass unseen.
+  platform::WriteResult write_control(std::string_view sequence, std::string_view undo) override {
+    return inner_.write_control(sequence, undo);
+  }
+  bool is_terminal() override { return inner_.is_terminal(); }
+};
+
+// A listing ends with its page eject, which a terminal takes as a line feed
 // that keeps the column: the shell prompt would stand in the middle of the
 // line below "Page n". At a terminal the run ends that line itself, with a
 // line feed, which the terminal turns into a line end.
-class PrinterLineEndWatch : public platform::ByteSink {
- public:
-  explicit PrinterLineEndWatch(platform::ByteSink& printer) : printer_(printer) {}
-  using platform::ByteSink::write;
-  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
-    platform::WriteResult result = printer_.write(bytes);
-    if (result.taken > 0) last_ = bytes[result.taken - 1];
-    return result;
-  }
-  bool line_open() const { return last_.has_value() && *last_ != '\n'; }
-
- private:
-  platform::ByteSink& printer_;
-  std::optional<std::uint8_t> last_;
-};
+using PrinterLineEndWatch = LineEndWatch<platform::ByteSink>;
 
 }  // namespace
 
@@ -75,7 +69,7 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   // The colour sequences are no console text: a good run that wrote
   // nothing else needs no line end.
   const bool colour_set = CONSOLE_COLOR(platform.console, platform.environment);
-  LineEndWatch console(platform.console);
+  ConsoleLineEndWatch console(platform.console);
   PrinterLineEndWatch printer(platform.printer);
   const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
   platform::Platform watched{platform.files,       console,

@@ -105,8 +105,9 @@ std::vector<std::string> table_inputs(RunState state, platform::FileSystem& file
       names.push_back(with_extension(table_file, head->memo_extension));
     }
   }
+  // The structural index, which the open attaches under the compact driver
+  // (and OPENFILE by name when the search finds CDX files).
   if (plan.driver == "DBFCDX") names.push_back(with_extension(table_file, ".CDX"));
-  if (plan.structural_by_name) names.push_back(state.CDBFFILE.value_or("") + ".CDX");
   names.insert(names.end(), std::make_move_iterator(plan.attach.begin()),
                std::make_move_iterator(plan.attach.end()));
   return names;

@@ -25,7 +25,7 @@ struct CallFault {
   Call call;
   // The name the call is made on: the file or device opened or created (reads and
   // writes go by the name their file was opened by), the old name of a
-  // rename, the specification of a search. Letter case does not matter and
+  // rename, the wildcard pattern of a search. Letter case does not matter and
   // "\" and "/" are alike; a name without a directory matches that file in
   // any directory. Empty matches every name.
   std::string name;
