@@ -119,4 +119,42 @@ inline std::string page_number(int page) {
 
 }  // namespace rows
 
+// The listing as a terminal gets it: the last page without the empty framed
+// rows that only fill it up to its length. Those are the empty rows right
+// above its index section, and the empty rows right above its bottom border
+// but the index section's own closing one; the page top (rows 0 to 2) is
+// never touched.
+inline std::vector<ExpectedPage> last_page_at_terminal(std::vector<ExpectedPage> pages) {
+  if (pages.empty()) return pages;
+  const std::vector<std::string> rows = pages.back().lines();
+  const auto empty = [](const std::string& row) {
+    return row == rows::kEmpty || row == rows::kEmptyTwo;
+  };
+  std::vector<bool> keep(rows.size(), true);
+  // Drops the empty rows directly above `end`, down to `lowest`.
+  const auto drop_above = [&](std::size_t end, std::size_t lowest) {
+    for (std::size_t i = end; i > lowest && empty(rows[i - 1]); --i) keep[i - 1] = false;
+  };
+  std::size_t bottom = rows.size();
+  std::size_t section = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].starts_with("╚")) bottom = i;
+    if (rows[i].starts_with("╟── INDEXES")) section = i;
+  }
+  std::size_t lowest = 3;
+  if (section < bottom) {
+    drop_above(section, lowest);
+    lowest = section + 1;
+    while (lowest < bottom && !empty(rows[lowest])) ++lowest;
+    ++lowest;  // the section's closing empty row stays
+  }
+  drop_above(bottom, lowest);
+  ExpectedPage shortened;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (keep[i]) shortened.row(rows[i]);
+  }
+  pages.back() = shortened;
+  return pages;
+}
+
 }  // namespace korvide::testing
