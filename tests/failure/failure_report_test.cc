@@ -1,12 +1,14 @@
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 
 #include <gtest/gtest.h>
 
 #include "support/memory_platform.h"
 
-namespace korvide::base {
+namespace korvide::failure {
 namespace {
 
+using base::RunEnded;
+using base::SourceLine;
 using testing::MemoryPlatform;
 
 Failure create_error() {
@@ -213,4 +215,4 @@ TEST(FailureReport, EndOfInputIsQuit) {
 }
 
 }  // namespace
-}  // namespace korvide::base
+}  // namespace korvide::failure

@@ -14,7 +14,7 @@
 #include "base/source_line.h"
 #include "platform/platform.h"
 
-namespace korvide::base {
+namespace korvide::failure {
 
 struct Failure {
   std::string subsystem;  // "TERM", "DBFCDX", "DBCMD", ...
@@ -38,7 +38,7 @@ class CallTrace {
     unsigned line;  // 0 until the procedure calls another or raises
   };
   // A procedure starts, called from `called_from` in the one that stood.
-  void enter(const char* procedure, SourceLine called_from) {
+  void enter(const char* procedure, base::SourceLine called_from) {
     ++changes_;
     if (!frames_.empty()) frames_.back().line = called_from.line();
     frames_.push_back({procedure, 0});
@@ -48,7 +48,7 @@ class CallTrace {
     frames_.pop_back();
   }
   // The innermost procedure stands at `where` (it raises a failure there).
-  void stand_at(SourceLine where) {
+  void stand_at(base::SourceLine where) {
     ++changes_;
     if (!frames_.empty()) frames_.back().line = where.line();
   }
@@ -72,11 +72,11 @@ class FailureReport {
   explicit FailureReport(platform::Platform& platform) : platform_(platform) {}
 
   // Puts the failure to the user until a choice offered is taken. Returns
-  // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
+  // Retry or Default; Quit (and the end of input) throws base::RunEnded{1}.
   // `where` is the line in the innermost procedure at which the failure is
   // raised: a helper that raises for a procedure is handed the line of its
   // call there.
-  Choice raise(const Failure& failure, SourceLine where = SourceLine::current());
+  Choice raise(const Failure& failure, base::SourceLine where = base::SourceLine::current());
 
   CallTrace& trace() { return trace_; }
 
@@ -89,7 +89,8 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
-  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error, SourceLine where);
+  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error,
+                         base::SourceLine where);
 
   platform::Platform& platform_;
   CallTrace trace_;
@@ -104,12 +105,12 @@ class FailureReport {
 // The outermost procedure passes SourceLine::current(); no procedure calls it.
 class TraceFrame {
  public:
-  TraceFrame(FailureReport& report, const char* procedure, SourceLine called_from)
+  TraceFrame(FailureReport& report, const char* procedure, base::SourceLine called_from)
       : TraceFrame(&report, procedure, called_from) {}
   // No report (a unit run on its own): the frame records nothing. Holding a
   // frame this way, rather than in a std::optional, keeps gcc's optimiser
   // from warning that it may be used uninitialized.
-  TraceFrame(FailureReport* report, const char* procedure, SourceLine called_from)
+  TraceFrame(FailureReport* report, const char* procedure, base::SourceLine called_from)
       : trace_(report != nullptr ? &report->trace() : nullptr) {
     if (trace_ != nullptr) trace_->enter(procedure, called_from);
   }
@@ -123,4 +124,4 @@ class TraceFrame {
   CallTrace* trace_;
 };
 
-}  // namespace korvide::base
+}  // namespace korvide::failure

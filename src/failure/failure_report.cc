@@ -1,8 +1,8 @@
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 
 #include <cctype>
 
-namespace korvide::base {
+namespace korvide::failure {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -47,7 +47,7 @@ std::string FailureReport::message(const Failure& failure) {
   return text;
 }
 
-Choice FailureReport::raise(const Failure& failure, SourceLine where) {
+Choice FailureReport::raise(const Failure& failure, base::SourceLine where) {
   if (before_report_) before_report_();
   const std::string text = message(failure);
   platform::Console& console = platform_.console;
@@ -71,7 +71,8 @@ Choice FailureReport::raise(const Failure& failure, SourceLine where) {
   quit(text, failure.dos_error, where);
 }
 
-void FailureReport::quit(const std::string& text, std::optional<int> dos_error, SourceLine where) {
+void FailureReport::quit(const std::string& text, std::optional<int> dos_error,
+                         base::SourceLine where) {
   std::string out(kLineEnd);
   out += text;
   if (dos_error) {
@@ -92,7 +93,7 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error, 
     out += ')';
   }
   platform_.console.write(out);
-  throw RunEnded{1};
+  throw base::RunEnded{1};
 }
 
-}  // namespace korvide::base
+}  // namespace korvide::failure
