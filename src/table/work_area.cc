@@ -147,9 +147,9 @@ struct WorkArea::State {
       selected = static_cast<long>(first_new) + 1;
   }
 
-  void attach_structural(const std::string& table_name,
+  void attach_structural(const std::string& table_file,
                          base::SourceLine where = base::SourceLine::current()) {
-    std::string name = with_extension(table_name, ".CDX");
+    std::string name = with_extension(table_file, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
