@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,16 +48,7 @@ class CallTrace {
     ++changes_;
     frames_.pop_back();
   }
-  // The innermost procedure stands at `where` (it raises a failure there).
-  void stand_at(base::SourceLine where) {
-    ++changes_;
-    if (!frames_.empty()) frames_.back().line = where.line();
-  }
   const std::vector<Frame>& frames() const { return frames_; }
-  std::vector<Frame>& frames() {
-    ++changes_;  // handed out to be changed
-    return frames_;
-  }
   // Counts the changes: while it stays, so do the frames. The print device
   // keeps a copy of the trace for each piece it gathers and takes a new one
   // only when this has moved.
@@ -77,6 +69,12 @@ class FailureReport {
   // raised: a helper that raises for a procedure is handed the line of its
   // call there.
   Choice raise(const Failure& failure, base::SourceLine where = base::SourceLine::current());
+  // The same for a failure found after the procedures that caused it have
+  // ended: `trace` is the call trace as it stood then (stored by the caller,
+  // unchanged until this returns), and Quit names it, with `where` as the
+  // innermost procedure's line, in place of the trace that stands now.
+  Choice raise_with_trace(const Failure& failure, std::span<const CallTrace::Frame> trace,
+                          base::SourceLine where);
 
   CallTrace& trace() { return trace_; }
 
@@ -89,7 +87,10 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
-  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error,
+  // Puts the failure and its question until an answer offered is given;
+  // none for Quit and the end of input.
+  std::optional<Choice> ask(const Failure& failure);
+  [[noreturn]] void quit(const Failure& failure, std::span<const CallTrace::Frame> frames,
                          base::SourceLine where);
 
   platform::Platform& platform_;

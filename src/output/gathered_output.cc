@@ -75,17 +75,10 @@ const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const 
 
 void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
   // The report names the procedures that stood when the piece was put, not
-  // those standing now.
-  std::vector<failure::CallTrace::Frame>& trace = report_.trace().frames();
-  std::vector<failure::CallTrace::Frame> standing = std::move(trace);
-  trace.assign(frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_begin),
-               frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_end));
-  struct Restore {
-    std::vector<failure::CallTrace::Frame>& trace;
-    std::vector<failure::CallTrace::Frame>& standing;
-    ~Restore() { trace = std::move(standing); }
-  } restore{trace, standing};
-  report_.raise(failures::print_error(dos_error), piece.where);  // returns only for Retry
+  // those standing now; the hand-over under way keeps frames_ as it is.
+  const std::span<const failure::CallTrace::Frame> stood(frames_.data() + piece.frames_begin,
+                                                         piece.frames_end - piece.frames_begin);
+  report_.raise_with_trace(failures::print_error(dos_error), stood, piece.where);  // Retry
 }
 
 void GatheredOutput::clear() {
