@@ -95,7 +95,9 @@ struct PrintDevice::State {
       switch (form) {
         case Form::Design: converted += control ? '?' : static_cast<char>(byte); return;
         case Form::Text: converted += text::cp437_picture(byte); return;
-        case Form::Plain: converted += control || byte >= 0x80 ? '?' : static_cast<char>(byte); return;
+        case Form::Plain:
+          converted += control || byte >= 0x80 ? '?' : static_cast<char>(byte);
+          return;
       }
     }
     if (form == Form::Design) {

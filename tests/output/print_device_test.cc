@@ -613,10 +613,9 @@ TEST(PrintDeviceTextForm, PagesAndLinesOfTheTextFormAndABareCRIsNoByte) {
     rig.device.SAY_AT(2, 1, "Y");
     rig.device.SAY_AT(0, 0, "Z");
     rig.device.hand_over();
-    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y",
-                                            "\n\fZ"};
-    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y",
-                                            "\n\f", "Z"};
+    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\n\fZ"};
+    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\n\f",
+                                            "Z"};
     EXPECT_EQ(rig.printer.writes, kind == platform::StreamKind::Pipe ? pages : lines);
   }
 }
@@ -708,8 +707,7 @@ TEST(PrintDeviceTextForm, PlainFormAndTheDesignsBytesAtATerminal) {
   };
   const Case cases[] = {
       {"plain", Form::Plain, StreamKind::Terminal, "+=+||-+++++++?", "a???[2J???????~"},
-      {"plain to a pipe too", Form::Plain, StreamKind::Pipe, "+=+||-+++++++?",
-       "a???[2J???????~"},
+      {"plain to a pipe too", Form::Plain, StreamKind::Pipe, "+=+||-+++++++?", "a???[2J???????~"},
       {"the design's bytes at a terminal", Form::Design, StreamKind::Terminal, own,
        "a\x82\xCD?[2J???????~"},
       {"the design's bytes elsewhere", Form::Design, StreamKind::Pipe, own, from_file},
@@ -730,8 +728,8 @@ TEST(PrintDeviceTextForm, PlainFormAndTheDesignsBytesAtATerminal) {
 
 TEST(PrintDevice, AtATerminalOnlyWhileStandardOutputIsOne) {
   using platform::StreamKind;
-  for (const StreamKind kind : {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile,
-                                StreamKind::Device}) {
+  for (const StreamKind kind :
+       {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile, StreamKind::Device}) {
     Rig rig;
     rig.platform.printer_kind = kind;
     rig.device.LIST_FILE_OPEN("");

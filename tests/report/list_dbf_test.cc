@@ -40,6 +40,8 @@ TEST(ListDbf, AtATerminalTheLastPageEndsAfterItsLastRow) {
     SCOPED_TRACE(c.what);
     ReportRun run(c.table);
     const std::string expected = listing_bytes(last_page_at_terminal(c.pages));
+    // The helper for a listing's bytes agrees with the one for pages.
+    EXPECT_TRUE(listing_at_terminal(listing_bytes(c.pages)) == expected);
     const std::string actual = run.list_to_terminal();
     EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
   }
@@ -47,7 +49,8 @@ TEST(ListDbf, AtATerminalTheLastPageEndsAfterItsLastRow) {
   const std::vector<ExpectedPage> shortened = last_page_at_terminal({cases::worked_example_page()});
   const std::vector<std::string>& rows = shortened.front().lines();
   ASSERT_EQ(rows.size(), 20u);
-  EXPECT_EQ(rows[11], "║   5  ACTIVE     Logical       1                                              ║");
+  EXPECT_EQ(rows[11],
+            "║   5  ACTIVE     Logical       1                                              ║");
   EXPECT_TRUE(rows[12].starts_with("╟── INDEXES"));
   EXPECT_EQ(rows[17], rows::kEmpty);  // the index section's own closing row
   EXPECT_EQ(rows[18], rows::kBottomOne);

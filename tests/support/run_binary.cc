@@ -81,11 +81,10 @@ BinaryRun run_binary(const BinaryRequest& request) {
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
     // The locale decides the form of a listing on standard output: a run
-    // of korvide takes none from whoever runs the tests, only what the test
-    // names. Other programs (the independent readers) keep theirs.
+    // takes none from whoever runs the tests, only what the test names
+    // (korvide is also run through a shell or setpriv).
     const std::string name = variable_name(entry);
-    const bool locale = name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG";
-    if (locale && request.program.empty()) continue;
+    if (name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG") continue;
     const bool replaced = std::any_of(
         request.extra_env.begin(), request.extra_env.end(),
         [&](const std::string& extra) { return variable_name(extra) == variable_name(entry); });
