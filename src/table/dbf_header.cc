@@ -100,12 +100,6 @@ bool known_type(char type) {
   }
 }
 
-std::optional<DriverRules> driver_rules(std::string_view id) {
-  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".CDX", true};
-  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".NTX", false};
-  return std::nullopt;
-}
-
 FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot,
                           const TableKind& kind) {
   FieldRow row;

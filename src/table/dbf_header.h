@@ -81,17 +81,6 @@ std::optional<std::string_view> memo_extension(const DbfHeader& header);
 // table.
 bool known_type(char type);
 
-// What a table driver ("DBFCDX" or "DBFNTX") decides: which index format it
-// attaches and how it reports order keys.
-struct DriverRules {
-  std::string_view id;
-  std::string_view index_extension;  // ".CDX" (with ".IDX") or ".NTX"
-  bool cdx = false;
-};
-
-// No value for an unknown driver identifier.
-std::optional<DriverRules> driver_rules(std::string_view id);
-
 // One descriptor slot of a table of `kind` turned into a field row; the type
 // letter is not checked here.
 FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot,

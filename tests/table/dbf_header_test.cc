@@ -225,8 +225,6 @@ TEST(DbfHeader, TheTableFlagsAreByte28) {
 }
 
 TEST(DbfHeader, TypeLetters) {
-  EXPECT_TRUE(driver_rules("DBFCDX") && driver_rules("DBFNTX"));
-  EXPECT_FALSE(driver_rules("DBFMDX"));
   for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(t)) << t;
   for (char t : std::string("cmn1AEHJKORSUXZ+@ \x00\xFF", 20))
     EXPECT_FALSE(known_type(t)) << int(t);
