@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "platform/platform.h"
 
 namespace korvide::output {
@@ -33,7 +33,7 @@ class PrintDevice {
  public:
   // `table_family`: the extensions of the files a table may be made of
   // (names_table_file), which no list file is ever created over.
-  PrintDevice(platform::Platform& platform, base::FailureReport& report,
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report,
               std::vector<std::string> table_family);
   ~PrintDevice();
 

@@ -75,8 +75,8 @@ TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
 }
 
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              base::FailureReport& report, base::SourceLine called_from) {
-  base::TraceFrame frame(report, "OPENFILE", called_from);
+              failure::FailureReport& report, base::SourceLine called_from) {
+  failure::TraceFrame frame(report, "OPENFILE", called_from);
   // The table file the existence test found, its driver and the index
   // files of the search. The plan is made here, at the open, and not when
   // the run starts: the index files are those in the directory now, which

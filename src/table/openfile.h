@@ -2,7 +2,7 @@
 // index files call for, and attaching those index files.
 #pragma once
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
 #include "table/table_files.h"
@@ -13,7 +13,7 @@ namespace korvide::table {
 // Opens the table named by CDBFFILE and attaches the index files found by
 // CINDXSPEC; false when the table is held by another program.
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              base::FailureReport& report,
+              failure::FailureReport& report,
               base::SourceLine called_from = base::SourceLine::current());
 
 // The plan of the files of the table named by CDBFFILE, as OPENFILE opens

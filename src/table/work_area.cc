@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "base/failures.h"
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
+#include "failure/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
 #include "table/index_format.h"
@@ -19,10 +19,9 @@
 
 namespace korvide::table {
 
-using base::Choice;
-using base::Failure;
-using base::TraceFrame;
-namespace failures = base::failures;
+using failure::Choice;
+using failure::Failure;
+using failure::TraceFrame;
 
 namespace {
 
@@ -52,10 +51,10 @@ enum class Opened { Yes, Held, GivenUp };
 }  // namespace
 
 struct WorkArea::State {
-  State(platform::FileSystem& f, base::FailureReport& r) : files(f), report(r) {}
+  State(platform::FileSystem& f, failure::FailureReport& r) : files(f), report(r) {}
 
   platform::FileSystem& files;
-  base::FailureReport& report;
+  failure::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
 
@@ -103,7 +102,7 @@ struct WorkArea::State {
         out = std::move(r.file);
         return Opened::Yes;
       }
-      if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
+      if (r.dos_error == base::dos::kSharingViolation) return Opened::Held;
       failure.dos_error = r.dos_error;
       if (report.raise(failure, where) != Choice::Retry) return Opened::GivenUp;
     }
@@ -141,7 +140,7 @@ struct WorkArea::State {
   const IndexFormat& format_of(std::string_view name) const;
   bool attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
               const IndexFormat& format, bool structural, base::SourceLine where);
-  void attach_structural(const std::string& table_name,
+  void attach_structural(const std::string& table_file,
                          base::SourceLine where = base::SourceLine::current());
   const IndexFile* attached(std::string_view bare) const;
   void select_structural(const IndexFile& f);
@@ -180,16 +179,16 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
   return true;
 }
 
-void WorkArea::State::attach_structural(const std::string& table_name, base::SourceLine where) {
+void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
   for (const IndexFormat& format : index_formats()) {
     if (format.driver != driver->id || !format.attached_by_name) continue;
-    std::string name = with_extension(table_name, format.extension);
+    std::string name = with_extension(table_file, format.extension);
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
     // regular file (a FIFO, a socket, a device), which is no index at all.
     if (!r.file) {
-      if (r.dos_error == platform::dos::kSharingViolation) note_held(name);
+      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
       continue;
     }
     if (!r.file->is_regular()) continue;
@@ -224,7 +223,7 @@ std::unique_ptr<platform::File> WorkArea::State::open_index(const std::string& n
     return nullptr;
   }
   opened = second;
-  if (r.dos_error == platform::dos::kSharingViolation) {
+  if (r.dos_error == base::dos::kSharingViolation) {
     // The file meant is held by another program: that is never put to
     // the user, even when the fallback name does not exist.
     r = files.open_shared(second);
@@ -264,7 +263,7 @@ bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
   return attach(std::move(file), opened, format_of(opened), false, where);
 }
 
-WorkArea::WorkArea(platform::FileSystem& files, base::FailureReport& report)
+WorkArea::WorkArea(platform::FileSystem& files, failure::FailureReport& report)
     : state_(std::make_unique<State>(files, report)) {}
 
 WorkArea::~WorkArea() = default;

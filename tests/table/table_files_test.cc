@@ -84,7 +84,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
     // The open reads exactly those that are there.
     state.CDBFFILE = c.table;
     state.CINDXSPEC = c.spec;
-    base::FailureReport report{mp.platform()};
+    failure::FailureReport report{mp.platform()};
     WorkArea area{mp.files, report};
     const std::size_t before = mp.files.events().size();
     ASSERT_TRUE(OPENFILE(state, area, mp.files, report));
