@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "platform/platform.h"
 
 namespace korvide::output {
@@ -30,7 +30,7 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  PrintDevice(platform::Platform& platform, base::FailureReport& report);
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);

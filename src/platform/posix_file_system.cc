@@ -14,12 +14,15 @@
 #include <set>
 #include <utility>
 
+#include "base/dos_error.h"
 #include "base/name_match.h"
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
 #include "platform/posix_platform.h"
 
 namespace korvide::platform {
+
+namespace dos = base::dos;
 namespace posix {
 namespace {
 

@@ -27,7 +27,7 @@ struct PosixWorld {
   testing::ScriptedInput input;
   testing::MemorySink printer;
   platform::Platform platform{*files, console, input, printer};
-  base::FailureReport report{platform};
+  failure::FailureReport report{platform};
   WorkArea area{*files, report};
   RunState state;
 
