@@ -14,6 +14,7 @@
 #include <set>
 #include <utility>
 
+#include "base/calendar.h"
 #include "base/dos_error.h"
 #include "base/name_match.h"
 #include "platform/dos_error.h"
