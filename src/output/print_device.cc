@@ -223,7 +223,6 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
 }
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
-bool PrintDevice::text_form() const { return state_->text_form; }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

@@ -66,7 +66,6 @@ class PrintDevice {
   // bytes drawn as pictures. Off, the bytes go out as they are. The print
   // row and column count characters either way.
   void set_text_form(bool on);
-  bool text_form() const;
 
   // Another listing follows on the same destination: it starts at the top
   // of a page with nothing between, as the first did, so that each table's

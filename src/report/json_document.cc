@@ -78,12 +78,12 @@ std::string found_table(Report& r, const std::string& opened) {
 
 Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   const table::DbfHeader& header = detail.header;
-  const std::optional<std::string_view> kind = table::kind_name(header.version);
+  const std::string_view kind = detail.kind.name;
   Json table = Json::object();
   table["file"] = found_table(r, detail.file);
   table["alias"] = text::utf8_name(r.table.TABLE_ALIAS());
   table["version"] = header.version;
-  table["kind"] = kind ? Json(std::string(*kind)) : Json(nullptr);
+  table["kind"] = std::string(kind);
   table["memo"] =
       detail.memo_file.empty() ? Json(nullptr) : Json(found_name(r.files, detail.memo_file));
   table["last_update"] = last_update(header.last_update);
@@ -96,8 +96,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   return table;
 }
 
-// `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
-Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
+// The fields of a table of `kind`, with the listing's type names.
+Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -106,7 +106,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
     row["number"] = ++number;
     row["name"] = text::utf8_from_cp437(field.name);
     row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
+    row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
     row["width"] = field.width;
     row["decimals"] = field.decimals;
     list.push_back(std::move(row));
@@ -151,9 +151,8 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
-  const std::optional<table::TableKind> kind =
-      detail ? table::table_kind(detail->header.version) : std::nullopt;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind && kind->visual);
+  const table::TableKind* kind = detail ? &detail->kind : nullptr;
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind);
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.

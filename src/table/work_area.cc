@@ -64,7 +64,7 @@ struct WorkArea::State {
   std::unique_ptr<platform::File> memo;
   std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
-  DbfHeader header;
+  std::optional<TableHead> head;  // the table's header and its kind
   std::vector<FieldRow> fields;
   std::string alias;
   std::vector<IndexFile> indexes;
@@ -79,7 +79,7 @@ struct WorkArea::State {
     memo.reset();
     table_name.clear();
     memo_name.clear();
-    header = {};
+    head.reset();
     fields.clear();
     alias.clear();
     indexes.clear();
@@ -315,7 +315,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 
   s.open = true;
   s.table_name = file_name;
-  s.header = head->header;
+  s.head.emplace(*head);
   s.fields = std::move(*fields);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
@@ -378,18 +378,23 @@ std::string WorkArea::ORDER_NAME(base::SourceLine called_from) {
   return o ? o->name : std::string();
 }
 
-std::uint32_t WorkArea::RECORD_SIZE() { return state_->open ? state_->header.record_length : 0; }
+std::uint32_t WorkArea::RECORD_SIZE() {
+  return state_->open ? state_->head->header.record_length : 0;
+}
 
-std::uint32_t WorkArea::HEADER_SIZE() { return state_->open ? state_->header.header_length : 0; }
+std::uint32_t WorkArea::HEADER_SIZE() {
+  return state_->open ? state_->head->header.header_length : 0;
+}
 
 std::uint32_t WorkArea::RECORD_COUNT() {
   const State& s = *state_;
-  if (!s.open || s.header.record_length == 0) return 0;
+  if (!s.open || s.head->header.record_length == 0) return 0;
+  const DbfHeader& header = s.head->header;
   // Counted from the length at every call, so that records another program
   // appends are seen; a file cut short of its header holds none.
   std::uint64_t length = s.table->size();
-  if (length < s.header.header_length) return 0;
-  std::uint64_t count = (length - s.header.header_length) / s.header.record_length;
+  if (length < header.header_length) return 0;
+  std::uint64_t count = (length - header.header_length) / header.record_length;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -403,7 +408,7 @@ std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std:
 std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return TableDetail{s.header, s.table_name, s.memo_name};
+  return TableDetail{s.head->header, s.head->kind, s.table_name, s.memo_name};
 }
 
 std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
@@ -417,9 +422,8 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
                      file.opened_as,   file.format->kind, o.named_after_file};
 }
 
-std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
-  if (!state_->open) return std::nullopt;
-  return state_->header.version;
+const TableKind* WorkArea::TABLE_KIND() const {
+  return state_->open ? &state_->head->kind : nullptr;
 }
 
 std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }

@@ -161,7 +161,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
       {"the disk is full in a field row",
        cdx_world,
        [field_at](ProgramWorld& w) { w.files().faults("CUST.STR").write_limit = field_at; },
-       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields[X - 1]"},
+       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields, X, 0"},
         at(kListDbf, "PRINT_FIEL(r);"),
         kMainLists}},
       {"the disk is full in the index section",
