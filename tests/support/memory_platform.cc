@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/calendar.h"
 #include "base/dos_error.h"
 #include "base/name_match.h"
 

@@ -3,6 +3,7 @@
 // open with each of its choices.
 #include <gtest/gtest.h>
 
+#include "support/byte_fields.h"
 #include "support/dbf_builder.h"
 #include "table/names.h"
 #include "table/table_fixture.h"
@@ -103,7 +104,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
         EXPECT_FALSE(exit);
         EXPECT_EQ(w.console(), "");
         EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-        EXPECT_EQ(w.area.TABLE_VERSION(), c.version);
+        EXPECT_EQ(w.area.table_detail().value().header.version, c.version);
         EXPECT_EQ(w.area.MEMO_FILE(), memo);
         break;
       case VersionCase::kMemoMissing:
@@ -113,7 +114,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
                   report_text(std::string("Error ") + driver + "/1002  Open error: " + memo, 2,
                               "Quit, Retry, Default"));
         EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-        EXPECT_EQ(w.area.TABLE_VERSION(), std::nullopt);
+        EXPECT_EQ(w.area.TABLE_KIND(), nullptr);
         break;
       case VersionCase::kCorrupt:
         EXPECT_EQ(exit, 1);
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"header length past the end of the file and no terminator",
                    [](std::string& f) {
                      damage::header_length(f, 4000);
-                     damage::set_u8(f, damage::descriptor(4), ' ');
+                     testing::put_u8(f, damage::descriptor(4), ' ');
                    }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
