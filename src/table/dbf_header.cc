@@ -51,12 +51,6 @@ std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind) {
   return (header.header_length - g.header_bytes) / g.descriptor_bytes;
 }
 
-std::optional<DriverRules> driver_rules(std::string_view id) {
-  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".CDX", true};
-  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".NTX", false};
-  return std::nullopt;
-}
-
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind) {
   const Geometry& g = kind.geometry;
   auto byte = [slot](std::size_t at) -> std::uint8_t { return at < slot.size() ? slot[at] : 0; };

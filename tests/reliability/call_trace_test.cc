@@ -139,7 +139,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        [](ProgramWorld& w) {
          w.calls().fail({Call::Open, "CUST.NTX", 1, 0, 5});
        },
-       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add_ntx(name)"},
+       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add(name)"},
         kAttaches,
         kMainOpens}},
       {"the list file cannot be created",
@@ -175,7 +175,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        cdx_world,
        table_refused,
        {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.not_in_use();"},
-        at(kAttaches, "table.ORDER_ADD(dbf"),
+        at(kAttaches, "table.ORDER_ADD(plan.by_name"),
         kMainOpens},
        {"CUST"},
        {"D", "Q"}},
