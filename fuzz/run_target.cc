@@ -207,12 +207,13 @@ bool data_moves_head(const RunInput& in) {
   };
   const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()),
                                             in.table.size());
-  if (auto header = table::parse_dbf_header(table)) {
-    std::span<const std::uint8_t> area = table.subspan(table::kDbfHeaderBytes);
-    const std::size_t slots = table::descriptor_slots(*header);
-    if (area.size() > slots * table::kDescriptorBytes)
-      area = area.first(slots * table::kDescriptorBytes);
-    for (const table::FieldRow& row : table::scan_descriptors(area, slots).fields) {
+  const table::TableKind* kind = table::recognise_kind(table, table.size());
+  if (auto header = kind ? table::parse_dbf_header(table, *kind) : std::nullopt) {
+    const table::Geometry& g = kind->geometry;
+    std::span<const std::uint8_t> area = table.subspan(g.header_bytes);
+    const std::size_t slots = table::descriptor_slots(*header, *kind);
+    if (area.size() > slots * g.descriptor_bytes) area = area.first(slots * g.descriptor_bytes);
+    for (const table::FieldRow& row : table::scan_descriptors(area, slots, *kind).fields) {
       if (moves(row.name)) return true;
     }
   }

@@ -1,5 +1,7 @@
 #include "output/list_file_name.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 
 namespace korvide::output {
@@ -51,12 +53,9 @@ ListDestination destination_of(const std::string& resolved) {
   return ListDestination::File;
 }
 
-bool names_table_file(const std::string& resolved) {
+bool names_table_file(const std::string& resolved, const std::vector<std::string>& family) {
   const std::string extension = base::upper_ascii(last_extension(resolved));
-  for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
-    if (extension == kind) return true;
-  }
-  return false;
+  return std::find(family.begin(), family.end(), extension) != family.end();
 }
 
 bool is_device_name(const std::string& resolved) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvide::output {
 
@@ -40,11 +41,12 @@ enum class ListDestination { File, Printer, Serial1, Serial2 };
 // serial ports, whatever the letter case, extension or directory.
 ListDestination destination_of(const std::string& resolved);
 
-// True when the resolved name's last extension is that of a table, memo or index
-// file (".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX", in any letter case).
-// A listing never takes such a file's place, and such a file is never kept
-// as the backup of an earlier listing: either would rename or overwrite the
-// very files the program promises only to read.
-bool names_table_file(const std::string& resolved);
+// True when the resolved name's last extension, in any letter case, is one
+// of `family`: the extensions (upper case, with the period) of the files a
+// table may be made of, which the table layer knows. A listing never takes
+// such a file's place, and such a file is never kept as the backup of an
+// earlier listing: either would rename or overwrite the very files the
+// program promises only to read.
+bool names_table_file(const std::string& resolved, const std::vector<std::string>& family);
 
 }  // namespace korvide::output

@@ -37,10 +37,12 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
+  State(platform::Platform& p, failure::FailureReport& r, std::vector<std::string> family)
+      : platform(p), report(r), table_family(std::move(family)) {}
 
   platform::Platform& platform;
   failure::FailureReport& report;
+  std::vector<std::string> table_family;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
@@ -131,8 +133,9 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
-    : state_(std::make_unique<State>(platform, report)) {
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report,
+                         std::vector<std::string> table_family)
+    : state_(std::make_unique<State>(platform, report, std::move(table_family))) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
   report.set_before_report([s = state_.get()] { s->gathered.hand_over(); });
@@ -168,7 +171,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where
   const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
-  const bool refused = destination == ListDestination::File && names_table_file(resolved);
+  const bool refused =
+      destination == ListDestination::File && names_table_file(resolved, s.table_family);
   for (;;) {
     // A serial port is opened, never made: a missing one is no file to
     // create in /dev.
@@ -219,7 +223,6 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
 }
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
-bool PrintDevice::text_form() const { return state_->text_form; }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/source_line.h"
 #include "failure/failure_report.h"
@@ -30,7 +31,10 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
+  // `table_family`: the extensions of the files a table may be made of
+  // (names_table_file), which no list file is ever created over.
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report,
+              std::vector<std::string> table_family);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
@@ -62,7 +66,6 @@ class PrintDevice {
   // bytes drawn as pictures. Off, the bytes go out as they are. The print
   // row and column count characters either way.
   void set_text_form(bool on);
-  bool text_form() const;
 
   // Another listing follows on the same destination: it starts at the top
   // of a page with nothing between, as the first did, so that each table's

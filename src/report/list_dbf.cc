@@ -10,9 +10,9 @@
 #include "report/pagination.h"
 #include "report/trace.h"
 #include "table/dir_ops.h"
+#include "table/table_files.h"
 
 namespace korvide::report {
-
 namespace {
 
 // Bottom border of the page that ends the listing (and of an index page).
@@ -62,7 +62,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
 
   const std::string CTEXT =
       output::TRIM_RIGHT("Record Size " + output::FMT_PICT(r.table.RECORD_SIZE(), "@B 9,999"));
-  s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   s.NORDERS = INDEX_COUN(r);
   const long fields = static_cast<long>(s.ASTRUCTURE->size());

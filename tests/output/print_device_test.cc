@@ -9,6 +9,7 @@
 #include "base/run_end.h"
 #include "failure/failure_report.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::output {
 namespace {
@@ -45,7 +46,7 @@ struct Rig {
   testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.calls, memory.console, input, printer};
   failure::FailureReport report{platform};
-  PrintDevice device{platform, report};
+  PrintDevice device{platform, report, table::table_family_extensions()};
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
   std::string& console() { return memory.console.bytes; }

@@ -139,7 +139,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        [](ProgramWorld& w) {
          w.calls().fail({Call::Open, "CUST.NTX", 1, 0, 5});
        },
-       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add_ntx(name)"},
+       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add(name)"},
         kAttaches,
         kMainOpens}},
       {"the list file cannot be created",
@@ -161,7 +161,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
       {"the disk is full in a field row",
        cdx_world,
        [field_at](ProgramWorld& w) { w.calls().limit_writes("CUST.STR", field_at); },
-       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields[X - 1]"},
+       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields, X, 0"},
         at(kListDbf, "PRINT_FIEL(r);"),
         kMainLists}},
       {"the disk is full in the index section",
@@ -175,7 +175,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        cdx_world,
        table_refused,
        {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.not_in_use();"},
-        at(kAttaches, "table.ORDER_ADD(dbf"),
+        at(kAttaches, "table.ORDER_ADD(plan.by_name"),
         kMainOpens},
        {"CUST"},
        {"D", "Q"}},

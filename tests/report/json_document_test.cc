@@ -355,6 +355,41 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
   }
 }
 
+// An order named after its file shows the file's name as the file system
+// holds it (UTF-8 here); a name stored in the index is code page 437, as
+// every text of a file is. A single index's order and an NTX order without
+// a stored name are named after the file; a tag of a compound file and an
+// NTX's stored tag name are not.
+TEST(JsonDocument, OrdersNamedAfterTheirFileShowTheFileName) {
+  CdxTag tag;
+  tag.name = "\x8EPFEL";  // "ÄPFEL" in code page 437
+  tag.key = "F";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    const char* name;
+  } cases[] = {
+      {"single index", "\xC3\xA9t\xC3\xA9.idx", IdxBuilder().key("F").build(), "\xC3\xA9T\xC3\xA9"},
+      {"NTX without a stored name", "\xC3\xA9t\xC3\xA9.ntx", NtxBuilder().key("F").build(),
+       "\xC3\xA9T\xC3\xA9"},
+      {"NTX with a stored name", "\xC3\xA9t\xC3\xA9.ntx",
+       NtxBuilder().key("F").tag_name("\x8EPFEL").build(), "\xC3\x84PFEL"},
+      {"tag of a compound file", "\xC3\xA9t\xC3\xA9.cdx", CdxBuilder().tag(tag).build(),
+       "\xC3\x84PFEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    world.files().put(c.file, c.bytes);
+    ASSERT_EQ(world.run({"R", "/j", "/n*.*"}), 0) << world.console();
+    const json orders = only_line(world.printer())["orders"];
+    ASSERT_EQ(orders.size(), 1u) << orders;
+    EXPECT_EQ(orders[0]["name"], c.name);
+  }
+}
+
 // Fields as the listing has them: a type the listing shows as "NIL" has a
 // null type name; a table without index files has no orders.
 TEST(JsonDocument, FieldsAsTheListingHasThem) {

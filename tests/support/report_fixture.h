@@ -16,6 +16,7 @@
 #include "support/dbf_builder.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -66,7 +67,7 @@ class ReportRun {
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_};
+  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
 };
 
 // The generated tables of the layout cases: field i is F001, F002, ...,

@@ -104,7 +104,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
         EXPECT_FALSE(exit);
         EXPECT_EQ(w.console(), "");
         EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-        EXPECT_EQ(w.area.TABLE_VERSION(), c.version);
+        EXPECT_EQ(w.area.table_detail().value().header.version, c.version);
         EXPECT_EQ(w.area.MEMO_FILE(), memo);
         break;
       case VersionCase::kMemoMissing:
@@ -114,7 +114,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
                   report_text(std::string("Error ") + driver + "/1002  Open error: " + memo, 2,
                               "Quit, Retry, Default"));
         EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-        EXPECT_EQ(w.area.TABLE_VERSION(), std::nullopt);
+        EXPECT_EQ(w.area.TABLE_KIND(), nullptr);
         break;
       case VersionCase::kCorrupt:
         EXPECT_EQ(exit, 1);
