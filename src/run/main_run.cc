@@ -159,7 +159,7 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
     state.CDBFFILE = table_name(word, files);
     if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
-    table::find_memo(plan, files);
+    table::read_header_files(plan, files);
     for (std::string& name : plan.names()) inputs.push_back(std::move(name));
   }
   return inputs;
