@@ -92,10 +92,13 @@ std::span<const TableKind> table_kinds();
 // layouts need at most.
 std::size_t head_bytes();
 
+// Whether `kind`'s recogniser accepts a table file's first bytes and
+// length; never for fewer bytes than the kind's fixed part.
+bool recognises(const TableKind& kind, std::span<const std::uint8_t> head, std::uint64_t file_size);
+
 // The first kind that recognises a table file by its first bytes (as many
 // as head_bytes() asks for, or the whole file when shorter) and its length;
-// none when no kind does (such a table is damaged). A kind never accepts
-// fewer bytes than its header's fixed part.
+// none when no kind does (such a table is damaged).
 const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_t file_size);
 
 // The memo file's extension for a table of `kind` with these table flags

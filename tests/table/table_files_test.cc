@@ -77,7 +77,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
     state.CDBFFILE = c.table;
     state.CINDXSPEC = c.spec;
     TableFiles plan = plan_table_files(state, mp.files);
-    find_memo(plan, mp.files);
+    read_header_files(plan, mp.files);
     EXPECT_EQ(plan.driver, c.driver);
     EXPECT_EQ(plan.names(), c.names);
 
@@ -118,7 +118,7 @@ TEST(TableFiles, TheMemoFileIsTheOneTheHeaderCallsFor) {
     RunState state;
     state.CDBFFILE = table;
     TableFiles plan = plan_table_files(state, mp.files);
-    find_memo(plan, mp.files);
+    read_header_files(plan, mp.files);
     EXPECT_EQ(plan.memo, memo);
   }
 }
