@@ -32,6 +32,8 @@ struct IndexOrder {
   std::optional<std::string> for_expression;
   bool unique = false;      // one entry per key value
   bool descending = false;  // read from the highest key down
+  bool candidate = false;     // a candidate key (a compact index's options bit 0x04)
+  bool nullable_key = false;  // the key takes NULL (options bit 0x02)
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 

@@ -16,6 +16,7 @@
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
+#include "table/table_extras.h"
 
 namespace korvide::table {
 
@@ -44,9 +45,18 @@ struct Order {
   std::optional<std::string> for_expression;
   bool unique = false;
   bool descending = false;
+  std::string key_stored;
+  bool candidate = false;
+  bool nullable_key = false;
 };
 
 enum class Opened { Yes, Held, GivenUp };
+
+// The key as the index file holds it, without the padding after it.
+std::string stored_key(std::string key) {
+  while (!key.empty() && (key.back() == ' ' || key.back() == '\0')) key.pop_back();
+  return key;
+}
 
 }  // namespace
 
@@ -138,7 +148,8 @@ struct WorkArea::State {
     for (const IndexOrder& o : read.orders) {
       std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
       orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position,
-                             o.for_expression, o.unique, o.descending});
+                             o.for_expression, o.unique, o.descending, stored_key(o.key),
+                             o.candidate, o.nullable_key});
     }
     if (orders.size() == first_new) return;
     if (none_before)
@@ -419,13 +430,21 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   const bool named_after_file =
       file.kind == "IDX" ||
       (file.kind == "NTX" && o.name == order_name_from_base(base_name(file.opened_as)));
-  return OrderDetail{o.for_expression, o.unique,  o.descending,
-                     file.opened_as,   file.kind, named_after_file};
+  return OrderDetail{o.for_expression, o.unique,     o.descending,   file.opened_as, file.kind,
+                     named_after_file, o.key_stored, o.candidate, o.nullable_key};
 }
 
 std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
   if (!state_->open) return std::nullopt;
   return state_->header.version;
+}
+
+std::optional<TableExtras> WorkArea::table_extras() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  const std::optional<TableKind> kind = table_kind(s.header.version);
+  return read_table_extras(*s.table, s.header, kind.value_or(TableKind{}), s.memo.get(),
+                           extension(s.memo_name));
 }
 
 std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
