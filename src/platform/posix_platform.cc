@@ -11,6 +11,7 @@
 
 #include "base/dos_error.h"
 #include "platform/dos_error.h"
+#include "platform/posix_file_system.h"
 #include "platform/terminal_restore.h"
 
 namespace korvide::platform {

@@ -22,17 +22,16 @@ constexpr std::uint8_t kDbaseIIIWithMemo = 0x83;
 // A .cpg holds a code page's name; more than this is not one.
 constexpr std::size_t kLongestCpg = 256;
 
-constexpr std::size_t kNameBytes = 10;
-constexpr std::uint8_t kLevel7 = 4;
-
-void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, bool visual,
+void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, const TableKind& kind,
                       TableExtras& out) {
-  std::size_t at = kDbfHeaderBytes;
-  for (std::size_t slot = 0; slot < slots; ++slot, at += kDescriptorBytes) {
-    if (at >= area.size() || area[at] == kDescriptorTerminator) break;
-    if (!range_fits(at, kDescriptorBytes, area.size())) break;
+  const Geometry& g = kind.geometry;
+  const bool visual = kind.types == TypeSet::Visual;
+  std::size_t at = g.header_bytes;
+  for (std::size_t slot = 0; slot < slots; ++slot, at += g.descriptor_bytes) {
+    if (at >= area.size() || area[at] == g.terminator) break;
+    if (!range_fits(at, g.descriptor_bytes, area.size())) break;
     std::string name;
-    for (std::size_t i = 0; i < kNameBytes && area[at + i] != 0 && area[at + i] != ' '; ++i)
+    for (std::size_t i = 0; i < g.name_bytes && area[at + i] != 0 && area[at + i] != ' '; ++i)
       name.push_back(static_cast<char>(area[at + i]));
     out.stored_names.push_back(std::move(name));
     if (!visual) continue;
@@ -51,7 +50,7 @@ void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, boo
     out.fields.push_back(field);
   }
   // The link stands after the terminator, when the header leaves room for it.
-  if (visual && at < area.size() && area[at] == kDescriptorTerminator)
+  if (visual && at < area.size() && area[at] == g.terminator)
     out.back_link = back_link(area.subspan(at + 1));
 }
 
@@ -78,13 +77,11 @@ std::optional<std::uint32_t> block_size(platform::File& memo, std::string_view e
 TableExtras read_table_extras(platform::File& table, const DbfHeader& header, const TableKind& kind,
                               platform::File* memo, std::string_view memo_extension) {
   TableExtras out;
-  if ((header.version & 0x07) != kLevel7) {
-    FileBytes bytes(table);
-    const std::size_t length =
-        static_cast<std::size_t>(std::min<std::uint64_t>(header.header_length, bytes.size()));
-    const std::optional<std::vector<std::uint8_t>> area = bytes.read(0, length);
-    if (area) read_descriptors(*area, descriptor_slots(header), kind.visual, out);
-  }
+  FileBytes bytes(table);
+  const std::size_t length =
+      static_cast<std::size_t>(std::min<std::uint64_t>(header.header_length, bytes.size()));
+  const std::optional<std::vector<std::uint8_t>> area = bytes.read(0, length);
+  if (area) read_descriptors(*area, descriptor_slots(header, kind), kind, out);
   if (memo != nullptr) {
     out.memo_size = memo->size();
     out.memo_block_size = block_size(*memo, memo_extension, header.version);

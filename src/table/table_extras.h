@@ -41,8 +41,7 @@ struct TableExtras {
   std::vector<FieldFlags> fields;
   // Each field's name as stored, letter case kept (the field rows have it in
   // upper case, which would break a double-byte character whose second byte
-  // is a lower-case letter); empty for level-7 tables, whose descriptors
-  // differ.
+  // is a lower-case letter).
   std::vector<std::string> stored_names;
   std::optional<std::string> back_link;  // the container's name as stored
   std::optional<std::uint32_t> memo_block_size;

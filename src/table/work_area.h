@@ -13,6 +13,7 @@
 #include "table/dbf_header.h"
 #include "table/field_row.h"
 #include "table/table_extras.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
 
@@ -39,9 +40,9 @@ class WorkArea {
   std::uint32_t RECORD_COUNT();
   std::vector<FieldRow> FIELD_LIST();
   std::string TABLE_ALIAS();
-  // The open table's version byte, which names its kind (table_kind in
-  // dbf_header.h); no value while no table is open.
-  std::optional<std::uint8_t> TABLE_VERSION() const;
+  // The open table's kind, found by the open from the table's first bytes;
+  // none while no table is open.
+  const TableKind* TABLE_KIND() const;
   // The memo file opened with the table, as its name was given to the open;
   // empty when the table has none or no table is open.
   std::string MEMO_FILE() const;
@@ -50,6 +51,7 @@ class WorkArea {
   // table is open.
   struct TableDetail {
     DbfHeader header;
+    const TableKind& kind;
     std::string file;       // the name the table was opened by
     std::string memo_file;  // the name its memo file was opened by; empty without one
   };
