@@ -107,6 +107,9 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     for (const std::string& held : run.table->held_indexes()) {
       SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
     }
+    const report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
+    if (const std::optional<std::string> notice = report::container_notice(facts))
+      SAY_LINE(console, *notice);
 
     // The list file is made when the first listing is due to go there, so a
     // run whose tables all fail makes none.
@@ -136,7 +139,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     run.device.start_listing();
 
     // The report's procedures join the call trace of a failed write.
-    report::Report listing{state, *run.table, run.device, files, &run.report};
+    report::Report listing{state, *run.table, run.device, files, &run.report, &facts};
     if (state.LJSON) {
       report::LIST_JSON(listing);
     } else {
@@ -158,7 +161,7 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
     state.CDBFFILE = table_name(word, files);
     if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
-    table::find_memo(plan, files);
+    table::read_header_files(plan, files);
     for (std::string& name : plan.names()) inputs.push_back(std::move(name));
   }
   return inputs;

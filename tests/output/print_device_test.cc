@@ -44,7 +44,7 @@ struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
-  platform::Platform platform{memory.files, memory.console, input, printer};
+  platform::Platform platform{memory.calls, memory.console, input, printer};
   failure::FailureReport report{platform};
   PrintDevice device{platform, report, table::table_family_extensions()};
 
@@ -67,7 +67,7 @@ struct Rig {
   }
   std::size_t creates() const {
     std::size_t n = 0;
-    for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
+    for (const FileEvent& e : memory.calls.events()) n += e.kind == FileEvent::Kind::Create;
     return n;
   }
 };
@@ -222,7 +222,7 @@ TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
     rig.device.SAY_AT(1, 0, "B");
     rig.device.SAY_AT(2, 0, "C");
     std::vector<std::size_t> sizes;
-    for (const FileEvent& e : rig.memory.files.events())
+    for (const FileEvent& e : rig.memory.calls.events())
       if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
     const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
     EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
@@ -329,7 +329,7 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
       ASSERT_EQ(rig.creates(), 1u) << c.name;
-      EXPECT_EQ(rig.memory.files.events().front().name, c.created) << c.name;
+      EXPECT_EQ(rig.memory.calls.events().front().name, c.created) << c.name;
       EXPECT_EQ(rig.file(c.created), "L") << c.name;
       EXPECT_EQ(rig.taken(), "") << c.name;
     } else {
@@ -363,8 +363,8 @@ constexpr const char* kCreateQuestion =
 TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
+  rig.input.answers = {"r", {"R", [&] { rig.memory.calls.clear_faults("OUT\\REPORT.PRN"); }}};
   rig.device.LIST_FILE_OPEN("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
@@ -393,7 +393,7 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
 TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
   rig.input.answers = {"Q"};
   failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
@@ -431,9 +431,9 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   for (const Case& c : cases) {
     Rig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
@@ -446,7 +446,7 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   Rig rig;
   rig.device.LIST_FILE_OPEN("L.TXT");
   rig.device.SAY_AT(0, 0, "HEAD");
-  rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  rig.memory.calls.limit_writes("L.TXT", 7);  // "HEAD" counts: 3 more fit
   rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
@@ -454,7 +454,7 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   EXPECT_EQ(rig.console(),
             std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
   // What was not taken is gone: nothing more reaches the file.
-  rig.memory.files.clear_faults("L.TXT");
+  rig.memory.calls.clear_faults("L.TXT");
   rig.device.hand_over();
   EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
 }
@@ -484,7 +484,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
       later_line = __LINE__ + 1;
       failure::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
-    rig.memory.files.faults("L.TXT").write_limit = limit;
+    rig.memory.calls.limit_writes("L.TXT", limit);
     EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
@@ -635,8 +635,8 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
   for (const Case& c : cases) {
     TextFormRig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
+    rig.input.answers = {{"R", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
