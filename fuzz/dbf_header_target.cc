@@ -88,9 +88,9 @@ void open_under(const std::string& driver, const std::string& bytes, const table
   memory.files.put("T.DBF", bytes);
   memory.files.put("T.FPT", std::string(512, '\0'));
   memory.files.put("T.DBT", std::string(512, '\0'));
-  memory.files.clear_events();
+  memory.calls.clear_events();
   failure::FailureReport report(memory.platform());
-  table::WorkArea area(memory.files, report);
+  table::WorkArea area(memory.calls, report);
   bool ended = false;
   try {
     area.TABLE_OPEN(driver, "T");
@@ -99,7 +99,7 @@ void open_under(const std::string& driver, const std::string& bytes, const table
     ended = true;
   }
   require(memory.files.contents("T.DBF") == bytes, "the table file changed");
-  for (const testing::FileEvent& e : memory.files.events()) {
+  for (const testing::FileEvent& e : memory.calls.events()) {
     require(e.kind == testing::FileEvent::Kind::OpenShared,
             "opening a table created, wrote, renamed or erased");
   }

@@ -52,8 +52,8 @@ std::string upper(std::string text) {
 class Answers {
  public:
   Answers(std::deque<char> answers, testing::ScriptedInput& input, testing::MemoryConsole& console,
-          testing::MemoryFileSystem& files)
-      : input_(input), console_(console), files_(files) {
+          testing::ForwardingFileSystem& calls)
+      : input_(input), console_(console), calls_(calls) {
     for (const char answer : answers) input_.answers.push_back(std::string(1, answer));
     input_.on_question = [this](const std::optional<std::string>& next) { question(next); };
   }
@@ -77,7 +77,7 @@ class Answers {
     const char answer = (*next)[0];
     taken_.push_back(answer);
     if (print) {
-      if (answer == 'R') files_.clear_faults(kListFile);
+      if (answer == 'R') calls_.clear_faults(kListFile);
     } else {
       other_answers_.push_back(answer);
     }
@@ -94,7 +94,7 @@ class Answers {
   std::string taken_;
   int print_questions_ = 0;
   testing::MemoryConsole& console_;
-  testing::MemoryFileSystem& files_;
+  testing::ForwardingFileSystem& calls_;
 };
 
 struct Outcome {
@@ -119,7 +119,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
   testing::MemorySink& printer = memory.printer;
-  Answers input(std::move(answers), memory.input, console, files);
+  Answers input(std::move(answers), memory.input, console, memory.calls);
   platform::Platform& platform = memory.platform();
 
   files.put(kTable, in.table);
@@ -129,13 +129,14 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
     files.put("T.DBT", std::string(512, '\0'));
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
-  if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
+  if (limit_writes && in.write_limit) memory.calls.limit_writes(kListFile, *in.write_limit);
   std::vector<std::string> held;
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
   if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
-  for (const std::string& name : held) files.faults(name).open_error = base::dos::kSharingViolation;
-  files.clear_events();
+  for (const std::string& name : held)
+    memory.calls.refuse_opens(name, base::dos::kSharingViolation);
+  memory.calls.clear_events();
 
   Outcome out;
   std::vector<std::string> words = in.words();
@@ -158,7 +159,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
                 files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");
   }
-  for (const FileEvent& e : files.events()) {
+  for (const FileEvent& e : memory.calls.events()) {
     if (e.kind == FileEvent::Kind::OpenShared) continue;
     const std::string name = upper(e.name);
     require(name == kListFile || name == kBackup,

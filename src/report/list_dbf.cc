@@ -95,7 +95,14 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
   // From here NPOINTER is the height of the index section when it goes on
   // this page, 0 when it does not.
   NPOINTER = (s.NORDERS != 0 && s.NLINE + s.NORDERS + 3 < kBottomRow) ? s.NORDERS + 4 : 0;
-  while (s.NLINE < kBottomRow - NPOINTER) BLANK_LINE(r);
+  // A person at a terminal reads the last page on the screen, not on paper:
+  // the empty rows that only fill it up to its length would push its top,
+  // the table's name and date, out of sight.
+  const bool fill_last_page = !r.out.at_terminal();
+  const bool last_page = NPOINTER != 0 || s.NORDERS == 0;
+  if (fill_last_page || !last_page) {
+    while (s.NLINE < kBottomRow - NPOINTER) BLANK_LINE(r);
+  }
   if (NPOINTER != 0) PRINT_INDE(r);
   BOTTOM_PAG(r);
 
@@ -105,7 +112,9 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
     s.LTWO_COLS = false;
     TOP_PAGE(r);
     PRINT_INDE(r);
-    while (s.NLINE < kBottomRow) BLANK_LINE(r);
+    if (fill_last_page) {
+      while (s.NLINE < kBottomRow) BLANK_LINE(r);
+    }
     BOTTOM_PAG(r);
   }
 

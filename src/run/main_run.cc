@@ -130,8 +130,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       if (other_tables) files.expect_inputs({});
       run.device.set_keep_existing({});
       if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
-      run.device.set_text_form(
-          use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
+      run.device.set_form(listing_form(run.platform, state, !run.device.list_file_open()));
       destination_open = true;
     }
     run.device.start_listing();
@@ -159,7 +158,7 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
     state.CDBFFILE = table_name(word, files);
     if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
-    table::find_memo(plan, files);
+    table::read_header_files(plan, files);
     for (std::string& name : plan.names()) inputs.push_back(std::move(name));
   }
   return inputs;

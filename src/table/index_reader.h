@@ -59,13 +59,4 @@ IndexReadResult refused(IndexReadStatus status, std::string problem);
 IndexReadResult read_as(std::string_view kind, std::vector<IndexOrder> orders,
                         bool named_after_file);
 
-// A compound CDX (tags in creation order, that is by ascending tag-header
-// offset) or a compact single index (one order named after base_name).
-// base_name is the file's name without directory and extension.
-IndexReadResult read_compact_index(platform::File& file, std::string_view base_name);
-
-// An NTX file: one order, named by the tag name in its header or else by
-// base_name.
-IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
-
 }  // namespace korvide::table

@@ -9,7 +9,7 @@
 namespace korvide::table {
 
 namespace {
-constexpr std::string_view kTableExtension = ".DBF";
+// The memo files the kinds' memo rules name (memo_extension).
 constexpr std::string_view kMemoExtensions[] = {".FPT", ".DBT"};
 }  // namespace
 
@@ -25,7 +25,7 @@ std::vector<std::string> TableFiles::names() const {
   return all;
 }
 
-void find_memo(TableFiles& plan, platform::FileSystem& files) {
+void read_header_files(TableFiles& plan, platform::FileSystem& files) {
   platform::OpenResult opened = files.open_shared(plan.table);
   if (!opened.file) return;
   if (std::optional<TableHead> head = read_table_head(*opened.file);

@@ -136,7 +136,8 @@ struct WorkArea::State {
   // for when it is attached already. open_index: the file a name stands for,
   // found as the driver finds it; no file when it is held, was given up, or
   // is attached already (which sets `done`). add: ORDER_ADD's work, for
-  // every driver.
+  // every driver, whose rules (driver_rules) say what differs between them:
+  // the extension a bare name gets, a second name to try, a file limit.
   const IndexFormat& format_of(std::string_view name) const;
   bool attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
               const IndexFormat& format, bool structural, base::SourceLine where);

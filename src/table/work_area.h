@@ -61,7 +61,7 @@ class WorkArea {
     bool unique = false;
     bool descending = false;
     std::string file;       // the name its index file was opened by, directory part included
-    std::string_view kind;  // "CDX" (compound), "IDX" (compact single) or "NTX"
+    std::string_view kind;  // the format its reader read (index_format.h): "CDX", "IDX", "NTX"
     bool named_after_file = false;  // the order name is the file's name, not a stored text
   };
   std::optional<OrderDetail> order_detail(long order) const;

@@ -18,8 +18,8 @@ struct CreateRefusal {
   std::vector<std::string> words;
   std::string list_file;
   OwnFiles own;
-  std::function<void(MemoryFileSystem&)> cause;   // makes the create fail
-  std::function<void(MemoryFileSystem&)> remove;  // takes the cause away
+  std::function<void(ProgramWorld&)> cause;   // makes the create fail
+  std::function<void(ProgramWorld&)> remove;  // takes the cause away
   int dos_error;
 };
 
@@ -29,22 +29,22 @@ std::vector<CreateRefusal> create_refusals() {
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kAccessDenied; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kAccessDenied); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        5},
       {"disk full at the create",
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kDiskFull; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kDiskFull); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        39},
       {"directory that is not there",
        {"CUST", "/oLISTS/CUST.TXT"},
        "LISTS/CUST.TXT",
        {"LISTS/CUST.TXT", "LISTS/CUST.Bak"},
-       [](MemoryFileSystem&) {},
-       [](MemoryFileSystem& f) { f.put_directory("LISTS"); },
+       [](ProgramWorld&) {},
+       [](ProgramWorld& w) { w.files().put_directory("LISTS"); },
        3},
   };
 }
@@ -59,9 +59,9 @@ TEST(ListFileCreate, RetryAfterTheCauseIsRemovedWritesTheWholeListing) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answer("R");  // the cause is still there: refused again
-    w.answer("R", [&] { c.remove(w.files()); });
+    w.answer("R", [&] { c.remove(w); });
     EXPECT_EQ(w.run(c.words), 0);
     const std::string report = asked(create_message(c), c.dos_error, "Quit, Retry, Default");
     EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -77,7 +77,7 @@ TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answers({"D"});
     EXPECT_EQ(w.run(c.words), 0);
     EXPECT_EQ(w.console(),
@@ -92,7 +92,7 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   ProgramWorld w;
   cdx_world(w.files());
   w.files().put("CUST.STR", "an earlier listing");
-  w.files().faults("CUST.STR").create_error = 5;
+  w.calls().refuse_creates("CUST.STR", 5);
   w.answers({"Q"});
   EXPECT_EQ(w.run({"CUST"}), 1);
   const std::string message = "Error TERM/2014  Create error: CUST.STR";
@@ -156,7 +156,7 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
+      w.calls().limit_writes("CUST.STR", cut);
       w.answers({"Q"});
       ASSERT_EQ(w.run({"CUST"}), 1);
       const std::string text = w.console_text();
@@ -178,9 +178,9 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
+      w.calls().limit_writes("CUST.STR", cut);
       w.answer("R");  // nothing freed yet: the write fails again at once
-      w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
+      w.answer("r", [&] { w.calls().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -204,7 +204,7 @@ TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
     SCOPED_TRACE(c.cut);
     ProgramWorld w;
     cdx_world(w.files());
-    w.files().faults("CUST.STR").write_limit = c.cut;
+    w.calls().limit_writes("CUST.STR", c.cut);
     EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
     EXPECT_EQ(w.console_text(),
               asked(kPrintError, 39, "Quit, Retry") + quit_trace(kPrintError, 39, c.procedures));
@@ -234,8 +234,7 @@ TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
     ProgramWorld w;
     cdx_world(w.files());
     if (c.write_error) {
-      w.files().faults("CUST.STR").write_limit = 0;
-      w.files().faults("CUST.STR").write_error = c.write_error;
+      w.calls().limit_writes("CUST.STR", 0, c.write_error);
     }
     if (c.output_closed) w.set_printer_kind(platform::StreamKind::ClosedAtStart);
     w.answer("R");

@@ -160,7 +160,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   // says so, as the listing shows an empty table.
   ProgramWorld refused;
   put_sample(refused.files());
-  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.calls().refuse_opens("CUSTOMER.DBF", 5);
   refused.answers({"D", "D", "D", "D", "D", "D"});
   ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
   EXPECT_EQ(only_line(refused.printer()),
@@ -168,7 +168,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
 
   ProgramWorld full;
   put_sample(full.files());
-  full.files().faults("OUT.TXT").write_limit = 100;
+  full.calls().limit_writes("OUT.TXT", 100);
   EXPECT_EQ(full.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 1);
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;

@@ -134,8 +134,9 @@ TEST(CheckList, ErasesTheOlderBackupBeforeTheRename) {
   MemoryFileSystem files;
   files.put("CUST.STR", kOld);
   files.put("CUST.Bak", kOlder);
-  CHECK_LIST(with_list_file("CUST.STR"), files);
-  const std::vector<FileEvent>& events = files.events();
+  testing::ForwardingFileSystem calls(files);
+  CHECK_LIST(with_list_file("CUST.STR"), calls);
+  const std::vector<FileEvent>& events = calls.events();
   ASSERT_EQ(events.size(), 3u);
   // Read first, to see that it is an earlier listing.
   EXPECT_EQ(events[0].kind, FileEvent::Kind::OpenShared);
@@ -278,7 +279,7 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
     EXPECT_EQ(all_files(files), c.after);
     EXPECT_EQ(backup.keep_existing, c.keep_existing);
     EXPECT_EQ(backup.notice, c.notice);
-    for (const FileEvent& e : files.events()) {
+    for (const FileEvent& e : calls.events()) {
       if (e.kind == FileEvent::Kind::Erase) {
         EXPECT_EQ(e.name, backup_name(c.list_file));
       }
@@ -302,7 +303,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
                                 "second",
                                 "\xC9"
                                 "third"}) {
-      CHECK_LIST(with_list_file(list_file), memory.files);
+      CHECK_LIST(with_list_file(list_file), memory.calls);
       failure::FailureReport report(memory.platform());
       output::PrintDevice device(memory.platform(), report, table::table_family_extensions());
       device.DEVICE_SELECT("PRINT");
@@ -322,7 +323,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
     EXPECT_EQ(memory.files.contents("CUST.CDX"), "index");
     EXPECT_EQ(memory.files.contents("REPORT"), "unrelated");
     EXPECT_EQ(memory.files.paths().size(), 5u) << list_file;
-    for (const FileEvent& e : memory.files.events()) {
+    for (const FileEvent& e : memory.calls.events()) {
       for (const char* kept : {"CUST.DBF", "CUST.CDX", "REPORT"}) {
         EXPECT_NE(e.name, kept) << list_file;
         EXPECT_NE(e.new_name, kept) << list_file;
