@@ -31,8 +31,10 @@ struct IndexOrder {
   std::string key;  // key expression text exactly as stored (up to its NUL)
   // The FOR condition as stored; none when the order holds every record.
   std::optional<std::string> for_expression;
-  bool unique = false;      // one entry per key value
-  bool descending = false;  // read from the highest key down
+  bool unique = false;        // one entry per key value
+  bool descending = false;    // read from the highest key down
+  bool candidate = false;     // a candidate key (a compact index's options bit 0x04)
+  bool nullable_key = false;  // the key takes NULL (options bit 0x02)
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 

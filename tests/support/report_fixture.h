@@ -67,7 +67,7 @@ class ReportRun {
     area_.TABLE_OPEN("DBFCDX", name_);
     out_.DEVICE_SELECT("PRINT");
     out_.LIST_FILE_OPEN(list_file);
-    report::Report r{state_, area_, out_, mp_.files, &failures_};
+    report::Report r{state_, area_, out_, mp_.calls, &failures_};
     report::LIST_DBF(r);
     out_.hand_over();
     out_.DEVICE_SELECT("SCREEN");
@@ -77,7 +77,7 @@ class ReportRun {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
+  table::WorkArea area_{mp_.calls, failures_};
   output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
 };
 
