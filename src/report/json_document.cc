@@ -119,6 +119,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const T
   table["records_in_header"] = header.stored_count;
   table["header_size"] = r.table.HEADER_SIZE();
   table["record_size"] = r.table.RECORD_SIZE();
+  // Counted only when the records were read (--check).
+  table["deleted_records"] = facts.records ? Json(facts.records->deleted) : Json(nullptr);
   container_members(r, facts, table);
   return table;
 }
@@ -208,6 +210,19 @@ Json orders_member(Report& r, const TableFacts& facts,
   return list;
 }
 
+Json warnings_member(const TableWarnings& warnings) {
+  Json list = Json::array();
+  for (const Warning& warning : warnings.entries()) {
+    Json entry = Json::object();
+    entry["code"] = warning.code;
+    // The texts name files and fields as the console does: their bytes
+    // read as code page 437.
+    entry["text"] = text::utf8_from_cp437(warning.text);
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
@@ -225,6 +240,7 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts);
   document["orders"] = orders_member(r, facts);
+  document["warnings"] = warnings_member(facts.warnings);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();

@@ -8,9 +8,35 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
   return &listed->field_names[index];
 }
 
-TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+namespace {
+
+// The notice for a container that is missing, damaged or does not list the
+// table; none when it was read (or the table names none).
+void add_container_notice(TableFacts& facts) {
+  if (!facts.container || facts.container->status == table::ContainerStatus::Read) return;
+  std::string_view code = warning_code::kContainerDamaged;
+  if (facts.container->status == table::ContainerStatus::Missing)
+    code = warning_code::kContainerMissing;
+  if (facts.container->status == table::ContainerStatus::NotListed)
+    code = warning_code::kContainerUnlisted;
+  facts.warnings.add_file_notice(code, facts.container->file +
+                                           ", the table's database container: " +
+                                           facts.container->problem +
+                                           "; its long names are not shown");
+}
+
+}  // namespace
+
+TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& table,
                               const std::optional<std::string>& encoding) {
   TableFacts facts;
+  // Left out without a question, as the design has it, but never in
+  // silence: a listing without its orders must not pass for a table
+  // without indexes.
+  for (const std::string& held : table.held_indexes()) {
+    facts.warnings.add_file_notice(warning_code::kIndexHeld,
+                                   held + " is held by another program; its orders are not listed");
+  }
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
   if (!detail) return facts;
   facts.cpg = table::read_cpg(files, detail->file);
@@ -19,15 +45,13 @@ TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea
     facts.extras = std::move(*extras);
   if (facts.extras.back_link)
     facts.container = table::read_container(files, detail->file, *facts.extras.back_link);
+  add_container_notice(facts);
+  KeyFieldNames names;
+  if (const table::ContainerTable* listed = facts.container_table())
+    names.long_names = listed->field_names;
+  names.unknown = facts.container && facts.container->status != table::ContainerStatus::Read;
+  add_structure_findings(facts.warnings, table, names);
   return facts;
-}
-
-std::optional<std::string> container_notice(const TableFacts& facts) {
-  if (!facts.container || facts.container->status == table::ContainerStatus::Read)
-    return std::nullopt;
-  return "NOTE: " + facts.container->file +
-         ", the table's database container: " + facts.container->problem +
-         "; its long names are not shown";
 }
 
 }  // namespace korvide::report

@@ -1,7 +1,7 @@
 // What the report tells of a table beyond its header and orders, gathered
 // once when the table is open: the code page its names are read by, the
 // .cpg beside it, its field flags and memo figures, and what its database
-// container says of it.
+// container says of it; and the table's warnings (table_warnings.h).
 #pragma once
 
 #include <optional>
@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "report/name_text.h"
+#include "report/table_warnings.h"
 #include "table/database_container.h"
 #include "table/table_extras.h"
 #include "table/work_area.h"
@@ -21,6 +22,11 @@ struct TableFacts {
   table::TableExtras extras;
   // Only for a table whose header names a container.
   std::optional<table::ContainerRead> container;
+  // The file notices and structure findings of the table, in the order
+  // found; the run adds those of its record scan.
+  TableWarnings warnings;
+  // The record scan of --check; none without it.
+  std::optional<table::RecordScan> records;
 
   // The container's record of the table, when it was read and lists it.
   const table::ContainerTable* container_table() const {
@@ -31,12 +37,8 @@ struct TableFacts {
 };
 
 // `encoding`: the --encoding value, when given. Opens the .cpg and the
-// container as inputs only.
-TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+// container as inputs only. Reads no record.
+TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& table,
                               const std::optional<std::string>& encoding);
-
-// The notice for a container that is missing, damaged or does not list the
-// table; none when it was read (or the table names none).
-std::optional<std::string> container_notice(const TableFacts& facts);
 
 }  // namespace korvide::report

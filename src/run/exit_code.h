@@ -9,5 +9,6 @@ inline constexpr int kFailureReport = 1;   // the general failure report ended t
 inline constexpr int kArguments = 2;       // an unknown option or a second table name
 inline constexpr int kTableNotFound = 3;   // "ERROR: Unable to locate file ..."
 inline constexpr int kTableNotOpened = 4;  // "ERROR: Unable to open the file ..."
+inline constexpr int kWarnings = 5;        // --check: every table listed, one with a warning
 
 }  // namespace korvide::run::exit_code

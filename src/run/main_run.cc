@@ -11,6 +11,8 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/parse_parm.h"
+#include "run/recursive_run.h"
+#include "run/table_notes.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
 #include "table/dir_ops.h"
@@ -21,10 +23,10 @@ namespace korvide::run {
 namespace {
 
 // An empty line, the message with the table's name, an empty line.
-void table_error(Run& run, const std::string& text) {
+void table_error(Run& run, const std::string& text, const std::string& after = {}) {
   SAY_LINE(run.platform.console);
   SAY_LINE(run.platform.console,
-           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE)));
+           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE)) + after);
   SAY_LINE(run.platform.console);
 }
 
@@ -61,6 +63,12 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   if (tables.empty()) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
+  // A walk over trees reads them and writes nothing inside: the listings
+  // go to standard output unless a list file outside them is named.
+  if (options.LRECURSIVE) {
+    tables = walk_table_words(console, files, options, tables);
+    if (!options.CLISTFILE) options.CLISTFILE = "";
+  }
 
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
@@ -90,7 +98,8 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
     if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
-      table_error(run, "ERROR: Unable to locate file ");
+      const bool folder = !state.LRECURSIVE && !word.empty() && files.is_directory(word);
+      table_error(run, "ERROR: Unable to locate file ", folder ? folder_hint(word) : "");
       run.note_failure(exit_code::kTableNotFound);
       continue;
     }
@@ -101,15 +110,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       run.note_failure(exit_code::kTableNotOpened);
       continue;
     }
-    // Left out without a question, as the design has it, but never in
-    // silence: a listing without its orders must not pass for a table
-    // without indexes.
-    for (const std::string& held : run.table->held_indexes()) {
-      SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
-    }
-    const report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
-    if (const std::optional<std::string> notice = report::container_notice(facts))
-      SAY_LINE(console, *notice);
+    report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
+    if (state.LCHECK) check_records(facts, *run.table);
+    write_notes(console, facts.warnings, !state.LJSON);
+    run.note_warnings(facts.warnings);
 
     // The list file is made when the first listing is due to go there, so a
     // run whose tables all fail makes none.

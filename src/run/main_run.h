@@ -9,6 +9,7 @@
 #include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/platform.h"
+#include "report/table_warnings.h"
 #include "table/run_state.h"
 #include "table/table_files.h"
 #include "table/work_area.h"
@@ -27,6 +28,11 @@ struct Run {
   void note_failure(int code) {
     if (exit_code == 0) exit_code = code;
   }
+  // A table listed with a warning: with --check the run's code is 5 when
+  // no table failed.
+  void note_warnings(const report::TableWarnings& warnings) {
+    if (!warnings.empty()) warned = true;
+  }
 
   platform::Platform& platform;
   failure::FailureReport report;
@@ -34,6 +40,7 @@ struct Run {
   std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;
   int exit_code = 0;
+  bool warned = false;
 };
 
 // The run sequence for the argument words ("//" words already dropped): the

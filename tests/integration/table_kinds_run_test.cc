@@ -21,6 +21,7 @@
 #include "support/independent_readers.h"
 #include "support/reader_answers.h"
 #include "support/real_tables.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -179,7 +180,7 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   }
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, notice);
+  EXPECT_EQ(testing::without_table_findings(run.err), notice);
   ASSERT_TRUE(dir.exists(list_file)) << run.err;
   ++walk.listed;
 
@@ -262,7 +263,7 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
     const BinaryRun run = korvide_in(dir, {"T"}, "Q\n");
     if (std::string(c.ending).empty()) {
       EXPECT_EQ(run.exit_code, 0) << run.err;
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(testing::without_table_findings(run.err), "");
       ASSERT_TRUE(dir.exists("T.STR"));
       const Described listed = from_listing(dir.read("T.STR"));
       EXPECT_EQ(listed.records, 3u);
@@ -304,7 +305,8 @@ TEST(TableKindsRun, RecordCountsInFull) {
     if (error) GTEST_SKIP() << "no sparse file of that length here: " << error.message();
     const BinaryRun run = korvide_in(dir, {"BIG"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The header counts no record: the finding says so.
+    EXPECT_EQ(testing::without_table_findings(run.err), "");
     const std::vector<std::string> rows = split_rows(dir.read("BIG.STR"));
     ASSERT_GT(rows.size(), 3u);
     EXPECT_EQ(rows[3], to_cp437(c.summary));

@@ -68,6 +68,9 @@ class MemoryFileSystem : public platform::FileSystem {
   int rename(const std::string& from, const std::string& to) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   bool is_directory(const std::string& name) override;
+  // Folder names come in upper case: the folders are kept by their keys.
+  platform::FolderRead read_folder(const std::string& name) override;
+  bool lies_within(const std::string& name, const std::string& folder) override;
 
   struct Impl;
 
