@@ -62,7 +62,7 @@ struct FolderEntry {
 };
 
 struct FolderRead {
-  int dos_error = 0;  // set when the folder could not be read; no entries then
+  int dos_error = 0;                 // set when the folder could not be read; no entries then
   std::vector<FolderEntry> entries;  // every name but "." and "..", hidden ones too, in no order
 };
 
@@ -115,7 +115,9 @@ class FileSystem {
   // The names in a folder (found as every name is; "" is the current one).
   // Each folder a run reads serves its later lookups too: a walk over a
   // tree reads every folder once. A file system that cannot say reads none.
-  virtual FolderRead read_folder(const std::string& /*name*/) { return {base::dos::kPathNotFound, {}}; }
+  virtual FolderRead read_folder(const std::string& /*name*/) {
+    return {base::dos::kPathNotFound, {}};
+  }
   // True when a file made under `name` would be made in `folder` or in a
   // folder below it (by what they are, links followed), or when `name` is
   // a link to such a file. A file system that cannot say answers true, so

@@ -75,7 +75,7 @@ std::vector<std::string> FolderCopies::first_variants(
 }
 
 void FolderCopies::each_name(const std::string& folder,
-                            const std::function<void(std::string_view, Kind)>& visit) {
+                             const std::function<void(std::string_view, Kind)>& visit) {
   const Copy& c = copy(folder);
   for (const Span& span : c.spans) visit(c.at(span), span.kind);
 }

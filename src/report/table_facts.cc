@@ -19,10 +19,9 @@ void add_container_notice(TableFacts& facts) {
     code = warning_code::kContainerMissing;
   if (facts.container->status == table::ContainerStatus::NotListed)
     code = warning_code::kContainerUnlisted;
-  facts.warnings.add_file_notice(code, facts.container->file +
-                                           ", the table's database container: " +
-                                           facts.container->problem +
-                                           "; its long names are not shown");
+  facts.warnings.add_file_notice(code,
+                                 facts.container->file + ", the table's database container: " +
+                                     facts.container->problem + "; its long names are not shown");
 }
 
 }  // namespace

@@ -30,11 +30,10 @@ void add_header_findings(TableWarnings& warnings, table::WorkArea& table,
   const table::DbfHeader& header = detail.header;
   const std::uint32_t from_length = table.RECORD_COUNT();
   if (header.record_length != 0 && header.stored_count != from_length) {
-    warnings.add_finding(code::kRecordCount,
-                         name + ": the header counts " +
-                             count_text(header.stored_count, "record", "records") +
-                             ", the file's length holds " +
-                             count_text(from_length, "record", "records"));
+    warnings.add_finding(
+        code::kRecordCount,
+        name + ": the header counts " + count_text(header.stored_count, "record", "records") +
+            ", the file's length holds " + count_text(from_length, "record", "records"));
   }
   // A record is its deletion mark and its fields.
   std::uint64_t widths = 1;
@@ -85,8 +84,7 @@ void add_field_findings(TableWarnings& warnings, const table::WorkArea::TableDet
 
 // The table's own alias before "->" or "." is the table itself, as is its
 // file's base name.
-bool own_alias(const std::string& aliased, const std::set<std::string>& own,
-               std::string& field) {
+bool own_alias(const std::string& aliased, const std::set<std::string>& own, std::string& field) {
   std::size_t cut = aliased.find("->");
   std::size_t skip = 2;
   if (cut == std::string::npos) {
@@ -99,8 +97,7 @@ bool own_alias(const std::string& aliased, const std::set<std::string>& own,
 }
 
 void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std::string& name,
-                      const std::vector<table::FieldRow>& fields,
-                      const KeyFieldNames& long_names) {
+                      const std::vector<table::FieldRow>& fields, const KeyFieldNames& long_names) {
   std::set<std::string> known;
   for (const table::FieldRow& field : fields) known.insert(base::upper_ascii(field.name));
   for (const std::string& long_name : long_names.long_names)
@@ -127,16 +124,16 @@ void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std
       // names nobody can check.
       for (const std::string& field : fields_named) {
         if (known.contains(field) || long_names.unknown) continue;
-        warnings.add_finding(code::kKeyFieldMissing,
-                             name + ": the " + std::string(what) + " of order " +
-                                 std::to_string(order) + " in " + where + " names " + field +
-                                 ", which is no field of the table");
+        warnings.add_finding(code::kKeyFieldMissing, name + ": the " + std::string(what) +
+                                                         " of order " + std::to_string(order) +
+                                                         " in " + where + " names " + field +
+                                                         ", which is no field of the table");
       }
       for (const std::string& field : elsewhere) {
-        warnings.add_finding(code::kKeyOtherTable,
-                             name + ": the " + std::string(what) + " of order " +
-                                 std::to_string(order) + " in " + where + " names " + field +
-                                 ", a field of another table");
+        warnings.add_finding(code::kKeyOtherTable, name + ": the " + std::string(what) +
+                                                       " of order " + std::to_string(order) +
+                                                       " in " + where + " names " + field +
+                                                       ", a field of another table");
       }
     };
     check(detail->key_stored, "key");
@@ -179,11 +176,12 @@ void add_record_findings(TableWarnings& warnings, const std::string& table_file,
                              " marked deleted, of " + std::to_string(scan.records));
   }
   if (scan.trailing > 0 || scan.read_short) {
-    warnings.add_finding(code::kLastRecordCut,
-                         name + ": the last record is cut short" +
-                             (scan.read_short ? std::string(": the file could not be read to its end")
-                                              : ", " + count_text(scan.trailing, "byte", "bytes") +
-                                                    " after the last whole one"));
+    warnings.add_finding(
+        code::kLastRecordCut,
+        name + ": the last record is cut short" +
+            (scan.read_short ? std::string(": the file could not be read to its end")
+                             : ", " + count_text(scan.trailing, "byte", "bytes") +
+                                   " after the last whole one"));
   }
 }
 

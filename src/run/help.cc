@@ -16,6 +16,7 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 
 std::string help_text() {
   return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j] [--cp437]\n"
+         "                [-r] [--check]\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
          "\n"
@@ -25,6 +26,11 @@ std::string help_text() {
          "  /u           write the listing as UTF-8 text with LF line ends\n"
          "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
+         "  -r, --recursive  a FOLDER word lists every .dbf file below it (byte order of\n"
+         "               the path, names and folders beginning with . passed over) to\n"
+         "               standard output; nothing is written inside the folder\n"
+         "  --check      also read the records: deleted records, a last record cut short;\n"
+         "               exit code 5 when any table has a warning\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
          "\n"
@@ -42,7 +48,8 @@ std::string help_text() {
          "  2  an error on the command line\n"
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"
-         "With several tables, the first table that failed gives the code.\n"
+         "  5  with --check: every table was listed, and one has a warning (a NOTE)\n"
+         "With several tables, the first table that failed gives the code, before 5.\n"
          "\n"
          "See korvide(1).\n";
 }

@@ -10,8 +10,7 @@ namespace korvide::run {
 
 // One NOTE line for each warning: the file notices always, the findings
 // only in the forms whose output does not carry them (`findings`).
-void write_notes(platform::Console& console, const report::TableWarnings& warnings,
-                 bool findings);
+void write_notes(platform::Console& console, const report::TableWarnings& warnings, bool findings);
 
 // Reads the open table's records and adds what they tell to the facts.
 void check_records(report::TableFacts& facts, table::WorkArea& table);

@@ -39,7 +39,8 @@ TreeWalk walk_tree(platform::FileSystem& files, const std::string& root) {
       if (entry.name.empty() || entry.name.front() == '.') continue;
       if (entry.kind == platform::FolderEntry::Kind::Folder) {
         to_read.push_back(join(folder, entry.name));
-      } else if (entry.kind == platform::FolderEntry::Kind::File && is_table_file_name(entry.name)) {
+      } else if (entry.kind == platform::FolderEntry::Kind::File &&
+                 is_table_file_name(entry.name)) {
         walk.tables.push_back(join(folder, entry.name));
       }
     }

@@ -71,15 +71,15 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--cp437|--help|--json|--version|-h|-j|-n|-o|-u"
+  "--check|--cp437|--help|--json|--recursive|--version|-h|-j|-n|-o|-r|-u"
 
   "long options"
   "CUST|--"
-  "--cp437|--help|--json|--version"
+  "--check|--cp437|--help|--json|--recursive|--version"
 
-  "the code page option"
+  "the options that begin alike"
   "CUST|--c"
-  "--cp437"
+  "--check|--cp437"
 
   "one long option"
   "--v"

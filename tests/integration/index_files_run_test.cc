@@ -12,8 +12,8 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
-#include "support/temp_dir.h"
 #include "support/table_findings.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing::integration {
 namespace {

@@ -16,8 +16,8 @@
 #include "support/listing_cases.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
-#include "support/temp_dir.h"
 #include "support/table_findings.h"
+#include "support/temp_dir.h"
 
 namespace korvide::testing {
 namespace {

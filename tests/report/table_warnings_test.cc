@@ -61,7 +61,7 @@ TEST(TableWarnings, EachFindingHasItsCode) {
   struct Case {
     const char* what;
     Table table;
-    std::vector<std::string> codes;  // without --check
+    std::vector<std::string> codes;    // without --check
     std::vector<std::string> checked;  // with --check
   };
   const Case cases[] = {
@@ -135,7 +135,8 @@ TEST(TableWarnings, NotesInTheTextFormsAndTheDocumentInJson) {
             "\r\nNOTE: CUST.DBF: the header counts 4 records, the file's length holds 2 records"
             "\r\nNOTE: CUST.DBF: more than one field is named ID\r\n");
   ProgramWorld plain;
-  plain.files().put("CUST.DBF", DbfBuilder().field("ID", 'N', 4).field("CODE", 'C', 3).records(2).bytes());
+  plain.files().put("CUST.DBF",
+                    DbfBuilder().field("ID", 'N', 4).field("CODE", 'C', 3).records(2).bytes());
   ASSERT_EQ(plain.run({"CUST", "/o"}), 0);
   EXPECT_EQ(plain.console(), "");
   // The listing is the one a sound table of these fields gets.
@@ -172,10 +173,8 @@ TEST(TableWarnings, AFailureWinsOverTheWarningsCode) {
     int code;
   };
   const Case cases[] = {
-      {{"BAD", "--check"}, 5},
-      {{"BAD"}, 0},
-      {{"BAD", "NONE", "--check"}, 3},
-      {{"NONE", "BAD", "--check"}, 3},
+      {{"BAD", "--check"}, 5},         {{"BAD"}, 0},
+      {{"BAD", "NONE", "--check"}, 3}, {{"NONE", "BAD", "--check"}, 3},
       {{"GOOD", "--check"}, 0},
   };
   for (const Case& c : cases) {
