@@ -122,18 +122,17 @@ void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std
       }
       // A table whose container was not read may name its fields by long
       // names nobody can check.
+      // "CUST.DBF: the key of order 2 in CUST.CDX names ": what every line begins with.
+      std::string told = name;
+      told.append(": the ").append(what).append(" of order ").append(std::to_string(order));
+      told.append(" in ").append(where).append(" names ");
       for (const std::string& field : fields_named) {
         if (known.contains(field) || long_names.unknown) continue;
-        warnings.add_finding(code::kKeyFieldMissing, name + ": the " + std::string(what) +
-                                                         " of order " + std::to_string(order) +
-                                                         " in " + where + " names " + field +
-                                                         ", which is no field of the table");
+        warnings.add_finding(code::kKeyFieldMissing,
+                             told + field + ", which is no field of the table");
       }
       for (const std::string& field : elsewhere) {
-        warnings.add_finding(code::kKeyOtherTable, name + ": the " + std::string(what) +
-                                                       " of order " + std::to_string(order) +
-                                                       " in " + where + " names " + field +
-                                                       ", a field of another table");
+        warnings.add_finding(code::kKeyOtherTable, told + field + ", a field of another table");
       }
     };
     check(detail->key_stored, "key");

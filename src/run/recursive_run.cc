@@ -21,8 +21,9 @@ std::vector<std::string> walk_table_words(platform::Console& console, platform::
     for (const std::string& root : roots) {
       if (!files.lies_within(list_file, root)) continue;
       SAY_LINE(console);
-      SAY_LINE(console, "ERROR: The list file " + list_file + " lies inside " + root +
-                            ", which -r only reads");
+      std::string message = "ERROR: The list file " + list_file;
+      message.append(" lies inside ").append(root).append(", which -r only reads");
+      SAY_LINE(console, message);
       SAY_LINE(console);
       END_RUN(exit_code::kArguments);
     }
