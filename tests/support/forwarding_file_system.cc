@@ -157,6 +157,17 @@ int ForwardingFileSystem::rename(const std::string& from, const std::string& to)
   return inner_.rename(from, to);
 }
 
+platform::OpenResult ForwardingFileSystem::create_temporary(const std::string& beside,
+                                                            std::string& made) {
+  return pass_open(Call::Create, beside, [&] { return inner_.create_temporary(beside, made); });
+}
+
+int ForwardingFileSystem::replace(const std::string& from, const std::string& to) {
+  if (before) before(Call::Rename, from);
+  if (std::optional<CallFault> fault = faults_->check(Call::Rename, from)) return fault->dos_error;
+  return inner_.replace(from, to);
+}
+
 std::vector<platform::DirEntry> ForwardingFileSystem::find(const std::string& spec) {
   if (before) before(Call::Find, spec);
   if (faults_->check(Call::Find, spec)) return {};
