@@ -68,10 +68,12 @@ Choice FailureReport::raise(const Failure& failure, SourceLine where) {
     if (letter == 'R' && failure.can_retry) return Choice::Retry;
     if (letter == 'D' && failure.can_default) return Choice::Default;
   }
-  quit(text, failure.dos_error, where);
+  quit(failure, text, where);
 }
 
-void FailureReport::quit(const std::string& text, std::optional<int> dos_error, SourceLine where) {
+void FailureReport::quit(const Failure& failure, const std::string& text, SourceLine where) {
+  last_quit_ = failure;
+  const std::optional<int>& dos_error = failure.dos_error;
   std::string out(kLineEnd);
   out += text;
   if (dos_error) {

@@ -24,6 +24,9 @@ struct Failure {
   std::optional<int> dos_error;     // shown as "(DOS Error n)"
   bool can_retry = false;
   bool can_default = false;
+  // The reader's own words for what is wrong, where it has them ("file
+  // shorter than its header"); not part of the design's message.
+  std::optional<std::string> reason = std::nullopt;
 };
 
 enum class Choice { Retry, Default };
@@ -80,6 +83,10 @@ class FailureReport {
 
   CallTrace& trace() { return trace_; }
 
+  // The failure the last Quit was chosen at (none yet): a run that goes on
+  // past it can still say what ended that table.
+  const std::optional<Failure>& last_quit() const { return last_quit_; }
+
   // Runs before a failure is put to the user (none: nothing runs). The print
   // device hands over the output it has gathered, so that it is in place
   // whatever the answer.
@@ -89,11 +96,12 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
-  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error, SourceLine where);
+  [[noreturn]] void quit(const Failure& failure, const std::string& text, SourceLine where);
 
   platform::Platform& platform_;
   CallTrace trace_;
   std::function<void()> before_report_;
+  std::optional<Failure> last_quit_;
 };
 
 // Marks a procedure of the program as active for the call trace while it

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/failures.h"
 #include "output/gathered_output.h"
-#include "output/list_file_name.h"
 #include "output/value_format.h"
-#include "platform/devices.h"
 #include "platform/dos_error.h"
 #include "text/cp437.h"
 
@@ -44,8 +41,7 @@ struct PrintDevice::State {
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
-  std::unique_ptr<platform::File> list_file;
-  std::function<bool()> keep_existing;
+  platform::File* list_file = nullptr;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   bool text_form = false;
@@ -147,48 +143,15 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
-void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
-  state_->keep_existing = std::move(keep_existing);
-}
-
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where) {
+void PrintDevice::use_list_file(platform::File* file, const std::string& setting) {
   State& s = *state_;
-  s.gathered.hand_over();  // the last list file gets its listing before it is closed
-  s.list_file.reset();
+  s.gathered.hand_over();  // the last list file gets its listing before it is let go
+  s.list_file = file;
   s.destination_chosen = false;
-  s.list_setting = name;
-  if (s.list_setting.empty()) return;
-
-  const std::string resolved = resolve_list_file_name(s.list_setting);
-  const ListDestination destination = destination_of(resolved);
-  if (destination == ListDestination::Printer) {
-    s.list_setting = resolved;
-    return;
-  }
-  const bool serial = destination != ListDestination::File;
-  // A table, memo or index file is never emptied to take a listing: the
-  // create is refused as the system refuses a file one may not write.
-  const bool refused = destination == ListDestination::File && names_table_file(resolved);
-  for (;;) {
-    // A serial port is opened, never made: a missing one is no file to
-    // create in /dev.
-    platform::OpenResult created =
-        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
-        : serial ? s.platform.files.open_device(
-                       platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
-        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
-                                               : s.platform.files.create(resolved);
-    if (created.file) {
-      s.list_file = std::move(created.file);
-      s.list_setting = resolved;
-      return;
-    }
-    if (s.report.raise(base::failures::list_create_error(resolved, created.dos_error), where) ==
-        base::Choice::Default) {
-      return;  // no list file: the listing goes to the standard printer device
-    }
-  }
+  s.list_setting = setting;
 }
+
+void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
                          const std::optional<std::string>& value, base::SourceLine where) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/name_match.h"
+#include "platform/devices.h"
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
 #include "platform/posix_platform.h"
@@ -281,24 +282,6 @@ std::string unlikely_suffix() {
   return out;
 }
 
-// The standard streams and other open descriptors named as files: writing
-// to them means writing to the descriptor the run was given, at its own
-// position, not reopening what it leads to.
-std::optional<int> descriptor_named(const std::string& path) {
-  if (path == "/dev/stdout") return 1;
-  if (path == "/dev/stderr") return 2;
-  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-    if (!path.starts_with(prefix)) continue;
-    const std::string_view digits = std::string_view(path).substr(prefix.size());
-    if (digits.empty() || digits.size() > 6 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
-      return std::nullopt;
-    }
-    return std::stoi(std::string(digits));
-  }
-  return std::nullopt;
-}
-
 class PosixFileSystem : public FileSystem {
  public:
   std::size_t folder_reads() const { return copies_.reads(); }
@@ -385,6 +368,8 @@ class PosixFileSystem : public FileSystem {
   }
 
   OpenResult open_device(const std::string& path) override {
+    // Writing to a descriptor named as a file means writing to the one the
+    // run was given, at its own position, not reopening what it leads to.
     if (std::optional<int> descriptor = descriptor_named(path)) {
       const int fd = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 3);
       if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
@@ -410,8 +395,11 @@ class PosixFileSystem : public FileSystem {
     const std::size_t host_slash = host.path.rfind('/');
     const std::string host_folder =
         host_slash == std::string::npos ? std::string() : host.path.substr(0, host_slash + 1);
+    // Within the longest name a folder holds, however long the list
+    // file's own name is.
     const std::string leaf =
-        host_slash == std::string::npos ? host.path : host.path.substr(host_slash + 1);
+        (host_slash == std::string::npos ? host.path : host.path.substr(host_slash + 1))
+            .substr(0, 200);
     const std::size_t slash = beside.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
     int error = EEXIST;

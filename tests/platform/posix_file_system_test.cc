@@ -25,6 +25,7 @@
 
 #include "platform/posix_platform.h"
 #include "run/check_list.h"
+#include "support/earlier_output.h"
 #include "support/file_world.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
@@ -480,21 +481,21 @@ TEST(FolderCopy, TheCopyStaysTrueAcrossTheBackupsEraseAndRename) {
        {{"CUST.DBF", "t"}, {"CUST.STR", "old"}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"an earlier listing and backup",
-       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}, {"CUST.Bak", "\xC9 older"}},
+       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}, {"CUST.Bak", testing::earlier_listing(" older")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"lower-case listing and backup",
-       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"cust.bak", "\xC9 older"}},
+       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"cust.bak", testing::earlier_listing(" older")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"two spellings of the backup, both earlier listings: both give way",
        {{"CUST.DBF", "t"},
         {"cust.str", "old"},
-        {"CUST.BAK", "\xC9 older"},
-        {"cust.bak", "\xC9 oldest"}},
+        {"CUST.BAK", testing::earlier_listing(" older")},
+        {"cust.bak", testing::earlier_listing(" oldest")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"two spellings of the backup, the second no listing: it stays, the listing is replaced",
        {{"CUST.DBF", "t"},
-        {"cust.str", "\xC9 old"},
-        {"CUST.BAK", "\xC9 older"},
+        {"cust.str", testing::earlier_listing(" old")},
+        {"CUST.BAK", testing::earlier_listing(" older")},
         {"cust.bak", "mine"}},
        "CUST.DBF cust.bak cust.str "},
   };
@@ -506,12 +507,12 @@ TEST(FolderCopy, TheCopyStaysTrueAcrossTheBackupsEraseAndRename) {
     files->find(dir / "*.*");
     const std::size_t reads = posix::folder_reads(*files);
 
-    table::RunState state;
-    state.CLISTFILE = dir / "CUST.STR";
-    run::CHECK_LIST(state, *files);
-    OpenResult made = files->create(dir / "CUST.STR");
+    std::string temporary;
+    OpenResult made = files->create_temporary(dir / "CUST.STR", temporary);
     ASSERT_NE(made.file, nullptr);
     made.file->write(std::string_view("new"));
+    run::CHECK_LIST(*files, dir / "CUST.STR", true);
+    ASSERT_EQ(files->replace(temporary, dir / "CUST.STR"), 0);
 
     EXPECT_EQ(on_disk(dir.path()), c.after);
     for (const char* asked : {"*.*", "CUST.STR", "CUST.Bak", "cust.str", "CUST.*"}) {

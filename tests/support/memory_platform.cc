@@ -454,7 +454,7 @@ platform::NameFacts MemoryFileSystem::look_at(const std::string& name) {
         entry->node->special ? platform::NameFacts::Kind::Fifo : platform::NameFacts::Kind::Regular;
     facts.id = {1, reinterpret_cast<std::uintptr_t>(entry->node.get())};
     facts.own_id = facts.id;
-  } else if (!path.parts.empty() && impl_->directories.count(path.key()) > 0) {
+  } else if ((path.parts.empty() && !name.empty()) || impl_->directories.count(path.key()) > 0) {
     facts.present = true;
     facts.kind = platform::NameFacts::Kind::Directory;
   }

@@ -49,10 +49,11 @@ class ReportRun {
     state_.CDBFFILE = name_;
     area_.TABLE_OPEN("DBFCDX", name_);
     out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN(name_ + ".STR");
+    platform::OpenResult list_file = mp_.files.create(name_ + ".STR");
+    out_.use_list_file(list_file.file.get(), name_ + ".STR");
     report::Report r{state_, area_, out_, mp_.files, &failures_};
     report::LIST_DBF(r);
-    out_.hand_over();
+    out_.use_list_file(nullptr, {});
     out_.DEVICE_SELECT("SCREEN");
     return mp_.files.contents(name_ + ".STR").value_or("<no list file>");
   }
