@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_error.h"
 #include "fuzz/listing_check.h"
 #include "fuzz/run_input.h"
 #include "fuzz/targets.h"
-#include "platform/dos_error.h"
 #include "run/program.h"
 #include "support/bytes_file.h"
 #include "support/memory_platform.h"
@@ -52,8 +52,8 @@ std::string upper(std::string text) {
 class Answers {
  public:
   Answers(std::deque<char> answers, testing::ScriptedInput& input, testing::MemoryConsole& console,
-          testing::MemoryFileSystem& files)
-      : input_(input), console_(console), files_(files) {
+          testing::ForwardingFileSystem& calls, const testing::MemoryFileSystem& files)
+      : input_(input), console_(console), calls_(calls), files_(files) {
     for (const char answer : answers) input_.answers.push_back(std::string(1, answer));
     input_.on_question = [this](const std::optional<std::string>& next) { question(next); };
   }
@@ -87,7 +87,7 @@ class Answers {
     const char answer = (*next)[0];
     taken_.push_back(answer);
     if (print) {
-      if (answer == 'R') files_.clear_faults(kListFile);
+      if (answer == 'R') calls_.clear_faults(kListFile);
     } else {
       other_answers_.push_back(answer);
     }
@@ -105,7 +105,8 @@ class Answers {
   int print_questions_ = 0;
   std::optional<std::string> written_;
   testing::MemoryConsole& console_;
-  testing::MemoryFileSystem& files_;
+  testing::ForwardingFileSystem& calls_;
+  const testing::MemoryFileSystem& files_;
 };
 
 struct Outcome {
@@ -131,7 +132,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
   testing::MemorySink& printer = memory.printer;
-  Answers input(std::move(answers), memory.input, console, files);
+  Answers input(std::move(answers), memory.input, console, memory.calls, memory.files);
   platform::Platform& platform = memory.platform();
 
   files.put(kTable, in.table);
@@ -141,14 +142,14 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
     files.put("T.DBT", std::string(512, '\0'));
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
-  if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
+  if (limit_writes && in.write_limit) memory.calls.limit_writes(kListFile, *in.write_limit);
   std::vector<std::string> held;
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
   if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
   for (const std::string& name : held)
-    files.faults(name).open_error = platform::dos::kSharingViolation;
-  files.clear_events();
+    memory.calls.refuse_opens(name, base::dos::kSharingViolation);
+  memory.calls.clear_events();
 
   Outcome out;
   std::vector<std::string> words = in.words();
@@ -172,7 +173,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
                 files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");
   }
-  for (const FileEvent& e : files.events()) {
+  for (const FileEvent& e : memory.calls.events()) {
     if (e.kind == FileEvent::Kind::OpenShared) continue;
     const std::string name = upper(e.name);
     // The listing is written beside the list file first, then put in place.
@@ -244,12 +245,13 @@ bool data_moves_head(const RunInput& in) {
   };
   const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()),
                                             in.table.size());
-  if (auto header = table::parse_dbf_header(table)) {
-    std::span<const std::uint8_t> area = table.subspan(table::kDbfHeaderBytes);
-    const std::size_t slots = table::descriptor_slots(*header);
-    if (area.size() > slots * table::kDescriptorBytes)
-      area = area.first(slots * table::kDescriptorBytes);
-    for (const table::FieldRow& row : table::scan_descriptors(area, slots).fields) {
+  const table::TableKind* kind = table::recognise_kind(table, table.size());
+  if (auto header = kind ? table::parse_dbf_header(table, *kind) : std::nullopt) {
+    const table::Geometry& g = kind->geometry;
+    std::span<const std::uint8_t> area = table.subspan(g.header_bytes);
+    const std::size_t slots = table::descriptor_slots(*header, *kind);
+    if (area.size() > slots * g.descriptor_bytes) area = area.first(slots * g.descriptor_bytes);
+    for (const table::FieldRow& row : table::scan_descriptors(area, slots, *kind).fields) {
       if (moves(row.name)) return true;
     }
   }

@@ -191,7 +191,9 @@ std::string seed_name(const fs::path& path) {
 // A table keeps its header and a few records.
 std::string trimmed_table(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto header = table::parse_dbf_header(std::span(data, bytes.size()));
+  const std::span<const std::uint8_t> file(data, bytes.size());
+  const table::TableKind* kind = table::recognise_kind(file, file.size());
+  const auto header = kind ? table::parse_dbf_header(file, *kind) : std::nullopt;
   if (!header) return bytes;
   const std::size_t keep =
       std::size_t{header->header_length} + kRecordsKept * header->record_length + 1;
@@ -199,7 +201,7 @@ std::string trimmed_table(const std::string& bytes) {
 }
 
 bool same_read(const table::IndexReadResult& a, const table::IndexReadResult& b) {
-  return a.status == b.status && a.compound == b.compound && a.orders == b.orders;
+  return a.status == b.status && a.format == b.format && a.orders == b.orders;
 }
 
 // A large index is cut to the shortest 512-byte multiple that the reader

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "base/dos_error.h"
 #include "output/gathered_output.h"
 #include "output/value_format.h"
-#include "platform/dos_error.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -24,7 +24,7 @@ class ClosedAtStart : public platform::ByteSink {
  public:
   using platform::ByteSink::write;
   platform::WriteResult write(std::span<const std::uint8_t>) override {
-    return {0, platform::dos::kInvalidHandle};
+    return {0, base::dos::kInvalidHandle};
   }
 };
 
@@ -34,19 +34,25 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, base::FailureReport& r) : platform(p), report(r) {}
+  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
 
   platform::Platform& platform;
-  base::FailureReport& report;
+  failure::FailureReport& report;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
   platform::File* list_file = nullptr;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
-  bool text_form = false;
-  std::string converted;  // the text form of the piece being written
+  Form form = Form::Design;
+  std::string converted;  // the piece being written, in its form
   GatheredOutput gathered{report};
+  // In the text forms: nothing has been written on the line yet (a form
+  // feed here needs no line end before it), and the blanks of the last move,
+  // held back until it is known that no form feed follows them.
+  bool line_start = true;
+  std::size_t held_blanks = 0;
+  base::SourceLine held_where = base::SourceLine::current();
 
   ClosedAtStart closed_printer;
 
@@ -56,22 +62,62 @@ struct PrintDevice::State {
     return platform.printer;
   }
 
+  bool at_terminal() const {
+    return !list_file && platform.printer_kind == platform::StreamKind::Terminal;
+  }
+
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
   void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
-    if (!text_form) return put_bytes(piece, where);
+    if (form == Form::Design && !at_terminal()) return put_bytes(piece, where);
+    if (form != Form::Design) {
+      const bool form_feed_next = part.length == 0 && piece.starts_with('\f');
+      if (!form_feed_next) put_held_blanks();
+      held_blanks = 0;
+    }
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
     converted.clear();
     for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto byte = static_cast<std::uint8_t>(piece[i]);
-      if (i >= file_begin && i < file_end) {
-        converted += text::cp437_picture(byte);
-      } else if (byte != '\r') {
-        converted += text::cp437_char(byte);
-      }
+      convert(static_cast<std::uint8_t>(piece[i]), i >= file_begin && i < file_end);
     }
     put_bytes(converted, where);
+  }
+
+  void convert(std::uint8_t byte, bool from_file) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (from_file) {
+      line_start = false;
+      switch (form) {
+        case Form::Design: converted += control ? '?' : static_cast<char>(byte); return;
+        case Form::Text: converted += text::cp437_picture(byte); return;
+        case Form::Plain:
+          converted += control || byte >= 0x80 ? '?' : static_cast<char>(byte);
+          return;
+      }
+    }
+    if (form == Form::Design) {
+      converted += static_cast<char>(byte);
+      return;
+    }
+    if (byte == '\r') return;
+    if (byte == '\f' && !line_start) converted += '\n';
+    if (form == Form::Text) {
+      converted += text::cp437_char(byte);
+    } else {
+      converted += text::cp437_plain(byte);
+    }
+    line_start = byte == '\n' || byte == '\f';
+  }
+
+  void put_held_blanks() {
+    for (std::size_t left = held_blanks; left > 0;) {
+      const std::size_t n = std::min(kSpaces.size(), left);
+      put_bytes(kSpaces.substr(0, n), held_where);
+      left -= n;
+      line_start = false;
+    }
+    held_blanks = 0;
   }
 
   GatheredOutput::Unit unit() {
@@ -112,6 +158,13 @@ struct PrintDevice::State {
       put("\r", where);
       column = 0;
     }
+    if (form != Form::Design && to_column > column) {
+      // A line of the text forms has no blanks at its end: those before a
+      // form feed wait until the next write shows what follows them.
+      held_blanks = to_column - column;
+      held_where = where;
+      column = to_column;
+    }
     while (to_column > column) {
       const std::size_t n = std::min<std::size_t>(kSpaces.size(), to_column - column);
       put(kSpaces.substr(0, n), where);
@@ -127,7 +180,7 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, base::FailureReport& report)
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
     : state_(std::make_unique<State>(platform, report)) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
@@ -148,6 +201,7 @@ void PrintDevice::use_list_file(platform::File* file, const std::string& setting
   s.gathered.hand_over();  // the last list file gets its listing before it is let go
   s.list_file = file;
   s.destination_chosen = false;
+  s.line_start = true;
   s.list_setting = setting;
 }
 
@@ -181,8 +235,9 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
   if (!bytes.empty() && bytes.back() == '\n') state_->gathered.line_ended();
 }
 
-void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
-bool PrintDevice::text_form() const { return state_->text_form; }
+void PrintDevice::set_form(Form form) { state_->form = form; }
+void PrintDevice::set_text_form(bool on) { set_form(on ? Form::Text : Form::Design); }
+bool PrintDevice::at_terminal() const { return state_->at_terminal(); }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

@@ -11,10 +11,14 @@
 #include <csignal>
 #include <vector>
 
+#include "base/dos_error.h"
 #include "platform/dos_error.h"
+#include "platform/posix_file_system.h"
 #include "platform/terminal_restore.h"
 
 namespace korvide::platform {
+
+namespace dos = base::dos;
 namespace {
 
 // Writes everything it can to one descriptor; a short write is reported.

@@ -4,12 +4,14 @@
 #include <optional>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "report/field_rows.h"
 #include "report/index_section.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
 #include "table/dir_ops.h"
 #include "table/names.h"
+#include "table/table_files.h"
 #include "text/propercase.h"
 #include "text/utf8_text.h"
 
@@ -24,15 +26,6 @@ Json text_or_null(const std::optional<std::string>& text) {
   return text ? Json(text::utf8_from_cp437(*text)) : Json(nullptr);
 }
 
-std::string two_digits(int n) { return std::string{char('0' + n / 10 % 10), char('0' + n % 10)}; }
-
-std::string iso_date(int year, int month, int day) {
-  return std::to_string(year / 1000 % 10) + std::to_string(year / 100 % 10) + two_digits(year) +
-         "-" + two_digits(month) + "-" + two_digits(day);
-}
-
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // The header's date of the last update; null when the bytes are no date.
 // Writers keep the year as the year less 1900 (2024 as 124) or as its last
 // two digits (2024 as 24); no table was written before 1980, so a year byte
@@ -41,10 +34,8 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
   const int year = (stored[0] < 80 ? 2000 : 1900) + stored[0];
   const int month = stored[1];
   const int day = stored[2];
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return nullptr;
-  if (day > kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0)) return nullptr;
-  return iso_date(year, month, day);
+  if (!base::is_date(year, month, day)) return nullptr;
+  return base::iso_date(year, month, day);
 }
 
 // The table file's modification time as the listing's page top has it:
@@ -53,31 +44,46 @@ Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
   if (entry.date.year == 0) return nullptr;
-  return iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
+  return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
 // A file's name as it was found: the directory part as it was given, the
-// file name as the folder holds it.
-std::string found_name(platform::FileSystem& files, const std::string& opened) {
+// file name as the folder holds it. `entries` is a search for that name;
+// none when it was not among them.
+std::optional<std::string> found_among(const std::vector<platform::DirEntry>& entries,
+                                       const std::string& opened) {
   const std::string wanted = table::upper_ascii(table::file_part(opened));
-  // Asked of the file system directly: the listing's search cuts a long
-  // name, and the name here must be found whole.
-  for (const platform::DirEntry& entry : files.find(opened)) {
+  for (const platform::DirEntry& entry : entries) {
     if (entry.name == wanted && !entry.found_as.empty()) {
       return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
     }
   }
-  return text::utf8_name(opened);
+  return std::nullopt;
+}
+
+// Asked of the file system directly: the listing's search cuts a long name,
+// and the name here must be found whole.
+std::string found_name(platform::FileSystem& files, const std::string& opened) {
+  return found_among(files.find(opened), opened).value_or(text::utf8_name(opened));
+}
+
+// The table file is found once, by the search the page top's date comes
+// from; only a name longer than that search takes is looked for again.
+std::string found_table(Report& r, const std::string& opened) {
+  if (r.state.ADBFINFO) {
+    if (std::optional<std::string> found = found_among(*r.state.ADBFINFO, opened)) return *found;
+  }
+  return found_name(r.files, opened);
 }
 
 Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   const table::DbfHeader& header = detail.header;
-  const std::optional<std::string_view> kind = table::kind_name(header.version);
+  const std::string_view kind = detail.kind.name;
   Json table = Json::object();
-  table["file"] = found_name(r.files, detail.file);
+  table["file"] = found_table(r, detail.file);
   table["alias"] = text::utf8_name(r.table.TABLE_ALIAS());
   table["version"] = header.version;
-  table["kind"] = kind ? Json(std::string(*kind)) : Json(nullptr);
+  table["kind"] = std::string(kind);
   table["memo"] =
       detail.memo_file.empty() ? Json(nullptr) : Json(found_name(r.files, detail.memo_file));
   table["last_update"] = last_update(header.last_update);
@@ -90,8 +96,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   return table;
 }
 
-// `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
-Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
+// The fields of a table of `kind`, with the listing's type names.
+Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -100,7 +106,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
     row["number"] = ++number;
     row["name"] = text::utf8_from_cp437(field.name);
     row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
+    row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
     row["width"] = field.width;
     row["decimals"] = field.decimals;
     list.push_back(std::move(row));
@@ -139,15 +145,14 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
-  const std::optional<table::TableKind> kind =
-      detail ? table::table_kind(detail->header.version) : std::nullopt;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind && kind->visual);
+  const table::TableKind* kind = detail ? &detail->kind : nullptr;
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind);
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "base/dos_error.h"
 #include "base/name_match.h"
 #include "output/list_file_name.h"
-#include "platform/dos_error.h"
 
 namespace korvide::run {
 namespace {
@@ -106,7 +106,7 @@ ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_f
       why = "it cannot be renamed to " + CBACKUP;
     }
   }
-  if (!is_earlier_output(files, list_file)) return {platform::dos::kFileExists, std::nullopt};
+  if (!is_earlier_output(files, list_file)) return {base::dos::kFileExists, std::nullopt};
   return {0, "NOTE: " + list_file + " is replaced without a backup: " + why};
 }
 

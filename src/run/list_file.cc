@@ -2,13 +2,14 @@
 
 #include <utility>
 
-#include "base/failures.h"
+#include "base/dos_error.h"
 #include "base/name_match.h"
+#include "failure/failures.h"
 #include "output/list_file_name.h"
 #include "platform/devices.h"
-#include "platform/dos_error.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -62,7 +63,7 @@ void ListFile::to_standard_output(const std::string& setting, const InputIdentit
                "ERROR: standard output is a file this run reads; nothing is written");
       throw base::RunEnded{1};
     }
-    report_.raise(base::failures::print_error(platform::dos::kAccessDenied), where);
+    report_.raise(failures::print_error(base::dos::kAccessDenied), where);
   }
   device_.use_list_file(nullptr, setting);
   opened_ = true;
@@ -80,8 +81,8 @@ void ListFile::open_direct(const std::string& path, const std::string& setting,
   for (;;) {
     platform::OpenResult opened = platform_.files.open_device(path);
     if (opened.file) return opened_file(std::move(opened.file), setting);
-    if (report_.raise(base::failures::list_create_error(setting, opened.dos_error), where) ==
-        base::Choice::Default) {
+    if (report_.raise(failures::list_create_error(setting, opened.dos_error), where) ==
+        failure::Choice::Default) {
       return to_standard_output(setting, inputs, where);
     }
   }
@@ -98,10 +99,10 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
     // named, where that name could not first be moved to the backup name.
     const platform::NameFacts facts = files.look_at(resolved);
     int error = 0;
-    if (output::names_table_file(resolved)) {
-      error = platform::dos::kAccessDenied;
+    if (output::names_table_file(resolved, table::table_family_extensions())) {
+      error = base::dos::kAccessDenied;
     } else if (facts.kind == Kind::Directory) {
-      error = platform::dos::kGeneralFailure;
+      error = base::dos::kGeneralFailure;
     } else if (placed_.count(base::upper_ascii(resolved)) == 0) {
       // A file that could be neither kept nor replaced is found out now,
       // before anything is written.
@@ -110,7 +111,7 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
       // input's own refusal.
       if (error != 0 && (inputs.contains(facts.own_id) ||
                          (facts.kind != Kind::Nothing && inputs.contains(facts.id)))) {
-        error = platform::dos::kAccessDenied;
+        error = base::dos::kAccessDenied;
       }
     }
     if (error == 0) {
@@ -124,8 +125,8 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
       }
       error = created.dos_error;
     }
-    if (report_.raise(base::failures::list_create_error(resolved, error), where) ==
-        base::Choice::Default) {
+    if (report_.raise(failures::list_create_error(resolved, error), where) ==
+        failure::Choice::Default) {
       return to_standard_output(resolved, inputs, where);  // the listing goes to the printer
     }
   }
@@ -182,7 +183,7 @@ void ListFile::commit(base::SourceLine where) {
     }
     // The new listing is whole and waits: only Quit (which removes it) and
     // Retry make sense now.
-    base::Failure failure = base::failures::list_create_error(list_file_, error);
+    failure::Failure failure = failures::list_create_error(list_file_, error);
     failure.can_default = false;
     report_.raise(failure, where);
   }

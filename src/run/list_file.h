@@ -12,8 +12,8 @@
 #include <set>
 #include <string>
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/platform.h"
 #include "run/input_identities.h"
@@ -26,8 +26,8 @@ class ListFile {
   // second listing under one of them replaces the first without a backup,
   // so that the backup stays the listing from before the run. `document`:
   // the listing is the structure document, whose refusals are one line.
-  ListFile(platform::Platform& platform, base::FailureReport& report, output::PrintDevice& device,
-           std::set<std::string>& placed, bool document)
+  ListFile(platform::Platform& platform, failure::FailureReport& report,
+           output::PrintDevice& device, std::set<std::string>& placed, bool document)
       : platform_(platform),
         report_(report),
         device_(device),
@@ -82,7 +82,7 @@ class ListFile {
   void opened_file(std::unique_ptr<platform::File> file, const std::string& setting);
 
   platform::Platform& platform_;
-  base::FailureReport& report_;
+  failure::FailureReport& report_;
   output::PrintDevice& device_;
   bool opened_ = false;
   std::unique_ptr<platform::File> file_;  // none: standard output

@@ -17,12 +17,14 @@
 #include "run/text_form.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
 
+// The table's file name in upper case, as the messages name it.
 std::string table_file_name(const table::RunState& state) {
-  return base::upper_ascii(*state.CDBFFILE) + ".DBF";
+  return table::table_file_name(base::upper_ascii(*state.CDBFFILE));
 }
 
 // An empty line, the message with the table's name, an empty line.
@@ -32,9 +34,13 @@ void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
 }
 
-// The files every table of the run opens, found before the first list file
-// is made: it must be none of them (the tables listed before it, the tables
-// still to come), nor may standard output be.
+// The files every table of the run opens, found once, before the first
+// list file is made: it must be none of them (the tables listed before it,
+// the tables still to come), nor may standard output be. Each table is
+// planned as its open plans it (table_files.h): the table file, the memo
+// file its header calls for, the structural index and the index files its
+// search finds, so that a new kind of input file is guarded as soon as the
+// plan knows it. A table that is not there has no files.
 void find_inputs(InputIdentities& inputs, const table::RunState& options,
                  const std::vector<std::string>& tables, platform::FileSystem& files) {
   if (inputs.known()) return;
@@ -42,8 +48,10 @@ void find_inputs(InputIdentities& inputs, const table::RunState& options,
   for (const std::string& word : tables) {
     table::RunState state = options;
     state.CDBFFILE = table_name(word, files);
-    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) continue;
-    inputs.add_files(files, table::table_inputs(state, files));
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
+    table::TableFiles plan = table::plan_table_files(state, files);
+    table::read_header_files(plan, files);
+    inputs.add_files(files, plan.names());
   }
 }
 
@@ -92,7 +100,7 @@ class FailureLines {
 };
 
 report::TableFailure refusal(const table::RunState& state, const std::string& text, int code) {
-  return {*state.CDBFFILE + ".DBF",
+  return {table::table_file_name(*state.CDBFFILE),
           std::nullopt,
           std::nullopt,
           text + table_file_name(state),
@@ -101,14 +109,19 @@ report::TableFailure refusal(const table::RunState& state, const std::string& te
           code};
 }
 
-report::TableFailure quit_failure(const table::RunState& state, const base::FailureReport& report,
-                                  int code) {
-  report::TableFailure failure{
-      *state.CDBFFILE + ".DBF", std::nullopt, std::nullopt, "", std::nullopt, std::nullopt, code};
-  if (const std::optional<base::Failure>& quit = report.last_quit()) {
+report::TableFailure quit_failure(const table::RunState& state,
+                                  const failure::FailureReport& report, int code) {
+  report::TableFailure failure{table::table_file_name(*state.CDBFFILE),
+                               std::nullopt,
+                               std::nullopt,
+                               "",
+                               std::nullopt,
+                               std::nullopt,
+                               code};
+  if (const std::optional<failure::Failure>& quit = report.last_quit()) {
     failure.subsystem = quit->subsystem;
     failure.code = quit->subcode;
-    failure.message = base::FailureReport::message(*quit);
+    failure.message = failure::FailureReport::message(*quit);
     failure.reason = quit->reason;
     failure.dos_error = quit->dos_error;
   }
@@ -119,7 +132,7 @@ report::TableFailure quit_failure(const table::RunState& state, const base::Fail
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
-  base::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
+  failure::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 
@@ -159,7 +172,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
-    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
       if (state.LJSON) {
@@ -169,7 +182,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // A table named twice (by two spellings, two links, two patterns) is
     // listed once: a second listing would only repeat the first.
-    const platform::FileId table_id = files.look_at(*state.CDBFFILE + ".DBF").id;
+    const platform::FileId table_id = files.look_at(table::table_file_name(*state.CDBFFILE)).id;
     if (!listed_tables.insert(table_id).second) {
       SAY_LINE(console, "NOTE: " + table_file_name(state) +
                             " is a table named before in this run; it is listed once");
@@ -202,7 +215,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
         find_inputs(inputs, options, tables, files);
         list.LIST_FILE_OPEN(*state.CLISTFILE, inputs);
         failure_lines.destination_opened();
-        run.device.set_text_form(use_text_form(run.platform, state.LTEXT_FORM, list.to_printer()));
+        run.device.set_form(listing_form(run.platform, state, list.to_printer()));
       }
       list.table_begins();
       run.device.start_listing();

@@ -1,6 +1,6 @@
 // The DBF reader: what the table layer needs of an opened table file, read
 // in two steps because the memo file is opened between them. It reads only
-// the 32-byte header and the field descriptors, never a record.
+// the header and the field descriptors, never a record.
 #pragma once
 
 #include <optional>
@@ -10,24 +10,26 @@
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
 
 struct TableHead {
   DbfHeader header;
-  TableKind kind;
+  const TableKind& kind;
   // ".DBT" or ".FPT" for the memo file that belongs to the table; empty when
   // none does.
   std::string_view memo_extension;
 };
 
-// The header and the kind it names. No value when the table is damaged: a
-// header shorter than 32 bytes, or a version byte no kind has.
+// The kind the table's first bytes show and its header. No value when the
+// table is damaged: no kind recognises it (a version byte no kind has, or a
+// header shorter than the kind's fixed part).
 std::optional<TableHead> read_table_head(platform::File& table);
 
 // The field descriptor rows, in table order. No value when the table is
 // damaged: a descriptor the header length promises is cut short, or a field
-// has a type letter no kind has.
+// has a type letter its kind does not have.
 std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head);
 
 }  // namespace korvide::table

@@ -8,16 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
 
 class WorkArea {
  public:
-  WorkArea(platform::FileSystem& files, base::FailureReport& report);
+  WorkArea(platform::FileSystem& files, failure::FailureReport& report);
   ~WorkArea();
 
   // The procedures that may raise a failure take the line of their call,
@@ -38,9 +39,9 @@ class WorkArea {
   std::uint32_t RECORD_COUNT();
   std::vector<FieldRow> FIELD_LIST();
   std::string TABLE_ALIAS();
-  // The open table's version byte, which names its kind (table_kind in
-  // dbf_header.h); no value while no table is open.
-  std::optional<std::uint8_t> TABLE_VERSION() const;
+  // The open table's kind, found by the open from the table's first bytes;
+  // none while no table is open.
+  const TableKind* TABLE_KIND() const;
   // The memo file opened with the table, as its name was given to the open;
   // empty when the table has none or no table is open.
   std::string MEMO_FILE() const;
@@ -49,6 +50,7 @@ class WorkArea {
   // table is open.
   struct TableDetail {
     DbfHeader header;
+    const TableKind& kind;
     std::string file;       // the name the table was opened by
     std::string memo_file;  // the name its memo file was opened by; empty without one
   };

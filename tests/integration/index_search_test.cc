@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_fields.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -42,7 +43,7 @@ struct SearchWorld : TableWorld {
   // Opens of a file, under whatever name and letter case it was asked for.
   int opens_of_file(const std::string& file) const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind == testing::FileEvent::Kind::OpenShared && upper_ascii(file_part(e.name)) == file)
         ++n;
     return n;

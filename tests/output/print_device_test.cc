@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/name_match.h"
 #include "base/run_end.h"
+#include "failure/failure_report.h"
 #include "output/list_file_name.h"
 #include "run/list_file.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::output {
 namespace {
@@ -48,8 +49,8 @@ struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
-  platform::Platform platform{memory.files, memory.console, input, printer};
-  base::FailureReport report{platform};
+  platform::Platform platform{memory.calls, memory.console, input, printer};
+  failure::FailureReport report{platform};
   PrintDevice device{platform, report};
   std::set<std::string> placed;
   run::InputIdentities inputs;
@@ -92,7 +93,7 @@ struct Rig {
   }
   std::size_t creates() const {
     std::size_t n = 0;
-    for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
+    for (const FileEvent& e : memory.calls.events()) n += e.kind == FileEvent::Kind::Create;
     return n;
   }
 };
@@ -117,7 +118,8 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
       // In the text form the CR that would overprint is gone.
       {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", "   D", 0, 4},
       {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", "\n\n E", 2, 2},
-      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\f\nF", 1, 1},
+      // In the text form the form feed starts a line of its own.
+      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\n\f\nF", 1, 1},
   };
   for (const bool text_form : {false, true}) {
     SCOPED_TRACE(text_form ? "text form" : "the design's bytes");
@@ -246,7 +248,7 @@ TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
     rig.device.SAY_AT(1, 0, "B");
     rig.device.SAY_AT(2, 0, "C");
     std::vector<std::size_t> sizes;
-    for (const FileEvent& e : rig.memory.files.events())
+    for (const FileEvent& e : rig.memory.calls.events())
       if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
     const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
     EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
@@ -354,7 +356,7 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
     if (c.created) {
       ASSERT_EQ(rig.creates(), 1u) << c.name;
       // A file is made as the temporary file beside it; a device is opened.
-      const std::string& made = rig.memory.files.events().front().name;
+      const std::string made = rig.memory.calls.events().front().name;
       EXPECT_TRUE(made == c.created || made.starts_with("." + std::string(c.created) + ".korvide-"))
           << c.name << ": " << made;
       EXPECT_EQ(rig.file(c.created), "L") << c.name;
@@ -390,8 +392,8 @@ constexpr const char* kCreateQuestion =
 TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
+  rig.input.answers = {"r", {"R", [&] { rig.memory.calls.clear_faults("OUT\\REPORT.PRN"); }}};
   rig.open("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
@@ -420,9 +422,9 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
 TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
   rig.input.answers = {"Q"};
-  base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
+  failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
@@ -458,9 +460,9 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   for (const Case& c : cases) {
     Rig rig;
     rig.open("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
@@ -473,7 +475,7 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   Rig rig;
   rig.open("L.TXT");
   rig.device.SAY_AT(0, 0, "HEAD");
-  rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  rig.memory.calls.limit_writes("L.TXT", 7);  // "HEAD" counts: 3 more fit
   rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
@@ -481,7 +483,7 @@ TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   EXPECT_EQ(rig.console(),
             std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
   // What was not taken is gone: nothing more reaches the file.
-  rig.memory.files.clear_faults("L.TXT");
+  rig.memory.calls.clear_faults("L.TXT");
   rig.device.hand_over();
   EXPECT_EQ(rig.written("L.TXT"), "HEAD\r\nT");
 }
@@ -494,14 +496,14 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     SCOPED_TRACE(limit);
     Rig rig;
     rig.open("L.TXT");
-    base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
+    failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
     unsigned b_line = 0;
     unsigned inner_line = 0;  // where MAIN calls INNER
     {
       inner_line = __LINE__ + 1;
-      base::TraceFrame inner(rig.report, "INNER", base::SourceLine::current());
+      failure::TraceFrame inner(rig.report, "INNER", base::SourceLine::current());
       b_line = __LINE__ + 1;
       rig.device.SAY_AT(1, 0, "BBBB");  // the line end and the text
     }
@@ -509,9 +511,9 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     unsigned later_line = 0;
     {
       later_line = __LINE__ + 1;
-      base::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
+      failure::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
-    rig.memory.files.faults("L.TXT").write_limit = limit;
+    rig.memory.calls.limit_writes("L.TXT", limit);
     EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
@@ -529,7 +531,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
 // Another failure is put to the user only after everything gathered has
 // gone to the destination; a print failure on the way is put first.
 TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
-  base::Failure open_error;
+  failure::Failure open_error;
   open_error.subsystem = "DBFCDX";
   open_error.subcode = 1003;
   open_error.description = "Open error";
@@ -544,7 +546,7 @@ TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
     std::string seen;
     if (refused_once) rig.input.answers.push_back("R");
     rig.input.answers.push_back({"D", [&] { seen = rig.printer.taken_bytes; }});
-    EXPECT_EQ(rig.report.raise(open_error), base::Choice::Default);
+    EXPECT_EQ(rig.report.raise(open_error), failure::Choice::Default);
     EXPECT_EQ(seen, "AB");
     EXPECT_EQ(rig.console(), refused_once ? kPrintQuestion + open_question : open_question);
   }
@@ -602,8 +604,8 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   const std::string controls("A\x01\x1B\r\n\x7F\x0C\x1A\x00Z", 10);
   const Case cases[] = {
       {"frame and letters", "\xC9\xCD Ab\xB3", std::nullopt, "\u2554\u2550 Ab\u2502"},
-      {"own controls are only mapped", controls, std::nullopt,
-       std::string("A\x01\x1B\n\x7F\x0C\x1A\x00Z", 9)},
+      {"own controls are only mapped, a form feed starts a line", controls, std::nullopt,
+       std::string("A\x01\x1B\n\x7F\n\x0C\x1A\x00Z", 10)},
       {"a file text", controls, FromFile{}, "A\u263A\u2190\u266A\u25D9\u2302\u2640\u2192 Z"},
       {"part of a text", "\x01\x01\x01\x01\r", FromFile{1, 2}, "\x01\u263A\u263A\x01"},
       {"a part past the end", "\x01\x01", FromFile{1, 9}, "\x01\u263A"},
@@ -641,8 +643,8 @@ TEST(PrintDeviceTextForm, PagesAndLinesOfTheTextFormAndABareCRIsNoByte) {
     rig.device.SAY_AT(2, 1, "Y");
     rig.device.SAY_AT(0, 0, "Z");
     rig.device.hand_over();
-    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\fZ"};
-    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\f",
+    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\n\fZ"};
+    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\n\f",
                                             "Z"};
     EXPECT_EQ(rig.printer.writes, kind == platform::StreamKind::Pipe ? pages : lines);
   }
@@ -662,8 +664,8 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
   for (const Case& c : cases) {
     TextFormRig rig;
     rig.open("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
+    rig.input.answers = {{"R", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
@@ -680,6 +682,91 @@ TEST(PrintDeviceTextForm, AnEndOfFileMarkInAFileTextIsDrawnNotSkipped) {
   EXPECT_EQ(rig.taken(), "a\u2192b");
   EXPECT_EQ(rig.printer.writes.size(), 1u);
   EXPECT_EQ(rig.console(), "");
+}
+
+// A form feed starts a line in both text forms: after a text a line end
+// comes first, and the blanks that only led up to it are left out; blanks
+// before anything else stay.
+TEST(PrintDeviceTextForm, EveryFormFeedStartsALine) {
+  using Form = PrintDevice::Form;
+  struct Case {
+    const char* what;
+    std::vector<Say> says;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the final form feed after the page number",
+       {{0, 37, "Page 2"}, {0, 50, "\f"}},
+       std::string(37, ' ') + "Page 2\n\f"},
+      {"a new page after the page number", {{1, 3, "Page 1"}, {0, 0, "X"}}, "\n   Page 1\n\fX"},
+      {"a form feed after a line end", {{0, 0, "A"}, {1, 0, "\f"}}, "A\n\f"},
+      {"a form feed at the very start", {{0, 0, "\fB"}}, "\fB"},
+      {"two form feeds", {{0, 0, "A\f\f"}}, "A\n\f\f"},
+      {"blanks before a text", {{0, 2, "A"}, {0, 6, "B"}}, "  A   B"},
+      {"blanks before a form feed inside a text", {{0, 0, "A"}, {0, 4, " \f"}}, "A    \n\f"},
+  };
+  for (const Form form : {Form::Text, Form::Plain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Rig rig;
+      rig.device.set_form(form);
+      for (const Say& say : c.says) rig.device.SAY_AT(say.row, say.column, say.text);
+      EXPECT_EQ(rig.taken(), c.bytes) << (form == Form::Text ? "text form" : "plain form");
+    }
+  }
+  // The design's bytes are the design's.
+  Rig rig;
+  rig.device.SAY_AT(0, 37, "Page 2");
+  rig.device.SAY_AT(0, 50, "\f");
+  EXPECT_EQ(rig.taken(), std::string(37, ' ') + "Page 2" + std::string(7, ' ') + "\f");
+}
+
+// A terminal that does not speak UTF-8: the frame in ASCII, and every byte of
+// a file text outside printable ASCII as "?". Without a UTF-8 terminal the
+// design's bytes stay, but at a terminal no control byte of a file reaches it.
+TEST(PrintDeviceTextForm, PlainFormAndTheDesignsBytesAtATerminal) {
+  using Form = PrintDevice::Form;
+  using platform::StreamKind;
+  const std::string own = "\xC9\xCD\xBB\xBA\xB3\xC4\xC7\xB6\xC2\xC1\xCF\xC8\xBC\r\x82";
+  const std::string from_file("a\x82\xCD\x1B[2J\x07\x7F\x00\r\n\x0C\x1A~", 15);
+  struct Case {
+    const char* what;
+    Form form;
+    StreamKind kind;
+    std::string own, from_file;
+  };
+  const Case cases[] = {
+      {"plain", Form::Plain, StreamKind::Terminal, "+=+||-+++++++?", "a???[2J???????~"},
+      {"plain to a pipe too", Form::Plain, StreamKind::Pipe, "+=+||-+++++++?", "a???[2J???????~"},
+      {"the design's bytes at a terminal", Form::Design, StreamKind::Terminal, own,
+       "a\x82\xCD?[2J???????~"},
+      {"the design's bytes elsewhere", Form::Design, StreamKind::Pipe, own, from_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.platform.printer_kind = c.kind;
+    rig.device.set_form(c.form);
+    rig.device.SAY_AT(0, 0, own);
+    EXPECT_EQ(rig.taken(), c.own);
+    rig.forget_taken();
+    rig.device.SAY_AT(0, 20, from_file, FromFile{});
+    EXPECT_EQ(rig.taken(), std::string(5, ' ') + c.from_file);
+    EXPECT_EQ(rig.device.print_column(), 20 + from_file.size());
+  }
+}
+
+TEST(PrintDevice, AtATerminalOnlyWhileStandardOutputIsOne) {
+  using platform::StreamKind;
+  for (const StreamKind kind :
+       {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile, StreamKind::Device}) {
+    Rig rig;
+    rig.platform.printer_kind = kind;
+    rig.open("");
+    EXPECT_EQ(rig.device.at_terminal(), kind == StreamKind::Terminal);
+    rig.open("OUT.TXT");
+    EXPECT_FALSE(rig.device.at_terminal()) << "a list file";
+  }
 }
 
 }  // namespace

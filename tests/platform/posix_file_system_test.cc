@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
 #include "run/check_list.h"
 #include "support/earlier_output.h"
 #include "support/file_world.h"

@@ -3,7 +3,7 @@
 // leaves in the list file, and that nothing else is touched.
 #include <gtest/gtest.h>
 
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
 #include "reliability/fixtures.h"
 
 namespace korvide::testing::reliability {
@@ -18,8 +18,8 @@ struct CreateRefusal {
   std::vector<std::string> words;
   std::string list_file;
   OwnFiles own;
-  std::function<void(MemoryFileSystem&)> cause;   // makes the create fail
-  std::function<void(MemoryFileSystem&)> remove;  // takes the cause away
+  std::function<void(ProgramWorld&)> cause;   // makes the create fail
+  std::function<void(ProgramWorld&)> remove;  // takes the cause away
   int dos_error;
 };
 
@@ -29,24 +29,22 @@ std::vector<CreateRefusal> create_refusals() {
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) {
-         f.faults("CUST.STR").create_error = platform::dos::kAccessDenied;
-       },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kAccessDenied); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        5},
       {"disk full at the create",
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kDiskFull; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kDiskFull); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        39},
       {"directory that is not there",
        {"CUST", "/oLISTS/CUST.TXT"},
        "LISTS/CUST.TXT",
        {"LISTS/CUST.TXT", "LISTS/CUST.Bak"},
-       [](MemoryFileSystem&) {},
-       [](MemoryFileSystem& f) { f.put_directory("LISTS"); },
+       [](ProgramWorld&) {},
+       [](ProgramWorld& w) { w.files().put_directory("LISTS"); },
        3},
   };
 }
@@ -61,9 +59,9 @@ TEST(ListFileCreate, RetryAfterTheCauseIsRemovedWritesTheWholeListing) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answer("R");  // the cause is still there: refused again
-    w.answer("R", [&] { c.remove(w.files()); });
+    w.answer("R", [&] { c.remove(w); });
     EXPECT_EQ(w.run(c.words), 0);
     const std::string report = asked(create_message(c), c.dos_error, "Quit, Retry, Default");
     EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -79,7 +77,7 @@ TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answers({"D"});
     EXPECT_EQ(w.run(c.words), 0);
     EXPECT_EQ(w.console(),
@@ -94,7 +92,7 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   ProgramWorld w;
   cdx_world(w.files());
   w.files().put("CUST.STR", "an earlier listing");
-  w.files().faults("CUST.STR").create_error = 5;
+  w.calls().refuse_creates("CUST.STR", 5);
   w.answers({"Q"});
   EXPECT_EQ(w.run({"CUST"}), 1);
   const std::string message = "Error TERM/2014  Create error: CUST.STR";
@@ -159,7 +157,7 @@ TEST(DiskFull, QuitRemovesTheNewListingThatHeldTheBytesTakenBeforeTheFailure) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
+      w.calls().limit_writes("CUST.STR", cut);
       // The new listing goes as far as the disk took it, and no further;
       // Quit then removes it and the list file is never made.
       std::optional<std::string> at_question;
@@ -185,9 +183,9 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
+      w.calls().limit_writes("CUST.STR", cut);
       w.answer("R");  // nothing freed yet: the write fails again at once
-      w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
+      w.answer("r", [&] { w.calls().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -211,7 +209,7 @@ TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
     SCOPED_TRACE(c.cut);
     ProgramWorld w;
     cdx_world(w.files());
-    w.files().faults("CUST.STR").write_limit = c.cut;
+    w.calls().limit_writes("CUST.STR", c.cut);
     EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
     EXPECT_EQ(w.console_text(),
               asked(kPrintError, 39, "Quit, Retry") + quit_trace(kPrintError, 39, c.procedures));
@@ -230,9 +228,9 @@ TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
     int shown;  // 0: the run lists undisturbed
   };
   const Case cases[] = {
-      {"disk full", {"CUST"}, platform::dos::kDiskFull, false, 39},
-      {"general failure", {"CUST"}, platform::dos::kGeneralFailure, false, 31},
-      {"invalid handle", {"CUST"}, platform::dos::kInvalidHandle, false, 6},
+      {"disk full", {"CUST"}, base::dos::kDiskFull, false, 39},
+      {"general failure", {"CUST"}, base::dos::kGeneralFailure, false, 31},
+      {"invalid handle", {"CUST"}, base::dos::kInvalidHandle, false, 6},
       {"closed output, listing sent there", {"CUST", "/o"}, 0, true, 6},
       {"closed output, listing to its file", {"CUST"}, 0, true, 0},
   };
@@ -241,8 +239,7 @@ TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
     ProgramWorld w;
     cdx_world(w.files());
     if (c.write_error) {
-      w.files().faults("CUST.STR").write_limit = 0;
-      w.files().faults("CUST.STR").write_error = c.write_error;
+      w.calls().limit_writes("CUST.STR", 0, c.write_error);
     }
     if (c.output_closed) w.set_printer_kind(platform::StreamKind::ClosedAtStart);
     w.answer("R");

@@ -330,7 +330,7 @@ TEST(PosixFullTmpfs, QuitMakesNoListFileAndRetryFinishesIt) {
   // trace of the piece in which byte 4,096 lies.
   ProgramWorld memory;
   cdx_world(memory.files());
-  memory.files().faults("CUST.STR").write_limit = 4096;
+  memory.calls().limit_writes("CUST.STR", 4096);
   memory.answers({"Q"});
   ASSERT_EQ(memory.run({"CUST"}), 1);
   for (const bool retry : {false, true}) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "support/byte_fields.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -164,7 +165,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   // says so, as the listing shows an empty table.
   ProgramWorld refused;
   put_sample(refused.files());
-  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.calls().refuse_opens("CUSTOMER.DBF", 5);
   refused.answers({"D", "D", "D", "D", "D", "D"});
   ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
   EXPECT_EQ(only_line(refused.printer()),
@@ -172,7 +173,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
 
   ProgramWorld full;
   put_sample(full.files());
-  full.files().faults("OUT.TXT").write_limit = 100;
+  full.calls().limit_writes("OUT.TXT", 100);
   EXPECT_EQ(full.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 1);
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
@@ -289,10 +290,10 @@ TEST(JsonDocument, HeaderFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_update.dump());
     std::string bytes = DbfBuilder().field("F", 'C', 10).records(7).stored_count(999).bytes();
-    dbf_damage::set_u8(bytes, 1, c.year);
-    dbf_damage::set_u8(bytes, 2, c.month);
-    dbf_damage::set_u8(bytes, 3, c.day);
-    dbf_damage::set_u8(bytes, 29, 0x03);
+    put_u8(bytes, 1, c.year);
+    put_u8(bytes, 2, c.month);
+    put_u8(bytes, 3, c.day);
+    put_u8(bytes, 29, 0x03);
     ProgramWorld world;
     world.files().put("T.DBF", bytes, {2024, 1, 2}, "03:04:05");
     ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
@@ -365,6 +366,41 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
     for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
     ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
     EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+  }
+}
+
+// An order named after its file shows the file's name as the file system
+// holds it (UTF-8 here); a name stored in the index is code page 437, as
+// every text of a file is. A single index's order and an NTX order without
+// a stored name are named after the file; a tag of a compound file and an
+// NTX's stored tag name are not.
+TEST(JsonDocument, OrdersNamedAfterTheirFileShowTheFileName) {
+  CdxTag tag;
+  tag.name = "\x8EPFEL";  // "ÄPFEL" in code page 437
+  tag.key = "F";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    const char* name;
+  } cases[] = {
+      {"single index", "\xC3\xA9t\xC3\xA9.idx", IdxBuilder().key("F").build(), "\xC3\xA9T\xC3\xA9"},
+      {"NTX without a stored name", "\xC3\xA9t\xC3\xA9.ntx", NtxBuilder().key("F").build(),
+       "\xC3\xA9T\xC3\xA9"},
+      {"NTX with a stored name", "\xC3\xA9t\xC3\xA9.ntx",
+       NtxBuilder().key("F").tag_name("\x8EPFEL").build(), "\xC3\x84PFEL"},
+      {"tag of a compound file", "\xC3\xA9t\xC3\xA9.cdx", CdxBuilder().tag(tag).build(),
+       "\xC3\x84PFEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    world.files().put(c.file, c.bytes);
+    ASSERT_EQ(world.run({"R", "/j", "/n*.*"}), 0) << world.console();
+    const json orders = only_line(world.printer())["orders"];
+    ASSERT_EQ(orders.size(), 1u) << orders;
+    EXPECT_EQ(orders[0]["name"], c.name);
   }
 }
 

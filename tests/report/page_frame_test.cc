@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "support/cp437.h"
 #include "support/expected_listing.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -36,7 +37,7 @@ class PagePieces : public ::testing::Test {
   }
 
   MemoryPlatform mp_;
-  base::FailureReport failures_{mp_.platform()};
+  failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

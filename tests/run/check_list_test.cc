@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "run/list_file.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -142,8 +143,9 @@ TEST(CheckList, ErasesTheOlderBackupBeforeTheRename) {
   MemoryFileSystem files;
   files.put("CUST.STR", kOld);
   files.put("CUST.Bak", kOlder);
-  back_up("CUST.STR", files);
-  const std::vector<FileEvent>& events = files.events();
+  testing::ForwardingFileSystem calls(files);
+  back_up("CUST.STR", calls);
+  const std::vector<FileEvent>& events = calls.events();
   ASSERT_EQ(events.size(), 3u);
   // Read first, to see that it is an earlier listing.
   EXPECT_EQ(events[0].kind, FileEvent::Kind::OpenShared);
@@ -287,7 +289,7 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
     EXPECT_EQ(all_files(files), c.after);
     EXPECT_EQ(backup.kept_error != 0, c.keep_existing);
     EXPECT_EQ(backup.notice, c.notice);
-    for (const FileEvent& e : files.events()) {
+    for (const FileEvent& e : calls.events()) {
       if (e.kind == FileEvent::Kind::Erase) {
         EXPECT_EQ(e.name, backup_name(c.list_file));
       }
@@ -308,7 +310,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
     for (const std::string& listing :
          {run::listing("CUST.DBF", "first"), run::listing("CUST.DBF", "second"),
           run::listing("CUST.DBF", "third")}) {
-      base::FailureReport report(memory.platform());
+      failure::FailureReport report(memory.platform());
       output::PrintDevice device(memory.platform(), report);
       std::set<std::string> placed;
       InputIdentities inputs;
@@ -325,7 +327,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
     EXPECT_EQ(memory.files.contents("CUST.CDX"), "index");
     EXPECT_EQ(memory.files.contents("REPORT"), "unrelated");
     EXPECT_EQ(memory.files.paths().size(), 5u) << list_file;
-    for (const FileEvent& e : memory.files.events()) {
+    for (const FileEvent& e : memory.calls.events()) {
       for (const char* kept : {"CUST.DBF", "CUST.CDX", "REPORT"}) {
         EXPECT_NE(e.name, kept) << list_file;
         EXPECT_NE(e.new_name, kept) << list_file;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "run/check_list.h"
@@ -17,6 +17,7 @@
 #include "support/earlier_output.h"
 #include "support/file_world.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -41,7 +42,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     testing::ScriptedInput input;
     testing::MemorySink printer;
     platform::Platform platform{world_->files(), console, input, printer};
-    base::FailureReport report(platform);
+    failure::FailureReport report(platform);
     output::PrintDevice device(platform, report);
     std::set<std::string> placed;
     InputIdentities inputs;

@@ -21,7 +21,7 @@ ProgramWorld& ProgramWorld::answers(std::initializer_list<const char*> texts) {
 
 int ProgramWorld::run(const std::vector<std::string>& words) {
   before_ = snapshot(mp_.files);
-  mp_.files.clear_events();
+  mp_.calls.clear_events();
   return run::run_program(words, mp_.platform());
 }
 
@@ -49,7 +49,7 @@ void ProgramWorld::changed_by_another_program(const std::string& path) {
 }
 
 std::string ProgramWorld::touched(const OwnFiles& own) {
-  return users_files_touched(mp_.files, before_, own);
+  return users_files_touched(mp_, before_, own);
 }
 
 std::string without_line_numbers(std::string text) {

@@ -28,6 +28,7 @@ class ProgramWorld {
   MemoryFileSystem& files() { return mp_.files; }
   // The program's file services: fail a call here, or step in before one.
   ForwardingFileSystem& calls() { return mp_.calls; }
+  MemoryPlatform& memory() { return mp_; }
   platform::MemoryEnvironment& environment() { return mp_.environment; }
   // What standard output is for the run (a pipe unless set).
   void set_printer_kind(platform::StreamKind kind) { mp_.platform().printer_kind = kind; }

@@ -91,10 +91,10 @@ MemorySnapshot snapshot(MemoryFileSystem& files) {
   return out;
 }
 
-std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& before,
+std::string users_files_touched(MemoryPlatform& memory, const MemorySnapshot& before,
                                 const OwnFiles& own) {
   std::ostringstream faults;
-  const MemorySnapshot after = snapshot(files);
+  const MemorySnapshot after = snapshot(memory.files);
   for (const auto& [path, was] : before) {
     if (own.contains(path)) continue;
     auto it = after.find(path);
@@ -115,7 +115,7 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
     if (is_temporary(path) && before.count(path) == 0) faults << "\n" << path << " left behind";
   }
   std::string last;  // a run of the same request is told once
-  for (const FileEvent& e : files.events()) {
+  for (const FileEvent& e : memory.calls.events()) {
     bool allowed = true;
     switch (e.kind) {
       case FileEvent::Kind::OpenShared: break;

@@ -50,7 +50,7 @@ MemorySnapshot snapshot(MemoryFileSystem& files);
 // file has appeared, and of the requests recorded since the events were
 // last cleared no Create, Write, Rename or Erase named anything but the
 // run's own files.
-std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& before,
+std::string users_files_touched(MemoryPlatform& memory, const MemorySnapshot& before,
                                 const OwnFiles& own);
 
 // ---- the host file system ----

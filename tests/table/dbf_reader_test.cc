@@ -50,11 +50,12 @@ TEST(DbfReader, HeadThenFields) {
     ASSERT_EQ(head.has_value(), c.head);
     if (!head) continue;
     EXPECT_EQ(head->memo_extension, c.memo);
-    EXPECT_EQ(head->kind.version, head->header.version);
+    const Recogniser& recogniser = head->kind.recogniser;
+    EXPECT_EQ(head->header.version & recogniser.mask, recogniser.version);
     std::optional<std::vector<FieldRow>> fields = read_fields(file, *head);
     ASSERT_EQ(fields.has_value(), c.fields);
     if (fields) {
-      const std::uint16_t memo_width = head->kind.visual ? 4 : 10;
+      const std::uint16_t memo_width = head->kind.types == TypeSet::Visual ? 4 : 10;
       EXPECT_EQ(*fields,
                 (std::vector<FieldRow>{
                     {"NAME", 'C', 20, 0}, {"NOTES", 'M', memo_width, 0}, {"ID", 'I', 4, 0}}));

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/run_end.h"
+#include "failure/failure_report.h"
 #include "support/memory_platform.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
@@ -22,11 +22,12 @@ struct TableWorld {
   testing::MemoryPlatform mp;
   testing::ScriptedInput& input = mp.input;
   platform::Platform& platform = mp.platform();
-  base::FailureReport report{platform};
+  failure::FailureReport report{platform};
   // Through the forwarding file system, so that a test can fail any call.
   WorkArea area{mp.calls, report};
 
   testing::MemoryFileSystem& files() { return mp.files; }
+  testing::ForwardingFileSystem& calls() { return mp.calls; }
   const std::string& console() const { return mp.console.bytes; }
 
   void answer(std::initializer_list<const char*> answers) {
@@ -48,13 +49,13 @@ struct TableWorld {
 
   int opens_of(const std::string& name) const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind == testing::FileEvent::Kind::OpenShared && e.name == name) ++n;
     return n;
   }
   int writes() const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind != testing::FileEvent::Kind::OpenShared) ++n;
     return n;
   }

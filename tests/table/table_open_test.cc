@@ -3,6 +3,7 @@
 // open with each of its choices.
 #include <gtest/gtest.h>
 
+#include "support/byte_fields.h"
 #include "support/dbf_builder.h"
 #include "table/names.h"
 #include "table/table_fixture.h"
@@ -103,7 +104,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
         EXPECT_FALSE(exit);
         EXPECT_EQ(w.console(), "");
         EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
-        EXPECT_EQ(w.area.TABLE_VERSION(), c.version);
+        EXPECT_EQ(w.area.table_detail().value().header.version, c.version);
         EXPECT_EQ(w.area.MEMO_FILE(), memo);
         break;
       case VersionCase::kMemoMissing:
@@ -113,7 +114,7 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
                   report_text(std::string("Error ") + driver + "/1002  Open error: " + memo, 2,
                               "Quit, Retry, Default"));
         EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-        EXPECT_EQ(w.area.TABLE_VERSION(), std::nullopt);
+        EXPECT_EQ(w.area.TABLE_KIND(), nullptr);
         break;
       case VersionCase::kCorrupt:
         EXPECT_EQ(exit, 1);
@@ -326,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Aliases,
 TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_EQ(w.console(),
@@ -340,9 +341,9 @@ TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
 TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"R"});  // the fault is still there: asked again
-  w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
+  w.answer_after("R", [&] { w.calls().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
@@ -368,7 +369,7 @@ TEST(TableOpenFailure, OpenErrorQuitEndsWithTheTrace) {
 TEST(TableOpenFailure, HeldTableIsNeverReported) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 32;
+  w.calls().refuse_opens("CUST.DBF", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -415,7 +416,7 @@ TEST(TableOpenFailure, MemoQuit) {
 TEST(TableOpenFailure, HeldMemoIsNeverReported) {
   TableWorld w;
   customers().version(0xF5).put(w.files(), "CUST");
-  w.files().faults("CUST.FPT").open_error = 32;
+  w.calls().refuse_opens("CUST.FPT", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"header length past the end of the file and no terminator",
                    [](std::string& f) {
                      damage::header_length(f, 4000);
-                     damage::set_u8(f, damage::descriptor(4), ' ');
+                     testing::put_u8(f, damage::descriptor(4), ' ');
                    }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
@@ -490,7 +491,7 @@ TEST(WorkAreaNotInUse, DefaultDoesNothing) {
   std::string one =
       report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
   EXPECT_EQ(w.console(), one + one + one + one);
-  EXPECT_EQ(w.files().events().size(), 0u);
+  EXPECT_EQ(w.calls().events().size(), 0u);
 }
 
 TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
@@ -514,7 +515,7 @@ TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
 
 TEST(WorkAreaNotInUse, AfterDefaultOnTheTableOpen) {
   TableWorld w;
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D", "D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("CUST"));
