@@ -207,6 +207,11 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
         SAY_LINE(console,
                  "NOTE: " + held + " is held by another program; its orders are not listed");
       }
+      const report::TableFacts facts =
+          report::gather_table_facts(files, *run.table, state.CENCODING);
+      if (const std::optional<std::string> notice = report::container_notice(facts)) {
+        SAY_LINE(console, *notice);
+      }
 
       // The list file is opened when the first listing is due to go there,
       // so a run whose tables all fail makes none.
@@ -221,7 +226,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       run.device.start_listing();
 
       // The report's procedures join the call trace of a failed write.
-      report::Report listing{state, *run.table, run.device, files, &run.report};
+      report::Report listing{state, *run.table, run.device, files, &run.report, &facts};
       if (state.LJSON) {
         report::LIST_JSON(listing);
       } else {

@@ -4,8 +4,24 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/table_words.h"
+#include "text/code_pages.h"
 
 namespace korvide::run {
+
+namespace {
+
+// A code page the names cannot be read by is a mistake on the command line,
+// told before anything is touched.
+void encoding_option(table::RunState& state, platform::Console& console, const std::string& name) {
+  if (!text::code_page_by_name(name)) {
+    SAY_LINE(console, "ERROR: Unknown code page " + name);
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CENCODING = name;
+}
+
+}  // namespace
 
 void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 platform::Console& console, platform::FileSystem& files,
@@ -14,6 +30,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
   const std::string& word = *CPARM;
   if (word == "--json") {
     state.LJSON = true;
+    return;
+  }
+  if (word.starts_with("--encoding=")) {
+    encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
     return;
   }
   if (word == "--cp437") {
@@ -33,6 +53,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "E") {
+      encoding_option(state, console, word.substr(2));
     } else {
       SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
       SAY_LINE(console);

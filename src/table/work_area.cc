@@ -44,6 +44,7 @@ struct Order {
   bool unique = false;
   bool descending = false;
   bool named_after_file = false;
+  IndexOrder stored;  // as the reader gave it
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -170,7 +171,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
   for (const IndexOrder& o : read.orders) {
     std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
     orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position, o.for_expression,
-                           o.unique, o.descending, read.named_after_file});
+                           o.unique, o.descending, read.named_after_file, o});
   }
   if (orders.size() == first_new) return true;
   if (none_before)
@@ -419,8 +420,19 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   }
   const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
   const IndexFile& file = s.indexes[o.file];
-  return OrderDetail{o.for_expression, o.unique,          o.descending,
-                     file.opened_as,   file.format->kind, o.named_after_file};
+  std::string stored_key = o.stored.key;
+  while (!stored_key.empty() && (stored_key.back() == ' ' || stored_key.back() == '\0'))
+    stored_key.pop_back();
+  return OrderDetail{o.for_expression,      o.unique,           o.descending,
+                     file.opened_as,        file.format->kind,  o.named_after_file,
+                     std::move(stored_key), o.stored.candidate, o.stored.nullable_key};
+}
+
+std::optional<TableExtras> WorkArea::table_extras() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get(),
+                           extension(s.memo_name));
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {

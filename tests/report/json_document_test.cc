@@ -40,6 +40,16 @@ json only_line(const std::string& out) {
   return json::parse(out);
 }
 
+// The members of each field the listing shows, without the flags and long
+// names the document adds.
+json listing_members(json fields) {
+  for (json& field : fields) {
+    for (const char* member : {"long_name", "nullable", "binary", "system", "autoincrement"})
+      field.erase(member);
+  }
+  return fields;
+}
+
 const json kSampleDocument = sample_document("", "1996-03-15T14:05:32");
 
 TEST(JsonDocument, SampleTable) {
@@ -335,27 +345,32 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
       {"compound",
        {{"R.CDX", CdxBuilder().tag(audio).tag(by_name).tag(wide).build()}},
        R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
-            "for": "TRIM(UPPER(facility))==\"AUDIO\"", "unique": false, "descending": false,
+            "key_stored": "roomname", "for": "TRIM(UPPER(facility))==\"AUDIO\"",
+            "type": "regular", "nullable_key": false, "unique": false, "descending": false,
             "file": "R.CDX", "index_kind": "CDX"},
            {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
-            "key_text": "Upper(Cust->name) + City", "for": null, "unique": true,
+            "key_text": "Upper(Cust->name) + City", "key_stored": "upper(cust.name)  +  city",
+            "for": null, "type": "unique", "nullable_key": false, "unique": true,
             "descending": true, "file": "R.CDX", "index_kind": "CDX"},
            {"number": 3, "name": "WIDE",
             "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
-            "for": null, "unique": false, "descending": false, "file": "R.CDX",
-            "index_kind": "CDX"}])js"_json},
+            "key_stored": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
+            "for": null, "type": "regular", "nullable_key": false, "unique": false,
+            "descending": false, "file": "R.CDX", "index_kind": "CDX"}])js"_json},
       {"compact single",
        {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
-       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name", "for": "age > 20",
+       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name",
+            "key_stored": "l_name", "for": "age > 20", "type": "unique", "nullable_key": false,
             "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX"}])js"_json},
       {"NTX, keys as stored",
        {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
         {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
        R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
-            "for": null, "unique": true, "descending": false, "file": "R.NTX",
-            "index_kind": "NTX"},
-           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code", "for": null,
+            "key_stored": "ntx_char->v1", "for": null, "type": "unique", "nullable_key": false,
+            "unique": true, "descending": false, "file": "R.NTX", "index_kind": "NTX"},
+           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code",
+            "key_stored": "CODE", "for": null, "type": "regular", "nullable_key": false,
             "unique": false, "descending": false, "file": "R2.NTX",
             "index_kind": "NTX"}])js"_json},
   };
@@ -418,7 +433,7 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   world.files().put("T.FPT", DbfBuilder().version(0xF5).memo_bytes());
   ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
   const json document = only_line(world.printer());
-  EXPECT_EQ(document["fields"], R"js([
+  EXPECT_EQ(listing_members(document["fields"]), R"js([
       {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0},
       {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
       {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
@@ -460,7 +475,7 @@ TEST(JsonDocument, TypeNamesByTableKind) {
                                    .bytes());
     ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
     const json document = only_line(world.printer());
-    EXPECT_EQ(document["fields"], json::parse(c.fields));
+    EXPECT_EQ(listing_members(document["fields"]), json::parse(c.fields));
     EXPECT_EQ(document["table"]["kind"], c.kind);
     EXPECT_EQ(document["table"]["memo"], nullptr);
   }

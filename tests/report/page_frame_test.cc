@@ -39,10 +39,10 @@ class PagePieces : public ::testing::Test {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
+  table::WorkArea area_{mp_.calls, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};
   std::unique_ptr<platform::File> list_file_;
-  report::Report r_{state_, area_, out_, mp_.files, &failures_};
+  report::Report r_{state_, area_, out_, mp_.calls, &failures_};
 };
 
 // No alias: the title text is " .DBF ", 36 fill characters on each side.

@@ -69,7 +69,7 @@ class ReportRun {
     std::unique_ptr<platform::File> file;
     if (!list_file.empty()) file = mp_.calls.create(list_file).file;
     out_.use_list_file(file.get(), list_file);
-    report::Report r{state_, area_, out_, mp_.files, &failures_};
+    report::Report r{state_, area_, out_, mp_.calls, &failures_};
     report::LIST_DBF(r);
     out_.use_list_file(nullptr, {});
     out_.DEVICE_SELECT("SCREEN");
@@ -79,7 +79,7 @@ class ReportRun {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
+  table::WorkArea area_{mp_.calls, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};
 };
 
