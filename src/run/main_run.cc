@@ -24,7 +24,8 @@ namespace {
 void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
   SAY_LINE(run.platform.console,
-           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE)));
+           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE),
+                                         base::upper_ascii(run.state.CDBFEXT)));
   SAY_LINE(run.platform.console);
 }
 
@@ -79,6 +80,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     table::RunState& state = run.state;
     state = options;
     state.CDBFFILE = table_name(word, files);
+    state.CDBFEXT = table_extension(word);
     if (!one_destination) {
       // Its own list file beside it, an earlier one kept before the table
       // is even looked for.
@@ -89,7 +91,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE, state.CDBFEXT))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
       continue;
@@ -159,7 +161,9 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
   for (const std::string& word : tables) {
     table::RunState state = options;
     state.CDBFFILE = table_name(word, files);
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
+    state.CDBFEXT = table_extension(word);
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE, state.CDBFEXT)))
+      continue;
     table::TableFiles plan = table::plan_table_files(state, files);
     table::read_header_files(plan, files);
     for (std::string& name : plan.names()) inputs.push_back(std::move(name));
