@@ -15,7 +15,7 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 }
 
 std::string help_text() {
-  return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j]\n"
+  return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j] [--cp437]\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
          "\n"
@@ -23,9 +23,18 @@ std::string help_text() {
          "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
          "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*)\n"
          "  /u           write the listing as UTF-8 text with LF line ends\n"
+         "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
+         "\n"
+         "On standard output (/o, /oPRN, /o/dev/stdout) the listing is UTF-8 text when\n"
+         "the locale (LC_ALL, LC_CTYPE or LANG) is UTF-8, be it a terminal, a pipe or a\n"
+         "file; otherwise code page 437, with a plain ASCII frame at a terminal. A list\n"
+         "file is code page 437 unless /u is given.\n"
+         "  korvide X /o | less            read the listing\n"
+         "  korvide X                      write X.STR for the programs that read it\n"
+         "  korvide X --cp437 /o | lpr     print it on a code page 437 printer\n"
          "\n"
          "Exit codes:\n"
          "  0  every table was listed (also for help, version and the usage screen)\n"

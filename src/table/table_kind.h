@@ -42,6 +42,10 @@ struct Geometry {
   std::size_t header_bytes = 32;  // the fixed part; the descriptors start here
   std::size_t descriptor_bytes = 32;
   std::size_t name_bytes = 10;  // at the start of a descriptor
+  // A name ends at a NUL or a blank and is raised to upper case; a kind
+  // whose names may hold blanks and lower case keeps them as stored, up to
+  // the NUL.
+  bool names_as_stored = false;
   std::size_t type_at = 11;
   std::size_t width_at = 16;
   std::size_t decimals_at = 17;

@@ -235,6 +235,10 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
     EXPECT_TRUE(met.count(name)) << name
                                  << " is listed as not read yet but is not in the collection";
   }
+  for (const auto& [entry, what] : reader_quirks()) {
+    EXPECT_TRUE(met.count(entry.first))
+        << entry.first << " is listed among the reader quirks but is not in the collection";
+  }
   EXPECT_EQ(walk.listed + walk.not_read, tables.size());
   for (const std::string& line : walk.unread_by_readers) {
     std::cout << "read by neither independent reader: " << line << "\n";
