@@ -16,7 +16,9 @@ void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot,
   const table::Geometry& g = kind.geometry;
   require(row.name.size() <= g.name_bytes, "field name longer than the kind's name bytes");
   for (char c : row.name) {
-    require(c != '\0' && c != ' ', "field name holds a NUL or a blank");
+    require(c != '\0', "field name holds a NUL");
+    if (g.names_as_stored) continue;
+    require(c != ' ', "field name holds a blank");
     require(!(c >= 'a' && c <= 'z'), "field name not in upper case");
   }
   require(row.type == static_cast<char>(slot[g.type_at]), "type letter not taken from its byte");

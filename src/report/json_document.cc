@@ -213,7 +213,7 @@ Json orders_member(Report& r, const TableFacts& facts,
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;

@@ -24,7 +24,13 @@ namespace {
 
 // The table's file name in upper case, as the messages name it.
 std::string table_file_name(const table::RunState& state) {
-  return table::table_file_name(base::upper_ascii(*state.CDBFFILE));
+  return table::table_file_name(base::upper_ascii(*state.CDBFFILE),
+                                base::upper_ascii(state.CDBFEXT));
+}
+
+// The table's file as the run opens it.
+std::string table_file(const table::RunState& state) {
+  return table::table_file_name(*state.CDBFFILE, state.CDBFEXT);
 }
 
 // An empty line, the message with the table's name, an empty line.
@@ -48,7 +54,8 @@ void find_inputs(InputIdentities& inputs, const table::RunState& options,
   for (const std::string& word : tables) {
     table::RunState state = options;
     state.CDBFFILE = table_name(word, files);
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
+    state.CDBFEXT = table_extension(word);
+    if (!table::FILE_EXISTS(files, table_file(state))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
     table::read_header_files(plan, files);
     inputs.add_files(files, plan.names());
@@ -100,24 +107,14 @@ class FailureLines {
 };
 
 report::TableFailure refusal(const table::RunState& state, const std::string& text, int code) {
-  return {table::table_file_name(*state.CDBFFILE),
-          std::nullopt,
-          std::nullopt,
-          text + table_file_name(state),
-          std::nullopt,
-          std::nullopt,
-          code};
+  return {table_file(state), std::nullopt, std::nullopt, text + table_file_name(state),
+          std::nullopt,      std::nullopt, code};
 }
 
 report::TableFailure quit_failure(const table::RunState& state,
                                   const failure::FailureReport& report, int code) {
-  report::TableFailure failure{table::table_file_name(*state.CDBFFILE),
-                               std::nullopt,
-                               std::nullopt,
-                               "",
-                               std::nullopt,
-                               std::nullopt,
-                               code};
+  report::TableFailure failure{table_file(state), std::nullopt, std::nullopt, "",
+                               std::nullopt,      std::nullopt, code};
   if (const std::optional<failure::Failure>& quit = report.last_quit()) {
     failure.subsystem = quit->subsystem;
     failure.code = quit->subcode;
@@ -164,6 +161,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     table::RunState& state = run.state;
     state = options;
     state.CDBFFILE = table_name(word, files);
+    state.CDBFEXT = table_extension(word);
     // Its own list file beside it, unless one was named for every table.
     ListFile own(run.platform, run.report, run.device, placed, options.LJSON);
     ListFile& list = one_destination ? shared : own;
@@ -172,7 +170,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
+    if (!table::FILE_EXISTS(files, table_file(state))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
       if (state.LJSON) {
@@ -182,7 +180,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // A table named twice (by two spellings, two links, two patterns) is
     // listed once: a second listing would only repeat the first.
-    const platform::FileId table_id = files.look_at(table::table_file_name(*state.CDBFFILE)).id;
+    const platform::FileId table_id = files.look_at(table_file(state)).id;
     if (!listed_tables.insert(table_id).second) {
       SAY_LINE(console, "NOTE: " + table_file_name(state) +
                             " is a table named before in this run; it is listed once");
