@@ -46,7 +46,9 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
 Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
-  if (entry.date.year == 0) return nullptr;
+  // An ISO date has four digits of year: a stamp outside them (a clock set
+  // far off, a file system's own limits) is no date the document can give.
+  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
