@@ -7,6 +7,7 @@
 #include "base/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
+#include "report/sql_script.h"
 #include "run/check_list.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
@@ -19,11 +20,14 @@
 namespace korvide::run {
 namespace {
 
-// An empty line, the message with the table's name, an empty line.
-void table_error(Run& run, const std::string& text) {
+// An empty line, the message with the table's name, an empty line; the
+// message is returned for the script.
+std::string table_error(Run& run, const std::string& text) {
+  const std::string message = text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF";
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console, message);
   SAY_LINE(run.platform.console);
+  return message;
 }
 
 // The files every table of the run opens: a list file made while one of them
@@ -58,14 +62,16 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   table::RunState options;
   std::vector<std::string> tables;
   for (const std::string& word : words) PARSE_PARM(options, tables, console, files, word);
+  CHECK_FORMS(options, console);
   if (tables.empty()) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
 
   // With /o every table goes to the one destination named, one listing after
   // another; an earlier file of that name is kept once, before the first.
-  // The JSON documents go to standard output unless a list file is named.
-  if (options.LJSON && !options.CLISTFILE) options.CLISTFILE = "";
+  // The JSON documents and the schema script go to standard output unless
+  // a list file is named.
+  if ((options.LJSON || options.CSQL) && !options.CLISTFILE) options.CLISTFILE = "";
   const bool one_destination = options.CLISTFILE.has_value();
   ListFileBackup backup;
   if (one_destination) {
@@ -73,6 +79,29 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   }
   bool destination_open = false;
   std::optional<std::vector<std::string>> run_inputs;  // found before the first list file
+
+  // One schema script for all the tables: its first line, and a comment for
+  // each table that fails, wait until its destination is open.
+  std::optional<report::sql::Schema> schema;
+  std::string script_waiting;
+  if (options.CSQL) {
+    const auto dialect = *options.CSQL == "sqlite" ? report::sql::Dialect::Sqlite
+                                                   : report::sql::Dialect::PostgreSql;
+    schema.emplace(dialect);
+    script_waiting = report::sql_script_start(KORVIDE_VERSION, dialect);
+  }
+  const auto script_failure = [&](const std::string& message) {
+    if (!schema) return;
+    const std::string line = report::sql::comment(message);
+    if (!destination_open) {
+      script_waiting += line;
+      return;
+    }
+    run.device.DEVICE_SELECT("PRINT");
+    run.device.WRITE_DOCUMENT(line);
+    run.device.hand_over();
+    run.device.DEVICE_SELECT("SCREEN");
+  };
 
   for (const std::string& word : tables) {
     // Each table starts from the options alone, as if it were the only one.
@@ -90,14 +119,14 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
     if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
-      table_error(run, "ERROR: Unable to locate file ");
+      script_failure(table_error(run, "ERROR: Unable to locate file "));
       run.note_failure(exit_code::kTableNotFound);
       continue;
     }
     // The previous table's files are closed before this one is opened.
     run.table.emplace(files, run.report);
     if (!table::OPENFILE(state, *run.table, files, run.report)) {
-      table_error(run, "ERROR: Unable to open the file ");
+      script_failure(table_error(run, "ERROR: Unable to open the file "));
       run.note_failure(exit_code::kTableNotOpened);
       continue;
     }
@@ -138,7 +167,11 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
     // The report's procedures join the call trace of a failed write.
     report::Report listing{state, *run.table, run.device, files, &run.report};
-    if (state.LJSON) {
+    if (schema) {
+      run.device.WRITE_DOCUMENT(script_waiting);
+      script_waiting.clear();
+      report::LIST_SQL(listing, *schema);
+    } else if (state.LJSON) {
       report::LIST_JSON(listing);
     } else {
       report::LIST_DBF(listing);

@@ -6,6 +6,15 @@
 #include "run/table_words.h"
 
 namespace korvide::run {
+namespace {
+
+std::string lower_ascii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+}  // namespace
 
 void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 platform::Console& console, platform::FileSystem& files,
@@ -14,6 +23,17 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
   const std::string& word = *CPARM;
   if (word == "--json") {
     state.LJSON = true;
+    return;
+  }
+  if (word == "--sql" || word.starts_with("--sql=")) {
+    const std::string dialect = word == "--sql" ? "postgresql" : lower_ascii(word.substr(6));
+    if (dialect != "postgresql" && dialect != "sqlite") {
+      SAY_LINE(console, "ERROR: Unknown SQL dialect " + word.substr(6) +
+                            " (--sql=postgresql or --sql=sqlite)");
+      SAY_LINE(console);
+      SHOW_SYNTA(console, exit_code::kArguments);
+    }
+    state.CSQL = dialect;
     return;
   }
   std::string CCHAR = word.substr(0, 1);
@@ -35,6 +55,13 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     return;
   }
   tables.push_back(word);
+}
+
+void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
+  if (!state.CSQL || !state.LJSON) return;
+  SAY_LINE(console, "ERROR: --sql and --json write different forms; give one of them");
+  SAY_LINE(console);
+  SHOW_SYNTA(console, exit_code::kArguments);
 }
 
 void SHOW_SYNTA(platform::Console& console, int exit_code) {

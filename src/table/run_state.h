@@ -32,6 +32,9 @@ struct RunState {
   bool LTEXT_FORM = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
+  // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
+  // "sqlite"; no value without the option.
+  std::optional<std::string> CSQL;
 };
 
 }  // namespace korvide::table
