@@ -7,6 +7,7 @@
 #include "base/calendar.h"
 #include "report/field_rows.h"
 #include "report/index_section.h"
+#include "report/sql_script.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
 #include "table/dir_ops.h"
@@ -102,6 +103,9 @@ Json fields_member(const std::vector<table::FieldRow>& fields, const table::Tabl
 // trace names for the procedures called here.
 Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
+  // The orders as a PostgreSQL script says them, the table alone in it.
+  const std::vector<sql::OrderSql> statements =
+      sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, where)).orders;
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
@@ -119,6 +123,11 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    const auto at = static_cast<std::size_t>(X - 1);
+    const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
+    // Already UTF-8: the translation maps what it takes from the files.
+    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
+    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;

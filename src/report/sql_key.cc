@@ -38,9 +38,7 @@ struct Token {
   std::string text;
 };
 
-bool name_char(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
-}
+bool name_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
@@ -93,8 +91,8 @@ std::vector<Token> words_of(std::string_view text) {
     } else if (rest_starts("->")) {
       out.push_back({Tok::Arrow, "->"});
       i += 2;
-    } else if (rest_starts("==") || rest_starts("<>") || rest_starts("!=") ||
-               rest_starts("<=") || rest_starts(">=")) {
+    } else if (rest_starts("==") || rest_starts("<>") || rest_starts("!=") || rest_starts("<=") ||
+               rest_starts(">=")) {
       out.push_back({Tok::Compare, std::string(text.substr(i, 2))});
       i += 2;
     } else if (c == '=' || c == '#' || c == '<' || c == '>') {
@@ -104,9 +102,11 @@ std::vector<Token> words_of(std::string_view text) {
       out.push_back({Tok::Not, "!"});
       ++i;
     } else if (c == '+' || c == '-' || c == '(' || c == ')' || c == ',') {
-      static constexpr std::pair<char, Tok> kSingle[] = {
-          {'+', Tok::Plus}, {'-', Tok::Minus}, {'(', Tok::Open}, {')', Tok::Close},
-          {',', Tok::Comma}};
+      static constexpr std::pair<char, Tok> kSingle[] = {{'+', Tok::Plus},
+                                                         {'-', Tok::Minus},
+                                                         {'(', Tok::Open},
+                                                         {')', Tok::Close},
+                                                         {',', Tok::Comma}};
       for (const auto& [mark, kind] : kSingle)
         if (mark == c) out.push_back({kind, std::string(1, c)});
       ++i;
@@ -282,8 +282,8 @@ class Translator {
     if ((is_function(f, "UPPER") || is_function(f, "LOWER")) && args.size() == 1) {
       const KeyColumn* c = text_column(args[0]);
       if (!c) return std::nullopt;
-      return std::pair{std::string(is_function(f, "UPPER") ? "upper(" : "lower(") + quoted(*c) + ")",
-                       false};
+      return std::pair{
+          std::string(is_function(f, "UPPER") ? "upper(" : "lower(") + quoted(*c) + ")", false};
     }
     if (is_function(f, "LEFT") && args.size() == 2) {
       const KeyColumn* c = text_column(args[0]);
@@ -391,9 +391,12 @@ class Translator {
       // program that reads the index says otherwise); only "==" is the
       // comparison SQL makes.
       if (op != "==") return no("a text comparison other than ==");
+      // Each statement of a script stays on its line.
+      for (const char b : constant->text)
+        if (static_cast<unsigned char>(b) < 0x20) return no("a text constant with a control byte");
       value = literal(text::utf8_from_cp437(constant->text));
-    } else if (is_number(*c) && (constant->kind == Node::Kind::Number ||
-                                 constant->kind == Node::Kind::Negative)) {
+    } else if (is_number(*c) &&
+               (constant->kind == Node::Kind::Number || constant->kind == Node::Kind::Negative)) {
       value = (constant->kind == Node::Kind::Negative ? "-" : "") + constant->text;
     } else if (c->type == 'L' && constant->kind == Node::Kind::Logical &&
                (sql_op == "=" || sql_op == "<>")) {

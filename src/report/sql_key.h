@@ -20,9 +20,9 @@
 namespace korvide::report::sql {
 
 struct KeyColumn {
-  std::string field;  // the field's name as stored, upper case
-  std::string name;   // its column's name in the script
-  char type = 0;      // the field's type letter
+  std::string field;    // the field's name as stored, upper case
+  std::string name;     // its column's name in the script
+  char type = 0;        // the field's type letter
   bool visual = false;  // of a Visual FoxPro table (its "B" holds a double)
 };
 

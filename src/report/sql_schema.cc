@@ -1,6 +1,8 @@
 #include "report/sql_schema.h"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/ascii.h"
@@ -26,6 +28,13 @@ std::string numeric(Dialect d, long width, long decimals) {
 }
 
 std::string text_of(const std::string& bytes) { return text::utf8_from_cp437(bytes); }
+
+// The texts one after another.
+std::string cat(std::initializer_list<std::string_view> texts) {
+  std::string out;
+  for (const std::string_view t : texts) out += t;
+  return out;
+}
 
 std::string joined(const std::vector<std::string>& parts) {
   std::string out;
@@ -93,21 +102,21 @@ Schema::Written Schema::table(const Table& t) {
   for (const Field& field : t.fields) {
     const std::optional<std::string> type = column_type(field, t.visual, dialect_);
     if (!type) {
-      s += comment("field " + text_of(field.name) + " (type " + text_of(std::string(1, field.type)) +
-                   ") left out: " + (field.type == '0' || field.system ? "a system column"
-                                                                       : "no SQL type for it"));
+      s += comment("field " + text_of(field.name) + " (type " +
+                   text_of(std::string(1, field.type)) + ") left out: " +
+                   (field.type == '0' || field.system ? "a system column" : "no SQL type for it"));
       continue;
     }
     const std::string wanted = script_name(field.name);
     const std::string name = column_names.take(wanted);
     if (name != wanted) {
-      s += comment("field " + text_of(field.name) + " is the column " + name + ": the name " +
-                   wanted + " is taken by an earlier field");
+      s += comment(cat({"field ", text_of(field.name), " is the column ", name, ": the name ",
+                        wanted, " is taken by an earlier field"}));
     }
     columns.push_back({&field, name, *type});
     // The sequence PostgreSQL makes for an identity column is a relation too.
     if (field.autoincrement || field.type == '+') {
-      relations_.take(cut_name(table_name + "_" + name, kNameBytes - 4) + "_seq");
+      relations_.take(cut_name(cat({table_name, "_", name}), kNameBytes - 4) + "_seq");
     }
     keys.columns.push_back({base::upper_ascii(field.name), name, field.type, t.visual});
   }
@@ -150,18 +159,20 @@ Schema::Written Schema::table(const Table& t) {
     }
     const bool unique = order.candidate || order.primary;
     if (order.primary) {
-      result.note = tag + " is the primary key, over an expression, a condition or in descending "
-                          "order: a unique index";
+      result.note = tag +
+                    " is the primary key, over an expression, a condition or in descending "
+                    "order: a unique index";
     } else if (order.unique && !order.candidate) {
-      result.note = tag + " is unique in the xBase sense (the index keeps the first record of "
-                          "each key and refuses none): a plain index";
+      result.note = tag +
+                    " is unique in the xBase sense (the index keeps the first record of "
+                    "each key and refuses none): a plain index";
     }
     const std::string wanted = script_name(table_name + "_" + script_name(order.name));
     const std::string index_name = relations_.take(wanted);
     if (result.note) lines += comment(*result.note);
     if (index_name != wanted) {
-      lines += comment(tag + " is the index " + index_name + ": the name " + wanted +
-                       " is taken earlier in this script");
+      lines += comment(cat({tag, " is the index ", index_name, ": the name ", wanted,
+                            " is taken earlier in this script"}));
     }
     std::string statement = std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                             identifier(index_name, dialect_) + " ON " + table_id + " (" +

@@ -36,11 +36,11 @@ struct Order {
 };
 
 struct Table {
-  std::string file;       // the table file's name as opened
-  std::string kind;       // the table kind's name
-  bool visual = false;    // a Visual FoxPro table ("B" is a double)
-  std::string name;       // the base name of the file, or the long name
-  std::string alias;      // the name a key may give its own table by, upper case
+  std::string file;     // the table file's name as opened
+  std::string kind;     // the table kind's name
+  bool visual = false;  // a Visual FoxPro table ("B" is a double)
+  std::string name;     // the base name of the file, or the long name
+  std::string alias;    // the name a key may give its own table by, upper case
   std::vector<Field> fields;
   std::vector<Order> orders;
 };
@@ -62,7 +62,7 @@ class Schema {
   explicit Schema(Dialect dialect) : dialect_(dialect) {}
 
   struct Written {
-    std::string text;  // comments and statements, each line ending in LF
+    std::string text;              // comments and statements, each line ending in LF
     std::vector<OrderSql> orders;  // one per order of the table, in order
   };
   Written table(const Table& table);

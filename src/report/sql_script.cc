@@ -9,7 +9,7 @@
 
 namespace korvide::report {
 
-sql::Table SQL_TABLE(Report& r) {
+sql::Table SQL_TABLE(Report& r, base::SourceLine where) {
   sql::Table t;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   if (detail) {
@@ -28,12 +28,12 @@ sql::Table SQL_TABLE(Report& r) {
     field.system = row.type == '0';
     t.fields.push_back(std::move(field));
   }
-  const long count = INDEX_COUN(r);
+  const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
-    r.table.ORDER_SELECT(X);
+    r.table.ORDER_SELECT(X, where);
     sql::Order order;
-    order.name = r.table.ORDER_NAME();
-    order.key = r.table.ORDER_KEY(0);
+    order.name = r.table.ORDER_NAME(where);
+    order.key = r.table.ORDER_KEY(0, where);
     if (const std::optional<table::WorkArea::OrderDetail> d = r.table.order_detail(X)) {
       order.for_expression = d->for_expression;
       order.unique = d->unique;
@@ -50,8 +50,8 @@ void LIST_SQL(Report& r, sql::Schema& schema, base::SourceLine called_from) {
 }
 
 std::string sql_script_start(const std::string& version, sql::Dialect dialect) {
-  return sql::comment("korvide " + version + " --sql=" +
-                      (dialect == sql::Dialect::PostgreSql ? "postgresql" : "sqlite") +
+  return sql::comment("korvide " + version +
+                      " --sql=" + (dialect == sql::Dialect::PostgreSql ? "postgresql" : "sqlite") +
                       ": the structure of DBF tables as CREATE TABLE and CREATE INDEX");
 }
 

@@ -11,8 +11,9 @@
 
 namespace korvide::report {
 
-// The open table as the schema translation sees it.
-sql::Table SQL_TABLE(Report& r);
+// The open table as the schema translation sees it. `where` is the line the
+// call trace names for the table procedures called here.
+sql::Table SQL_TABLE(Report& r, base::SourceLine where = base::SourceLine::current());
 
 // The script's part for the open table, written through the print device;
 // `schema` holds the names the script has used so far.

@@ -23,7 +23,7 @@ namespace {
 // An empty line, the message with the table's name, an empty line; the
 // message is returned for the script.
 std::string table_error(Run& run, const std::string& text) {
-  const std::string message = text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF";
+  std::string message = text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF";
   SAY_LINE(run.platform.console);
   SAY_LINE(run.platform.console, message);
   SAY_LINE(run.platform.console);
@@ -85,8 +85,8 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   std::optional<report::sql::Schema> schema;
   std::string script_waiting;
   if (options.CSQL) {
-    const auto dialect = *options.CSQL == "sqlite" ? report::sql::Dialect::Sqlite
-                                                   : report::sql::Dialect::PostgreSql;
+    const auto dialect =
+        *options.CSQL == "sqlite" ? report::sql::Dialect::Sqlite : report::sql::Dialect::PostgreSql;
     schema.emplace(dialect);
     script_waiting = report::sql_script_start(KORVIDE_VERSION, dialect);
   }

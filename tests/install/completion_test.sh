@@ -65,11 +65,11 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--help|--json|--version|-h|-j|-n|-o|-u"
+  "--help|--json|--sql|--version|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
-  "--help|--json|--version"
+  "--help|--json|--sql|--version"
 
   "one long option"
   "--v"

@@ -24,9 +24,11 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
       {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0}],
     "orders": [
       {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno", "for": null,
-       "unique": false, "descending": false, "index_kind": "CDX"},
+       "unique": false, "descending": false, "index_kind": "CDX",
+       "sql": "CREATE INDEX customer_custno ON customer (custno);", "sql_note": null},
       {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)", "for": null,
-       "unique": false, "descending": false, "index_kind": "CDX"}]
+       "unique": false, "descending": false, "index_kind": "CDX",
+       "sql": "CREATE INDEX customer_name ON customer (upper(name));", "sql_note": null}]
   })js"_json;
   document["table"]["file"] = directory + "CUSTOMER.DBF";
   document["table"]["modified"] = modified;
