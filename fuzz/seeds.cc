@@ -201,7 +201,7 @@ std::string trimmed_table(const std::string& bytes) {
 }
 
 bool same_read(const table::IndexReadResult& a, const table::IndexReadResult& b) {
-  return a.status == b.status && a.compound == b.compound && a.orders == b.orders;
+  return a.status == b.status && a.format == b.format && a.orders == b.orders;
 }
 
 // A large index is cut to the shortest 512-byte multiple that the reader

@@ -4,11 +4,8 @@
 #include <string_view>
 
 #include "base/dos_error.h"
-#include "failure/failures.h"
 #include "output/gathered_output.h"
-#include "output/list_file_name.h"
 #include "output/value_format.h"
-#include "platform/devices.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -44,13 +41,18 @@ struct PrintDevice::State {
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
-  std::unique_ptr<platform::File> list_file;
-  std::function<bool()> keep_existing;
+  platform::File* list_file = nullptr;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
-  bool text_form = false;
-  std::string converted;  // the text form of the piece being written
+  Form form = Form::Design;
+  std::string converted;  // the piece being written, in its form
   GatheredOutput gathered{report};
+  // In the text forms: nothing has been written on the line yet (a form
+  // feed here needs no line end before it), and the blanks of the last move,
+  // held back until it is known that no form feed follows them.
+  bool line_start = true;
+  std::size_t held_blanks = 0;
+  base::SourceLine held_where = base::SourceLine::current();
 
   ClosedAtStart closed_printer;
 
@@ -60,22 +62,62 @@ struct PrintDevice::State {
     return platform.printer;
   }
 
+  bool at_terminal() const {
+    return !list_file && platform.printer_kind == platform::StreamKind::Terminal;
+  }
+
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
   void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
-    if (!text_form) return put_bytes(piece, where);
+    if (form == Form::Design && !at_terminal()) return put_bytes(piece, where);
+    if (form != Form::Design) {
+      const bool form_feed_next = part.length == 0 && piece.starts_with('\f');
+      if (!form_feed_next) put_held_blanks();
+      held_blanks = 0;
+    }
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
     converted.clear();
     for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto byte = static_cast<std::uint8_t>(piece[i]);
-      if (i >= file_begin && i < file_end) {
-        converted += text::cp437_picture(byte);
-      } else if (byte != '\r') {
-        converted += text::cp437_char(byte);
-      }
+      convert(static_cast<std::uint8_t>(piece[i]), i >= file_begin && i < file_end);
     }
     put_bytes(converted, where);
+  }
+
+  void convert(std::uint8_t byte, bool from_file) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (from_file) {
+      line_start = false;
+      switch (form) {
+        case Form::Design: converted += control ? '?' : static_cast<char>(byte); return;
+        case Form::Text: converted += text::cp437_picture(byte); return;
+        case Form::Plain:
+          converted += control || byte >= 0x80 ? '?' : static_cast<char>(byte);
+          return;
+      }
+    }
+    if (form == Form::Design) {
+      converted += static_cast<char>(byte);
+      return;
+    }
+    if (byte == '\r') return;
+    if (byte == '\f' && !line_start) converted += '\n';
+    if (form == Form::Text) {
+      converted += text::cp437_char(byte);
+    } else {
+      converted += text::cp437_plain(byte);
+    }
+    line_start = byte == '\n' || byte == '\f';
+  }
+
+  void put_held_blanks() {
+    for (std::size_t left = held_blanks; left > 0;) {
+      const std::size_t n = std::min(kSpaces.size(), left);
+      put_bytes(kSpaces.substr(0, n), held_where);
+      left -= n;
+      line_start = false;
+    }
+    held_blanks = 0;
   }
 
   GatheredOutput::Unit unit() {
@@ -116,6 +158,13 @@ struct PrintDevice::State {
       put("\r", where);
       column = 0;
     }
+    if (form != Form::Design && to_column > column) {
+      // A line of the text forms has no blanks at its end: those before a
+      // form feed wait until the next write shows what follows them.
+      held_blanks = to_column - column;
+      held_where = where;
+      column = to_column;
+    }
     while (to_column > column) {
       const std::size_t n = std::min<std::size_t>(kSpaces.size(), to_column - column);
       put(kSpaces.substr(0, n), where);
@@ -147,48 +196,16 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
-void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
-  state_->keep_existing = std::move(keep_existing);
-}
-
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where) {
+void PrintDevice::use_list_file(platform::File* file, const std::string& setting) {
   State& s = *state_;
-  s.gathered.hand_over();  // the last list file gets its listing before it is closed
-  s.list_file.reset();
+  s.gathered.hand_over();  // the last list file gets its listing before it is let go
+  s.list_file = file;
   s.destination_chosen = false;
-  s.list_setting = name;
-  if (s.list_setting.empty()) return;
-
-  const std::string resolved = resolve_list_file_name(s.list_setting);
-  const ListDestination destination = destination_of(resolved);
-  if (destination == ListDestination::Printer) {
-    s.list_setting = resolved;
-    return;
-  }
-  const bool serial = destination != ListDestination::File;
-  // A table, memo or index file is never emptied to take a listing: the
-  // create is refused as the system refuses a file one may not write.
-  const bool refused = destination == ListDestination::File && names_table_file(resolved);
-  for (;;) {
-    // A serial port is opened, never made: a missing one is no file to
-    // create in /dev.
-    platform::OpenResult created =
-        refused  ? platform::OpenResult{nullptr, base::dos::kAccessDenied}
-        : serial ? s.platform.files.open_device(
-                       platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
-        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
-                                               : s.platform.files.create(resolved);
-    if (created.file) {
-      s.list_file = std::move(created.file);
-      s.list_setting = resolved;
-      return;
-    }
-    if (s.report.raise(failures::list_create_error(resolved, created.dos_error), where) ==
-        failure::Choice::Default) {
-      return;  // no list file: the listing goes to the standard printer device
-    }
-  }
+  s.line_start = true;
+  s.list_setting = setting;
 }
+
+void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
                          const std::optional<std::string>& value, base::SourceLine where) {
@@ -218,7 +235,9 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
   if (!bytes.empty() && bytes.back() == '\n') state_->gathered.line_ended();
 }
 
-void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
+void PrintDevice::set_form(Form form) { state_->form = form; }
+void PrintDevice::set_text_form(bool on) { set_form(on ? Form::Text : Form::Design); }
+bool PrintDevice::at_terminal() const { return state_->at_terminal(); }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

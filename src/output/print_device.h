@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,13 +33,15 @@ class PrintDevice {
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
-  // Asked before each create of a list file (Retry included): true when an
-  // existing file of that name must be left as it is, so that the create
-  // may only make a new file. Without it every create empties what it
-  // finds.
-  void set_keep_existing(std::function<bool()> keep_existing);
-  void LIST_FILE_OPEN(const std::string& name,
-                      base::SourceLine where = base::SourceLine::current());
+  // Where printer output goes from now on, once what was gathered for the
+  // last destination is handed over: a list file opened by the run (it
+  // stays the caller's; regular files get the listing a page at a time,
+  // devices a line at a time), or none, the standard printer device.
+  // `setting` is the name it was opened by.
+  void use_list_file(platform::File* file, const std::string& setting);
+  // What is gathered and not yet handed over is dropped: the listing it
+  // belongs to was given up.
+  void drop_gathered();
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
@@ -56,12 +57,27 @@ class PrintDevice {
   // out as they are, whatever the text form, and the print position stays.
   void WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where = base::SourceLine::current());
 
-  // The text form, for people and text tools: each byte is written as its
-  // code page 437 character in UTF-8, no CR is written (lines end in LF
-  // alone, pages in FF), and the parts taken from files have their control
-  // bytes drawn as pictures. Off, the bytes go out as they are. The print
-  // row and column count characters either way.
+  // How the listing's bytes reach the destination.
+  //  Design: the bytes as they are, code page 437 with CR LF.
+  //  Text: for people and text tools, each byte as its code page 437
+  //    character in UTF-8; no CR is written (lines end in LF alone), every
+  //    form feed starts a line (a line end before it when its line has
+  //    none, the blanks that only led up to it left out), and the parts
+  //    taken from files have their control bytes drawn as pictures.
+  //  Plain: the text form in ASCII, for a terminal that does not speak
+  //    UTF-8: the frame as + - = |, and every byte of a file text above
+  //    0x7F or below 0x20 (and 0x7F) as "?".
+  // At a terminal a file text's control bytes are "?" in the design's form
+  // too, so no table can drive the terminal. The print row and column count
+  // characters in every form.
+  enum class Form { Design, Text, Plain };
+  void set_form(Form form);
+  // set_form(Text) when on, set_form(Design) when off.
   void set_text_form(bool on);
+
+  // True while printer output goes to standard output and that is a
+  // terminal: a person reads it there, not a printer or a program.
+  bool at_terminal() const;
 
   // Another listing follows on the same destination: it starts at the top
   // of a page with nothing between, as the first did, so that each table's

@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "text/utf8_text.h"
-
 namespace korvide::report::sql {
 namespace {
 
@@ -394,7 +392,7 @@ class Translator {
       // Each statement of a script stays on its line.
       for (const char b : constant->text)
         if (static_cast<unsigned char>(b) < 0x20) return no("a text constant with a control byte");
-      value = literal(text::utf8_from_cp437(constant->text));
+      value = literal(constant->text);
     } else if (is_number(*c) &&
                (constant->kind == Node::Kind::Number || constant->kind == Node::Kind::Negative)) {
       value = (constant->kind == Node::Kind::Negative ? "-" : "") + constant->text;

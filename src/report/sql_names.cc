@@ -4,8 +4,6 @@
 #include <iterator>
 #include <string>
 
-#include "text/utf8_text.h"
-
 namespace korvide::report::sql {
 namespace {
 
@@ -340,8 +338,7 @@ bool is_plain(std::string_view name) {
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
-// Only A to Z: the letters of code page 437 above 0x7F make a name that is
-// quoted anyway, and keep their case.
+// Only A to Z: a name with other letters is quoted anyway, and keeps them.
 char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
@@ -357,8 +354,7 @@ std::string cut_name(std::string text, std::size_t limit) {
 std::string script_name(std::string_view stored, std::size_t limit) {
   std::string bytes(stored);
   for (char& c : bytes) c = is_control(static_cast<unsigned char>(c)) ? '_' : lower_ascii(c);
-  std::string name = text::utf8_from_cp437(bytes);
-  return cut_name(std::move(name), limit);
+  return cut_name(std::move(bytes), limit);
 }
 
 std::string identifier(std::string_view name, Dialect dialect) {

@@ -18,9 +18,8 @@ enum class Dialect { PostgreSql, Sqlite };
 // dialects, so that the two scripts name the same things.
 inline constexpr std::size_t kNameBytes = 63;
 
-// A stored name as the script's name: UTF-8 (code page 437 above 0x7F),
-// letters lowered, control bytes as '_', cut to `limit` bytes at a
-// character boundary.
+// A name (UTF-8) as the script's name: the letters A to Z lowered, control
+// bytes as '_', cut to `limit` bytes at a character boundary.
 std::string script_name(std::string_view stored, std::size_t limit = kNameBytes);
 
 // The longest start of the UTF-8 `text` of at most `limit` bytes that ends

@@ -27,8 +27,6 @@ std::string numeric(Dialect d, long width, long decimals) {
   return std::string(name) + "(" + std::to_string(width) + "," + std::to_string(decimals) + ")";
 }
 
-std::string text_of(const std::string& bytes) { return text::utf8_from_cp437(bytes); }
-
 // The texts one after another.
 std::string cat(std::initializer_list<std::string_view> texts) {
   std::string out;
@@ -102,16 +100,16 @@ Schema::Written Schema::table(const Table& t) {
   for (const Field& field : t.fields) {
     const std::optional<std::string> type = column_type(field, t.visual, dialect_);
     if (!type) {
-      s += comment("field " + text_of(field.name) + " (type " +
-                   text_of(std::string(1, field.type)) + ") left out: " +
+      s += comment("field " + (field.name) + " (type " + std::string(1, field.type) +
+                   ") left out: " +
                    (field.type == '0' || field.system ? "a system column" : "no SQL type for it"));
       continue;
     }
     const std::string wanted = script_name(field.name);
     const std::string name = column_names.take(wanted);
     if (name != wanted) {
-      s += comment(cat({"field ", text_of(field.name), " is the column ", name, ": the name ",
-                        wanted, " is taken by an earlier field"}));
+      s += comment(cat({"field ", (field.name), " is the column ", name, ": the name ", wanted,
+                        " is taken by an earlier field"}));
     }
     columns.push_back({&field, name, *type});
     // The sequence PostgreSQL makes for an identity column is a relation too.
@@ -119,6 +117,10 @@ Schema::Written Schema::table(const Table& t) {
       relations_.take(cut_name(cat({table_name, "_", name}), kNameBytes - 4) + "_seq");
     }
     keys.columns.push_back({base::upper_ascii(field.name), name, field.type, t.visual});
+    // A key may name a field by its long name or by the name as stored.
+    if (!field.short_name.empty()) {
+      keys.columns.push_back({base::upper_ascii(field.short_name), name, field.type, t.visual});
+    }
   }
 
   // The primary key over columns alone goes into CREATE TABLE; it is found
@@ -143,11 +145,11 @@ Schema::Written Schema::table(const Table& t) {
     const Order& order = t.orders[i];
     const KeyTranslation& k = translated[i];
     OrderSql& result = out.orders.emplace_back();
-    const std::string tag = "tag " + text_of(order.name);
+    const std::string tag = "tag " + (order.name);
     std::string& lines = index_lines.emplace_back();
     if (!k.translated()) {
-      result.note = tag + ": key " + text_of(text::PROPERCASE(order.key)) +
-                    (order.for_expression ? " FOR " + text_of(*order.for_expression) : "") +
+      result.note = tag + ": key " + text::PROPERCASE(order.key) +
+                    (order.for_expression ? " FOR " + (*order.for_expression) : "") +
                     " not translated (" + k.problem + ")";
       lines += comment(*result.note);
       continue;

@@ -15,6 +15,7 @@
 
 namespace korvide::report::sql {
 
+// Texts are UTF-8, decoded from the files by the table's code page.
 struct Field {
   std::string name;  // as stored (or the long name), upper or mixed case
   char type = 0;
@@ -23,6 +24,7 @@ struct Field {
   bool binary = false;         // no code-page translation: the bytes go to a byte column
   bool autoincrement = false;  // the table numbers new records itself
   bool system = false;         // a column the table keeps for itself (_NullFlags)
+  std::string short_name;      // the name as stored when `name` is the long name
 };
 
 struct Order {

@@ -4,14 +4,36 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/table_words.h"
+#include "text/code_pages.h"
 
 namespace korvide::run {
+
 namespace {
 
-std::string lower_ascii(std::string text) {
-  for (char& c : text)
+// A code page the names cannot be read by is a mistake on the command line,
+// told before anything is touched.
+void encoding_option(table::RunState& state, platform::Console& console, const std::string& name) {
+  if (!text::code_page_by_name(name)) {
+    SAY_LINE(console, "ERROR: Unknown code page " + name);
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CENCODING = name;
+}
+
+// --sql or --sql=DIALECT; a dialect not known is a mistake on the command
+// line, as an unknown code page is.
+void sql_option(table::RunState& state, platform::Console& console, const std::string& word) {
+  std::string dialect = word == "--sql" ? "postgresql" : word.substr(6);
+  for (char& c : dialect)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
+  if (dialect != "postgresql" && dialect != "sqlite") {
+    SAY_LINE(console, "ERROR: Unknown SQL dialect " + word.substr(6) +
+                          " (--sql=postgresql or --sql=sqlite)");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CSQL = dialect;
 }
 
 }  // namespace
@@ -25,15 +47,17 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     state.LJSON = true;
     return;
   }
+  if (word.starts_with("--encoding=")) {
+    encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
+    return;
+  }
   if (word == "--sql" || word.starts_with("--sql=")) {
-    const std::string dialect = word == "--sql" ? "postgresql" : lower_ascii(word.substr(6));
-    if (dialect != "postgresql" && dialect != "sqlite") {
-      SAY_LINE(console, "ERROR: Unknown SQL dialect " + word.substr(6) +
-                            " (--sql=postgresql or --sql=sqlite)");
-      SAY_LINE(console);
-      SHOW_SYNTA(console, exit_code::kArguments);
-    }
-    state.CSQL = dialect;
+    sql_option(state, console, word);
+    return;
+  }
+  if (word == "--cp437") {
+    state.LCP437 = true;
+    state.LTEXT_FORM = false;
     return;
   }
   std::string CCHAR = word.substr(0, 1);
@@ -45,8 +69,11 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.CINDXSPEC = word.substr(2);
     } else if (CCHAR == "U") {
       state.LTEXT_FORM = true;
+      state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "E") {
+      encoding_option(state, console, word.substr(2));
     } else {
       SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
       SAY_LINE(console);

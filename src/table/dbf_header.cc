@@ -51,20 +51,14 @@ std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind) {
   return (header.header_length - g.header_bytes) / g.descriptor_bytes;
 }
 
-std::optional<DriverRules> driver_rules(std::string_view id) {
-  if (id == "DBFCDX") return DriverRules{"DBFCDX", ".CDX", true};
-  if (id == "DBFNTX") return DriverRules{"DBFNTX", ".NTX", false};
-  return std::nullopt;
-}
-
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind) {
   const Geometry& g = kind.geometry;
   auto byte = [slot](std::size_t at) -> std::uint8_t { return at < slot.size() ? slot[at] : 0; };
   FieldRow row;
   for (std::size_t i = 0; i < g.name_bytes; ++i) {
     const std::uint8_t c = byte(i);
-    if (c == 0 || c == ' ') break;
-    row.name.push_back(upper(c));
+    if (c == 0 || (c == ' ' && !g.names_as_stored)) break;
+    row.name.push_back(g.names_as_stored ? static_cast<char>(c) : upper(c));
   }
   row.type = static_cast<char>(byte(g.type_at));
   row.width = byte(g.width_at);

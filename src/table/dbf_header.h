@@ -47,17 +47,6 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes,
 // How many descriptor slots the header length leaves room for.
 std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind);
 
-// What a table driver ("DBFCDX" or "DBFNTX") decides: which index format it
-// attaches and how it reports order keys.
-struct DriverRules {
-  std::string_view id;
-  std::string_view index_extension;  // ".CDX" (with ".IDX") or ".NTX"
-  bool cdx = false;
-};
-
-// No value for an unknown driver identifier.
-std::optional<DriverRules> driver_rules(std::string_view id);
-
 // One descriptor slot (the kind's descriptor bytes) of a table of `kind`
 // turned into a field row; the type letter is not checked here.
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "table/index_format.h"
 
 namespace korvide::table {
 
@@ -30,8 +31,10 @@ struct IndexOrder {
   std::string key;  // key expression text exactly as stored (up to its NUL)
   // The FOR condition as stored; none when the order holds every record.
   std::optional<std::string> for_expression;
-  bool unique = false;      // one entry per key value
-  bool descending = false;  // read from the highest key down
+  bool unique = false;        // one entry per key value
+  bool descending = false;    // read from the highest key down
+  bool candidate = false;     // a candidate key (a compact index's options bit 0x04)
+  bool nullable_key = false;  // the key takes NULL (options bit 0x02)
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 
@@ -43,19 +46,19 @@ enum class IndexReadStatus {
 
 struct IndexReadResult {
   IndexReadStatus status = IndexReadStatus::Damaged;
-  bool compound = false;           // a CDX with a tag directory
-  std::vector<IndexOrder> orders;  // in order-number order; empty unless Read
-  std::string problem;             // why it was not read, for tests and diagnostics
+  const IndexFormat* format = nullptr;  // the format read; none unless Read
+  std::vector<IndexOrder> orders;       // in order-number order; empty unless Read
+  // The orders are named after the file, not by a text stored in it.
+  bool named_after_file = false;
+  std::string problem;  // why it was not read, for tests and diagnostics
   bool readable() const { return status == IndexReadStatus::Read; }
 };
 
-// A compound CDX (tags in creation order, that is by ascending tag-header
-// offset) or a compact single index (one order named after base_name).
-// base_name is the file's name without directory and extension.
-IndexReadResult read_compact_index(platform::File& file, std::string_view base_name);
+// A file a reader will not take, and why.
+IndexReadResult refused(IndexReadStatus status, std::string problem);
 
-// An NTX file: one order, named by the tag name in its header or else by
-// base_name.
-IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
+// The orders a reader found in a file of `kind` (a row of the format table).
+IndexReadResult read_as(std::string_view kind, std::vector<IndexOrder> orders,
+                        bool named_after_file);
 
 }  // namespace korvide::table

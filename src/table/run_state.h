@@ -30,11 +30,20 @@ struct RunState {
   bool LTWO_COLS = false;
   // /u: the listing in its text form (UTF-8, LF line ends) wherever it goes.
   bool LTEXT_FORM = false;
+  // --cp437: standard output gets the design's code page 437 bytes with
+  // CR LF, whatever the locale. Of it and /u the last one given counts.
+  bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
   // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
   // "sqlite"; no value without the option.
   std::optional<std::string> CSQL;
+  // --encoding=NAME or /eNAME: the code page the table's names are read by
+  // in the UTF-8 forms, over a .cpg file and the header's mark.
+  std::optional<std::string> CENCODING;
+  // The table file's extension: ".DBF", or ".DBC" for a database container
+  // named with it.
+  std::string CDBFEXT = ".DBF";
 };
 
 }  // namespace korvide::table

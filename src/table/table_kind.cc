@@ -41,14 +41,15 @@ constexpr std::size_t kHeadBytes = [] {
   return most;
 }();
 
+}  // namespace
+
 bool recognises(const TableKind& kind, std::span<const std::uint8_t> head,
                 std::uint64_t file_size) {
   const Recogniser& r = kind.recogniser;
-  if (head.size() < kind.geometry.header_bytes || (head[0] & r.mask) != r.version) return false;
+  if (head.empty() || head.size() < kind.geometry.header_bytes) return false;
+  if ((head[0] & r.mask) != r.version) return false;
   return r.layout_fits == nullptr || r.layout_fits(head, file_size);
 }
-
-}  // namespace
 
 std::span<const TableKind> table_kinds() { return kKinds; }
 

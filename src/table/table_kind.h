@@ -42,6 +42,10 @@ struct Geometry {
   std::size_t header_bytes = 32;  // the fixed part; the descriptors start here
   std::size_t descriptor_bytes = 32;
   std::size_t name_bytes = 10;  // at the start of a descriptor
+  // A name ends at a NUL or a blank and is raised to upper case; a kind
+  // whose names may hold blanks and lower case keeps them as stored, up to
+  // the NUL.
+  bool names_as_stored = false;
   std::size_t type_at = 11;
   std::size_t width_at = 16;
   std::size_t decimals_at = 17;
@@ -92,10 +96,13 @@ std::span<const TableKind> table_kinds();
 // layouts need at most.
 std::size_t head_bytes();
 
+// Whether `kind`'s recogniser accepts a table file's first bytes and
+// length; never for fewer bytes than the kind's fixed part.
+bool recognises(const TableKind& kind, std::span<const std::uint8_t> head, std::uint64_t file_size);
+
 // The first kind that recognises a table file by its first bytes (as many
 // as head_bytes() asks for, or the whole file when shorter) and its length;
-// none when no kind does (such a table is damaged). A kind never accepts
-// fewer bytes than its header's fixed part.
+// none when no kind does (such a table is damaged).
 const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_t file_size);
 
 // The memo file's extension for a table of `kind` with these table flags

@@ -12,7 +12,7 @@
 #include "failure/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
-#include "table/index_name.h"
+#include "table/index_format.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -25,14 +25,13 @@ using failure::TraceFrame;
 
 namespace {
 
-constexpr std::size_t kNtxFileLimit = 16;
 constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
 
 struct IndexFile {
-  std::string name;       // no directory part, upper case, with extension
-  std::string opened_as;  // the name it was opened by, directory part included
-  std::string_view kind;  // "CDX", "IDX" or "NTX"
+  std::string name;                     // no directory part, upper case, with extension
+  std::string opened_as;                // the name it was opened by, directory part included
+  const IndexFormat* format = nullptr;  // as its reader found it
   bool structural = false;
   std::unique_ptr<platform::File> file;
 };
@@ -44,6 +43,8 @@ struct Order {
   std::optional<std::string> for_expression;
   bool unique = false;
   bool descending = false;
+  bool named_after_file = false;
+  IndexOrder stored;  // as the reader gave it
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -59,7 +60,7 @@ struct WorkArea::State {
   std::vector<std::string> held_indexes;
 
   bool open = false;
-  std::optional<DriverRules> driver;
+  const DriverRules* driver = nullptr;
   std::unique_ptr<platform::File> table;
   std::unique_ptr<platform::File> memo;
   std::string table_name;  // the names the table and its memo were opened by
@@ -74,7 +75,7 @@ struct WorkArea::State {
   void close() {
     open = false;
     held_indexes.clear();
-    driver.reset();
+    driver = nullptr;
     table.reset();
     memo.reset();
     table_name.clear();
@@ -127,141 +128,142 @@ struct WorkArea::State {
     report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
-  void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
-              const IndexReadResult& read) {
-    std::size_t position = indexes.size();
-    const std::string_view kind = !driver->cdx ? "NTX" : read.compound ? "CDX" : "IDX";
-    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, kind, structural,
-                                std::move(file)});
-    bool none_before = orders.empty();
-    std::size_t first_new = orders.size();
-    for (const IndexOrder& o : read.orders) {
-      std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
-      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position,
-                             o.for_expression, o.unique, o.descending});
-    }
-    if (orders.size() == first_new) return;
-    if (none_before)
-      selected = 1;
-    else if (selected == 0)
-      selected = static_cast<long>(first_new) + 1;
-  }
-
+  // The index side, defined below the State. format_of: the format whose
+  // reader takes a file the driver attaches (its extension's, else the
+  // driver's default). attach: the one tail every opened index file goes
+  // through, whichever way it was found: read, put to the user when it is
+  // no index, else its orders appended. attach_structural: the table's own
+  // files of the formats attached by name. attached: the file a name stands
+  // for when it is attached already. open_index: the file a name stands for,
+  // found as the driver finds it; no file when it is held, was given up, or
+  // is attached already (which sets `done`). add: ORDER_ADD's work, for
+  // every driver, whose rules (driver_rules) say what differs between them:
+  // the extension a bare name gets, a second name to try, a file limit.
+  const IndexFormat& format_of(std::string_view name) const;
+  bool attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
+              const IndexFormat& format, bool structural, base::SourceLine where);
   void attach_structural(const std::string& table_file,
-                         base::SourceLine where = base::SourceLine::current()) {
-    std::string name = with_extension(table_file, ".CDX");
-    platform::OpenResult r = files.open_shared(name);
-    // A missing or refused structural index is no failure: the table is
-    // simply listed without it. Nor is something of that name that is no
-    // regular file (a FIFO, a socket, a device), which is no index at all.
-    if (!r.file) {
-      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
-      return;
-    }
-    if (!r.file->is_regular()) return;
-    IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
-    if (!read.readable()) {
-      unreadable_index(name, where);
-      return;
-    }
-    append(std::move(r.file), name, true, read);
-    selected = 0;
-  }
-
-  const IndexFile* attached(std::string_view bare) const {
-    for (const IndexFile& f : indexes) {
-      if (has_extension(bare)
-              ? f.name == bare
-              : (f.name == std::string(bare) + ".CDX" || f.name == std::string(bare) + ".IDX"))
-        return &f;
-    }
-    return nullptr;
-  }
-
-  bool add_compact(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
-    std::string bare = upper_ascii(file_part(name));
-    if (const IndexFile* f = attached(bare)) {
-      if (f->structural && selected == 0) {
-        std::size_t position = static_cast<std::size_t>(f - indexes.data());
-        for (std::size_t i = 0; i < orders.size(); ++i) {
-          if (orders[i].file == position) {
-            selected = static_cast<long>(i) + 1;
-            break;
-          }
-        }
-      }
-      return true;
-    }
-    std::string first = default_extension(name, ".IDX");
-    std::unique_ptr<platform::File> file;
-    std::string opened = first;
-    platform::OpenResult r = files.open_shared(first);
-    if (r.file) {
-      file = std::move(r.file);
-    } else {
-      std::string second =
-          upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
-      // The fallback may name a file that is attached already; taking it a
-      // second time would list its orders twice.
-      if (second != first && attached(upper_ascii(file_part(second)))) return true;
-      opened = second;
-      if (r.dos_error == base::dos::kSharingViolation) {
-        // The file meant is held by another program: that is never put to
-        // the user, even when the fallback name does not exist.
-        r = files.open_shared(second);
-        if (!r.file) {
-          sharing_failed = true;
-          note_held(first);
-          return false;
-        }
-        file = std::move(r.file);
-      } else {
-        Opened result =
-            open_reporting(second, failures::index_open_error(driver->id, second), file, where);
-        if (result == Opened::Held) {
-          sharing_failed = true;
-          note_held(second);
-        }
-        if (result != Opened::Yes) return false;
-      }
-    }
-    IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
-    if (!read.readable()) {
-      unreadable_index(opened, where);
-      return false;
-    }
-    append(std::move(file), opened, false, read);
-    return true;
-  }
-
-  bool add_ntx(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
-    std::string file_name = default_extension(name, ".NTX");
-    if (indexes.size() >= kNtxFileLimit) {
-      report.raise(failures::ntx_limit_exceeded(file_name), where);
-      return false;
-    }
-    std::unique_ptr<platform::File> file;
-    Opened result =
-        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file, where);
-    if (result == Opened::Held) {
-      sharing_failed = true;
-      note_held(file_name);
-    }
-    if (result != Opened::Yes) return false;
-    IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
-    if (!read.readable()) {
-      unreadable_index(file_name, where);
-      return false;
-    }
-    append(std::move(file), file_name, false, read);
-    return true;
-  }
+                         base::SourceLine where = base::SourceLine::current());
+  const IndexFile* attached(std::string_view bare) const;
+  void select_structural(const IndexFile& f);
+  std::unique_ptr<platform::File> open_index(const std::string& name, std::string& opened,
+                                             bool& done, base::SourceLine where);
+  bool add(const std::string& name, base::SourceLine where = base::SourceLine::current());
 
   const Order* selected_order() const {
     if (selected < 1 || static_cast<std::size_t>(selected) > orders.size()) return nullptr;
     return &orders[static_cast<std::size_t>(selected) - 1];
   }
 };
+
+bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
+                             const IndexFormat& format, bool structural, base::SourceLine where) {
+  IndexReadResult read = format.read(*file, upper_ascii(base_name(opened_name)));
+  if (!read.readable()) {
+    unreadable_index(opened_name, where);
+    return false;
+  }
+  std::size_t position = indexes.size();
+  indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, read.format,
+                              structural, std::move(file)});
+  bool none_before = orders.empty();
+  std::size_t first_new = orders.size();
+  for (const IndexOrder& o : read.orders) {
+    std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
+    orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position, o.for_expression,
+                           o.unique, o.descending, read.named_after_file, o});
+  }
+  if (orders.size() == first_new) return true;
+  if (none_before)
+    selected = 1;
+  else if (selected == 0)
+    selected = static_cast<long>(first_new) + 1;
+  return true;
+}
+
+void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
+  for (const IndexFormat& format : index_formats()) {
+    if (format.driver != driver->id || !format.attached_by_name) continue;
+    std::string name = companion_file(table_file, format.extension);
+    platform::OpenResult r = files.open_shared(name);
+    // A missing or refused structural index is no failure: the table is
+    // simply listed without it. Nor is something of that name that is no
+    // regular file (a FIFO, a socket, a device), which is no index at all.
+    if (!r.file) {
+      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
+      continue;
+    }
+    if (!r.file->is_regular()) continue;
+    if (attach(std::move(r.file), name, format, true, where)) selected = 0;
+  }
+}
+
+std::unique_ptr<platform::File> WorkArea::State::open_index(const std::string& name,
+                                                            std::string& opened, bool& done,
+                                                            base::SourceLine where) {
+  std::string first = default_extension(name, driver->default_extension);
+  opened = first;
+  if (driver->second_extension.empty()) {
+    std::unique_ptr<platform::File> file;
+    Opened result =
+        open_reporting(first, failures::index_open_error(driver->id, first), file, where);
+    if (result == Opened::Held) {
+      sharing_failed = true;
+      note_held(first);
+    }
+    return file;
+  }
+  platform::OpenResult r = files.open_shared(first);
+  if (r.file) return std::move(r.file);
+  std::string second = upper_ascii(extension(first)) == driver->default_extension
+                           ? with_extension(first, driver->second_extension)
+                           : first;
+  // The fallback may name a file that is attached already; taking it a
+  // second time would list its orders twice.
+  if (second != first && attached(upper_ascii(file_part(second)))) {
+    done = true;
+    return nullptr;
+  }
+  opened = second;
+  if (r.dos_error == base::dos::kSharingViolation) {
+    // The file meant is held by another program: that is never put to
+    // the user, even when the fallback name does not exist.
+    r = files.open_shared(second);
+    if (!r.file) {
+      sharing_failed = true;
+      note_held(first);
+    }
+    return std::move(r.file);
+  }
+  std::unique_ptr<platform::File> file;
+  Opened result =
+      open_reporting(second, failures::index_open_error(driver->id, second), file, where);
+  if (result == Opened::Held) {
+    sharing_failed = true;
+    note_held(second);
+  }
+  return file;
+}
+
+bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
+  if (driver->file_limit != 0 && indexes.size() >= driver->file_limit) {
+    report.raise(failures::ntx_limit_exceeded(default_extension(name, driver->default_extension)),
+                 where);
+    return false;
+  }
+  if (!driver->second_extension.empty()) {
+    if (const IndexFile* f = attached(upper_ascii(file_part(name)))) {
+      select_structural(*f);
+      return true;
+    }
+  }
+  std::string opened;
+  bool done = false;
+  std::unique_ptr<platform::File> file = open_index(name, opened, done, where);
+  if (done) return true;
+  if (!file) return false;
+  return attach(std::move(file), opened, format_of(opened), false, where);
+}
 
 WorkArea::WorkArea(platform::FileSystem& files, failure::FailureReport& report)
     : state_(std::make_unique<State>(files, report)) {}
@@ -274,7 +276,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   State& s = *state_;
   s.close();
   s.sharing_failed = false;
-  std::optional<DriverRules> rules = driver_rules(driver);
+  const DriverRules* rules = driver_rules(driver);
   if (!rules) throw std::invalid_argument("unknown table driver " + driver);
   s.driver = rules;
 
@@ -295,7 +297,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   }
 
   if (!head->memo_extension.empty()) {
-    std::string memo_name = with_extension(file_name, head->memo_extension);
+    std::string memo_name = companion_file(file_name, head->memo_extension);
     Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
@@ -321,7 +323,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
   s.selected = 0;
-  if (rules->cdx) s.attach_structural(file_name);
+  s.attach_structural(file_name);
 }
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
@@ -336,7 +338,7 @@ bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) 
     s.not_in_use();
     return false;
   }
-  return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
+  return s.add(name);
 }
 
 std::string WorkArea::ORDER_KEY(long order, base::SourceLine called_from) {
@@ -418,14 +420,18 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   }
   const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
   const IndexFile& file = s.indexes[o.file];
-  // A single index, and an NTX file without a stored tag name, give the
-  // order the file's own name; an NTX whose stored name is the file's name
-  // gives the same bytes either way.
-  const bool named_after_file =
-      file.kind == "IDX" ||
-      (file.kind == "NTX" && o.name == order_name_from_base(base_name(file.opened_as)));
-  return OrderDetail{o.for_expression, o.unique,  o.descending,
-                     file.opened_as,   file.kind, named_after_file};
+  std::string stored_key = o.stored.key;
+  while (!stored_key.empty() && (stored_key.back() == ' ' || stored_key.back() == '\0'))
+    stored_key.pop_back();
+  return OrderDetail{o.for_expression,      o.unique,           o.descending,
+                     file.opened_as,        file.format->kind,  o.named_after_file,
+                     std::move(stored_key), o.stored.candidate, o.stored.nullable_key};
+}
+
+std::optional<TableExtras> WorkArea::table_extras() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {
@@ -433,5 +439,37 @@ const TableKind* WorkArea::TABLE_KIND() const {
 }
 
 std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
+
+const IndexFormat& WorkArea::State::format_of(std::string_view name) const {
+  const std::string wanted = upper_ascii(extension(name));
+  const IndexFormat* fallback = nullptr;
+  for (const IndexFormat& format : index_formats()) {
+    if (format.driver != driver->id) continue;
+    if (format.extension == wanted) return format;
+    if (format.extension == driver->default_extension) fallback = &format;
+  }
+  return *fallback;
+}
+
+const IndexFile* WorkArea::State::attached(std::string_view bare) const {
+  for (const IndexFile& f : indexes) {
+    if (has_extension(bare) ? f.name == bare
+                            : (f.name == std::string(bare).append(driver->second_extension) ||
+                               f.name == std::string(bare).append(driver->default_extension)))
+      return &f;
+  }
+  return nullptr;
+}
+
+void WorkArea::State::select_structural(const IndexFile& f) {
+  if (!f.structural || selected != 0) return;
+  std::size_t position = static_cast<std::size_t>(&f - indexes.data());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (orders[i].file == position) {
+      selected = static_cast<long>(i) + 1;
+      break;
+    }
+  }
+}
 
 }  // namespace korvide::table

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
+#include "table/table_extras.h"
 #include "table/table_kind.h"
 
 namespace korvide::table {
@@ -61,10 +62,16 @@ class WorkArea {
     bool unique = false;
     bool descending = false;
     std::string file;       // the name its index file was opened by, directory part included
-    std::string_view kind;  // "CDX" (compound), "IDX" (compact single) or "NTX"
+    std::string_view kind;  // the format its reader read (index_format.h): "CDX", "IDX", "NTX"
     bool named_after_file = false;  // the order name is the file's name, not a stored text
+    std::string key_stored;         // the key as stored, trailing blanks and NULs removed
+    bool candidate = false;
+    bool nullable_key = false;
   };
   std::optional<OrderDetail> order_detail(long order) const;
+  // Field flags, the container link and the memo file's figures, read from
+  // the open files when asked; none while no table is open.
+  std::optional<TableExtras> table_extras() const;
 
  private:
   struct State;

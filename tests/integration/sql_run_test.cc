@@ -24,9 +24,9 @@ TEST(SqlRun, OneScriptForEveryTableAndACommentForOneThatFails) {
   const std::string& script = world.printer();
   EXPECT_TRUE(script.starts_with("-- korvide ")) << script;
   const std::vector<std::string> in_order = {
-      "--sql=sqlite", "-- ERROR: Unable to locate file MISSING.DBF\n",
+      "--sql=sqlite", "-- MISSING.DBF not made: Unable to locate file MISSING.DBF\n",
       "CREATE TABLE a (\n  id NUMERIC(5,0),\n  name VARCHAR(10)\n);\n",
-      "-- ERROR: Unable to locate file NOPE.DBF\n",
+      "-- NOPE.DBF not made: Unable to locate file NOPE.DBF\n",
       "CREATE TABLE b (\n  code VARCHAR(4)\n);\nCREATE INDEX b_code ON b (code);\n"};
   std::size_t at = 0;
   for (const std::string& part : in_order) {

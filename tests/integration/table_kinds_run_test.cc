@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "integration/program_world.h"
+#include "support/container_notice.h"
 #include "support/dbf_builder.h"
 #include "support/independent_readers.h"
 #include "support/reader_answers.h"
@@ -166,7 +167,11 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
       });
   if (theirs.none_read()) walk.unread_by_readers.push_back(table.relative + theirs.refusals);
 
-  const bool clean = run.exit_code == 0 && run.err.empty() && dir.exists(list_file);
+  // A table whose container is not among its companions is noted, and
+  // listed all the same.
+  const std::string notice =
+      testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
+  const bool clean = run.exit_code == 0 && run.err == notice && dir.exists(list_file);
   if (expect_not_read_yet(
           table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {
     ++walk.not_read;
@@ -174,7 +179,7 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   }
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.err, notice);
   ASSERT_TRUE(dir.exists(list_file)) << run.err;
   ++walk.listed;
 

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/name_match.h"
 #include "base/run_end.h"
 #include "failure/failure_report.h"
+#include "output/list_file_name.h"
+#include "run/list_file.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::output {
 namespace {
@@ -43,11 +49,32 @@ struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
-  platform::Platform platform{memory.files, memory.console, input, printer};
+  platform::Platform platform{memory.calls, memory.console, input, printer};
   failure::FailureReport report{platform};
   PrintDevice device{platform, report};
+  std::set<std::string> placed;
+  run::InputIdentities inputs;
+  std::unique_ptr<run::ListFile> list;
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
+  // The run's list file opened for the name; one opened before is put in
+  // place first.
+  void open(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
+    if (list) list->commit();
+    list = std::make_unique<run::ListFile>(platform, report, device, placed, false);
+    list->LIST_FILE_OPEN(name, inputs, where);
+  }
+  // A list file's bytes as written so far: the temporary file's while the
+  // listing to that name goes there.
+  std::optional<std::string> written(const std::string& name) {
+    const std::string resolved = output::resolve_list_file_name(name);
+    const std::string leaf = resolved.substr(resolved.find_last_of("\\/") + 1);
+    if (list && base::upper_ascii(list->temporary_name())
+                        .find(base::upper_ascii("." + leaf + ".korvide-")) != std::string::npos) {
+      return memory.files.contents(list->temporary_name());
+    }
+    return memory.files.contents(name);
+  }
   std::string& console() { return memory.console.bytes; }
   // What the printer has taken once the listing has ended.
   const std::string& taken() {
@@ -62,11 +89,11 @@ struct Rig {
   // A list file's bytes once the listing has ended.
   std::optional<std::string> file(const std::string& name) {
     device.hand_over();
-    return memory.files.contents(name);
+    return written(name);
   }
   std::size_t creates() const {
     std::size_t n = 0;
-    for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
+    for (const FileEvent& e : memory.calls.events()) n += e.kind == FileEvent::Kind::Create;
     return n;
   }
 };
@@ -91,13 +118,14 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
       // In the text form the CR that would overprint is gone.
       {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", "   D", 0, 4},
       {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", "\n\n E", 2, 2},
-      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\f\nF", 1, 1},
+      // In the text form the form feed starts a line of its own.
+      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\n\f\nF", 1, 1},
   };
   for (const bool text_form : {false, true}) {
     SCOPED_TRACE(text_form ? "text form" : "the design's bytes");
     Rig rig;
     rig.device.set_text_form(text_form);
-    rig.device.LIST_FILE_OPEN("");
+    rig.open("");
     std::size_t seen = 0;
     for (const Step& s : steps) {
       rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
@@ -215,12 +243,12 @@ TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
   for (const bool special : {false, true}) {
     Rig rig;
     if (special) rig.memory.files.put_special("L.TXT");
-    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.open("L.TXT");
     rig.device.SAY_AT(0, 0, "A");
     rig.device.SAY_AT(1, 0, "B");
     rig.device.SAY_AT(2, 0, "C");
     std::vector<std::size_t> sizes;
-    for (const FileEvent& e : rig.memory.files.events())
+    for (const FileEvent& e : rig.memory.calls.events())
       if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
     const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
     EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
@@ -283,7 +311,7 @@ TEST(PrintDevice, ScreenSelectedWritesNothing) {
 TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
   Rig rig;
   rig.memory.files.put("REPORT.PRN", "an older and much longer listing");
-  rig.device.LIST_FILE_OPEN("REPORT");
+  rig.open("REPORT");
   EXPECT_TRUE(rig.device.list_file_open());
   EXPECT_EQ(rig.device.list_file_setting(), "REPORT.PRN");
   rig.device.SAY_AT(0, 0, "AB");
@@ -297,13 +325,13 @@ TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
 
 TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
   Rig rig;
-  rig.device.LIST_FILE_OPEN("A.TXT");
+  rig.open("A.TXT");
   rig.device.SAY_AT(0, 0, "one");
-  rig.device.LIST_FILE_OPEN("B.TXT");
+  rig.open("B.TXT");
   rig.device.SAY_AT(0, 4, "two");
   EXPECT_EQ(rig.file("A.TXT"), "one");
   EXPECT_EQ(rig.file("B.TXT"), " two");
-  rig.device.LIST_FILE_OPEN("");
+  rig.open("");
   EXPECT_FALSE(rig.device.list_file_open());
   rig.device.SAY_AT(0, 8, "!");  // the position goes on from where B.TXT ended
   EXPECT_EQ(rig.taken(), " !");
@@ -323,11 +351,14 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
     Rig rig;
     rig.memory.files.put("/dev/ttyS0", "");
     rig.memory.files.put("/dev/ttyS1", "");
-    rig.device.LIST_FILE_OPEN(c.name);
+    rig.open(c.name);
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
       ASSERT_EQ(rig.creates(), 1u) << c.name;
-      EXPECT_EQ(rig.memory.files.events().front().name, c.created) << c.name;
+      // A file is made as the temporary file beside it; a device is opened.
+      const std::string made = rig.memory.calls.events().front().name;
+      EXPECT_TRUE(made == c.created || made.starts_with("." + std::string(c.created) + ".korvide-"))
+          << c.name << ": " << made;
       EXPECT_EQ(rig.file(c.created), "L") << c.name;
       EXPECT_EQ(rig.taken(), "") << c.name;
     } else {
@@ -345,7 +376,7 @@ TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
     Rig rig;
     rig.memory.files.put_directory("/dev");
     rig.input.answers = {"D"};
-    rig.device.LIST_FILE_OPEN(name);
+    rig.open(name);
     rig.device.SAY_AT(0, 0, "L");
     const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
     EXPECT_EQ(rig.console(), "\r\nError TERM/2014  Create error: " + resolved +
@@ -361,9 +392,9 @@ constexpr const char* kCreateQuestion =
 TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
-  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
+  rig.input.answers = {"r", {"R", [&] { rig.memory.calls.clear_faults("OUT\\REPORT.PRN"); }}};
+  rig.open("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
   EXPECT_TRUE(rig.device.list_file_open());
@@ -376,13 +407,13 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
   Rig rig;
   // No directory OUT: the create fails by itself with "path not found".
   rig.input.answers = {"x", "D"};
-  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  rig.open("OUT\\REPORT");
   EXPECT_EQ(rig.input.asked, 2);
   EXPECT_EQ(rig.console(),
             "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN\r\n(DOS Error 3)"
             "\r\nQuit, Retry, Default? \r\nQuit, Retry, Default? ");
   EXPECT_FALSE(rig.device.list_file_open());
-  EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT");
+  EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT.PRN");
   rig.device.SAY_AT(1, 0, "AB");
   EXPECT_EQ(rig.taken(), "\r\nAB");
   EXPECT_EQ(rig.creates(), 1u);
@@ -391,13 +422,13 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
 TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
   rig.input.answers = {"Q"};
   failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
-    rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+    rig.open("OUT\\REPORT");
     FAIL() << "the run went on";
   } catch (const base::RunEnded& ended) {
     EXPECT_EQ(ended.exit_code, 1);
@@ -428,10 +459,10 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    rig.open("L.TXT");
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
@@ -442,19 +473,19 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
 
 TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   Rig rig;
-  rig.device.LIST_FILE_OPEN("L.TXT");
+  rig.open("L.TXT");
   rig.device.SAY_AT(0, 0, "HEAD");
-  rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  rig.memory.calls.limit_writes("L.TXT", 7);  // "HEAD" counts: 3 more fit
   rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
-  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+  EXPECT_EQ(rig.written("L.TXT"), "HEAD\r\nT");
   EXPECT_EQ(rig.console(),
             std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
   // What was not taken is gone: nothing more reaches the file.
-  rig.memory.files.clear_faults("L.TXT");
+  rig.memory.calls.clear_faults("L.TXT");
   rig.device.hand_over();
-  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+  EXPECT_EQ(rig.written("L.TXT"), "HEAD\r\nT");
 }
 
 // The pieces wait to be handed over, but a write that fails is reported
@@ -464,7 +495,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
   for (std::size_t limit = 0; limit < 10; ++limit) {
     SCOPED_TRACE(limit);
     Rig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.open("L.TXT");
     failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
@@ -482,7 +513,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
       later_line = __LINE__ + 1;
       failure::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
-    rig.memory.files.faults("L.TXT").write_limit = limit;
+    rig.memory.calls.limit_writes("L.TXT", limit);
     EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
@@ -490,7 +521,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
                                         ")\r\nCalled from MAIN(" + std::to_string(inner_line) + ")";
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) +
                                  "\r\nError TERM/0  Print error (DOS Error 39) " + trace);
-    EXPECT_EQ(rig.memory.files.contents("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
+    EXPECT_EQ(rig.written("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
     // The procedures standing now are as they were.
     ASSERT_EQ(rig.report.trace().frames().size(), 1u);
     EXPECT_EQ(rig.report.trace().frames()[0].line, later_line);
@@ -573,8 +604,8 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   const std::string controls("A\x01\x1B\r\n\x7F\x0C\x1A\x00Z", 10);
   const Case cases[] = {
       {"frame and letters", "\xC9\xCD Ab\xB3", std::nullopt, "\u2554\u2550 Ab\u2502"},
-      {"own controls are only mapped", controls, std::nullopt,
-       std::string("A\x01\x1B\n\x7F\x0C\x1A\x00Z", 9)},
+      {"own controls are only mapped, a form feed starts a line", controls, std::nullopt,
+       std::string("A\x01\x1B\n\x7F\n\x0C\x1A\x00Z", 10)},
       {"a file text", controls, FromFile{}, "A\u263A\u2190\u266A\u25D9\u2302\u2640\u2192 Z"},
       {"part of a text", "\x01\x01\x01\x01\r", FromFile{1, 2}, "\x01\u263A\u263A\x01"},
       {"a part past the end", "\x01\x01", FromFile{1, 9}, "\x01\u263A"},
@@ -612,8 +643,8 @@ TEST(PrintDeviceTextForm, PagesAndLinesOfTheTextFormAndABareCRIsNoByte) {
     rig.device.SAY_AT(2, 1, "Y");
     rig.device.SAY_AT(0, 0, "Z");
     rig.device.hand_over();
-    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\fZ"};
-    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\f",
+    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\n\fZ"};
+    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\n\f",
                                             "Z"};
     EXPECT_EQ(rig.printer.writes, kind == platform::StreamKind::Pipe ? pages : lines);
   }
@@ -632,9 +663,9 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
   };
   for (const Case& c : cases) {
     TextFormRig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.open("L.TXT");
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
+    rig.input.answers = {{"R", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
@@ -651,6 +682,91 @@ TEST(PrintDeviceTextForm, AnEndOfFileMarkInAFileTextIsDrawnNotSkipped) {
   EXPECT_EQ(rig.taken(), "a\u2192b");
   EXPECT_EQ(rig.printer.writes.size(), 1u);
   EXPECT_EQ(rig.console(), "");
+}
+
+// A form feed starts a line in both text forms: after a text a line end
+// comes first, and the blanks that only led up to it are left out; blanks
+// before anything else stay.
+TEST(PrintDeviceTextForm, EveryFormFeedStartsALine) {
+  using Form = PrintDevice::Form;
+  struct Case {
+    const char* what;
+    std::vector<Say> says;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the final form feed after the page number",
+       {{0, 37, "Page 2"}, {0, 50, "\f"}},
+       std::string(37, ' ') + "Page 2\n\f"},
+      {"a new page after the page number", {{1, 3, "Page 1"}, {0, 0, "X"}}, "\n   Page 1\n\fX"},
+      {"a form feed after a line end", {{0, 0, "A"}, {1, 0, "\f"}}, "A\n\f"},
+      {"a form feed at the very start", {{0, 0, "\fB"}}, "\fB"},
+      {"two form feeds", {{0, 0, "A\f\f"}}, "A\n\f\f"},
+      {"blanks before a text", {{0, 2, "A"}, {0, 6, "B"}}, "  A   B"},
+      {"blanks before a form feed inside a text", {{0, 0, "A"}, {0, 4, " \f"}}, "A    \n\f"},
+  };
+  for (const Form form : {Form::Text, Form::Plain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Rig rig;
+      rig.device.set_form(form);
+      for (const Say& say : c.says) rig.device.SAY_AT(say.row, say.column, say.text);
+      EXPECT_EQ(rig.taken(), c.bytes) << (form == Form::Text ? "text form" : "plain form");
+    }
+  }
+  // The design's bytes are the design's.
+  Rig rig;
+  rig.device.SAY_AT(0, 37, "Page 2");
+  rig.device.SAY_AT(0, 50, "\f");
+  EXPECT_EQ(rig.taken(), std::string(37, ' ') + "Page 2" + std::string(7, ' ') + "\f");
+}
+
+// A terminal that does not speak UTF-8: the frame in ASCII, and every byte of
+// a file text outside printable ASCII as "?". Without a UTF-8 terminal the
+// design's bytes stay, but at a terminal no control byte of a file reaches it.
+TEST(PrintDeviceTextForm, PlainFormAndTheDesignsBytesAtATerminal) {
+  using Form = PrintDevice::Form;
+  using platform::StreamKind;
+  const std::string own = "\xC9\xCD\xBB\xBA\xB3\xC4\xC7\xB6\xC2\xC1\xCF\xC8\xBC\r\x82";
+  const std::string from_file("a\x82\xCD\x1B[2J\x07\x7F\x00\r\n\x0C\x1A~", 15);
+  struct Case {
+    const char* what;
+    Form form;
+    StreamKind kind;
+    std::string own, from_file;
+  };
+  const Case cases[] = {
+      {"plain", Form::Plain, StreamKind::Terminal, "+=+||-+++++++?", "a???[2J???????~"},
+      {"plain to a pipe too", Form::Plain, StreamKind::Pipe, "+=+||-+++++++?", "a???[2J???????~"},
+      {"the design's bytes at a terminal", Form::Design, StreamKind::Terminal, own,
+       "a\x82\xCD?[2J???????~"},
+      {"the design's bytes elsewhere", Form::Design, StreamKind::Pipe, own, from_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.platform.printer_kind = c.kind;
+    rig.device.set_form(c.form);
+    rig.device.SAY_AT(0, 0, own);
+    EXPECT_EQ(rig.taken(), c.own);
+    rig.forget_taken();
+    rig.device.SAY_AT(0, 20, from_file, FromFile{});
+    EXPECT_EQ(rig.taken(), std::string(5, ' ') + c.from_file);
+    EXPECT_EQ(rig.device.print_column(), 20 + from_file.size());
+  }
+}
+
+TEST(PrintDevice, AtATerminalOnlyWhileStandardOutputIsOne) {
+  using platform::StreamKind;
+  for (const StreamKind kind :
+       {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile, StreamKind::Device}) {
+    Rig rig;
+    rig.platform.printer_kind = kind;
+    rig.open("");
+    EXPECT_EQ(rig.device.at_terminal(), kind == StreamKind::Terminal);
+    rig.open("OUT.TXT");
+    EXPECT_FALSE(rig.device.at_terminal()) << "a list file";
+  }
 }
 
 }  // namespace

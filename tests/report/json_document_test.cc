@@ -40,6 +40,16 @@ json only_line(const std::string& out) {
   return json::parse(out);
 }
 
+// The members of each field the listing shows, without the flags and long
+// names the document adds.
+json listing_members(json fields) {
+  for (json& field : fields) {
+    for (const char* member : {"long_name", "nullable", "binary", "system", "autoincrement"})
+      field.erase(member);
+  }
+  return fields;
+}
+
 const json kSampleDocument = sample_document("", "1996-03-15T14:05:32");
 
 TEST(JsonDocument, SampleTable) {
@@ -135,13 +145,18 @@ TEST(JsonDocument, ManyTablesOneLineEach) {
     std::vector<json> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    // The missing table is a line of its own, in its place; the table
+    // named twice is listed once.
     ASSERT_EQ(lines.size(), 3u) << out;
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(lines[0], kSampleDocument);
-    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
-    EXPECT_EQ(lines[1]["table"]["records"], 3);
-    EXPECT_EQ(lines[1]["orders"], json::array());
-    EXPECT_EQ(lines[2], kSampleDocument);
+    EXPECT_EQ(lines[1], R"js({"korvide": 1, "table": null, "fields": [], "orders": [],
+                             "error": {"file": "MISSING.DBF", "subsystem": null, "code": null,
+                                       "message": "Unable to locate file MISSING.DBF",
+                                       "reason": null, "dos_error": null, "exit_code": 3}})js"_json);
+    EXPECT_EQ(lines[2]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[2]["table"]["records"], 3);
+    EXPECT_EQ(lines[2]["orders"], json::array());
   }
 }
 
@@ -160,7 +175,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   // says so, as the listing shows an empty table.
   ProgramWorld refused;
   put_sample(refused.files());
-  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.calls().refuse_opens("CUSTOMER.DBF", 5);
   refused.answers({"D", "D", "D", "D", "D", "D"});
   ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
   EXPECT_EQ(only_line(refused.printer()),
@@ -168,12 +183,21 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
 
   ProgramWorld full;
   put_sample(full.files());
-  full.files().faults("OUT.TXT").write_limit = 100;
+  full.calls().limit_writes("OUT.TXT", 100);
   EXPECT_EQ(full.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 1);
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
   EXPECT_NE(text.find("Called from LIST_JSON(n)"), std::string::npos) << text;
-  EXPECT_EQ(full.file("OUT.TXT").value_or("").size(), 100u);
+  // Quit removes the cut document: no list file is made, and the failure
+  // is a line on the console, as no table reached the list file.
+  EXPECT_EQ(full.file("OUT.TXT"), std::nullopt);
+  const std::size_t at = full.console().find("{\"korvide\":1,\"table\":null");
+  ASSERT_NE(at, std::string::npos) << full.console();
+  const json error = json::parse(full.console().substr(at))["error"];
+  EXPECT_EQ(error["subsystem"], "TERM");
+  EXPECT_EQ(error["code"], 0);
+  EXPECT_EQ(error["dos_error"], 39);
+  EXPECT_EQ(error["exit_code"], 1);
 }
 
 // Field names, tag names, keys and FOR conditions are code page 437 texts:
@@ -321,27 +345,32 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
       {"compound",
        {{"R.CDX", CdxBuilder().tag(audio).tag(by_name).tag(wide).build()}},
        R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
-            "for": "TRIM(UPPER(facility))==\"AUDIO\"", "unique": false, "descending": false,
+            "key_stored": "roomname", "for": "TRIM(UPPER(facility))==\"AUDIO\"",
+            "type": "regular", "nullable_key": false, "unique": false, "descending": false,
             "file": "R.CDX", "index_kind": "CDX"},
            {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
-            "key_text": "Upper(Cust->name) + City", "for": null, "unique": true,
+            "key_text": "Upper(Cust->name) + City", "key_stored": "upper(cust.name)  +  city",
+            "for": null, "type": "unique", "nullable_key": false, "unique": true,
             "descending": true, "file": "R.CDX", "index_kind": "CDX"},
            {"number": 3, "name": "WIDE",
             "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
-            "for": null, "unique": false, "descending": false, "file": "R.CDX",
-            "index_kind": "CDX"}])js"_json},
+            "key_stored": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
+            "for": null, "type": "regular", "nullable_key": false, "unique": false,
+            "descending": false, "file": "R.CDX", "index_kind": "CDX"}])js"_json},
       {"compact single",
        {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
-       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name", "for": "age > 20",
+       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name",
+            "key_stored": "l_name", "for": "age > 20", "type": "unique", "nullable_key": false,
             "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX"}])js"_json},
       {"NTX, keys as stored",
        {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
         {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
        R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
-            "for": null, "unique": true, "descending": false, "file": "R.NTX",
-            "index_kind": "NTX"},
-           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code", "for": null,
+            "key_stored": "ntx_char->v1", "for": null, "type": "unique", "nullable_key": false,
+            "unique": true, "descending": false, "file": "R.NTX", "index_kind": "NTX"},
+           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code",
+            "key_stored": "CODE", "for": null, "type": "regular", "nullable_key": false,
             "unique": false, "descending": false, "file": "R2.NTX",
             "index_kind": "NTX"}])js"_json},
   };
@@ -364,6 +393,41 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
   }
 }
 
+// An order named after its file shows the file's name as the file system
+// holds it (UTF-8 here); a name stored in the index is code page 437, as
+// every text of a file is. A single index's order and an NTX order without
+// a stored name are named after the file; a tag of a compound file and an
+// NTX's stored tag name are not.
+TEST(JsonDocument, OrdersNamedAfterTheirFileShowTheFileName) {
+  CdxTag tag;
+  tag.name = "\x8EPFEL";  // "ÄPFEL" in code page 437
+  tag.key = "F";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    const char* name;
+  } cases[] = {
+      {"single index", "\xC3\xA9t\xC3\xA9.idx", IdxBuilder().key("F").build(), "\xC3\xA9T\xC3\xA9"},
+      {"NTX without a stored name", "\xC3\xA9t\xC3\xA9.ntx", NtxBuilder().key("F").build(),
+       "\xC3\xA9T\xC3\xA9"},
+      {"NTX with a stored name", "\xC3\xA9t\xC3\xA9.ntx",
+       NtxBuilder().key("F").tag_name("\x8EPFEL").build(), "\xC3\x84PFEL"},
+      {"tag of a compound file", "\xC3\xA9t\xC3\xA9.cdx", CdxBuilder().tag(tag).build(),
+       "\xC3\x84PFEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    world.files().put(c.file, c.bytes);
+    ASSERT_EQ(world.run({"R", "/j", "/n*.*"}), 0) << world.console();
+    const json orders = only_line(world.printer())["orders"];
+    ASSERT_EQ(orders.size(), 1u) << orders;
+    EXPECT_EQ(orders[0]["name"], c.name);
+  }
+}
+
 // Fields as the listing has them: a type the listing shows as "NIL" has a
 // null type name; a table without index files has no orders.
 TEST(JsonDocument, FieldsAsTheListingHasThem) {
@@ -378,7 +442,7 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   world.files().put("T.FPT", DbfBuilder().version(0xF5).memo_bytes());
   ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
   const json document = only_line(world.printer());
-  EXPECT_EQ(document["fields"], R"js([
+  EXPECT_EQ(listing_members(document["fields"]), R"js([
       {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0},
       {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
       {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
@@ -420,7 +484,7 @@ TEST(JsonDocument, TypeNamesByTableKind) {
                                    .bytes());
     ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
     const json document = only_line(world.printer());
-    EXPECT_EQ(document["fields"], json::parse(c.fields));
+    EXPECT_EQ(listing_members(document["fields"]), json::parse(c.fields));
     EXPECT_EQ(document["table"]["kind"], c.kind);
     EXPECT_EQ(document["table"]["memo"], nullptr);
   }

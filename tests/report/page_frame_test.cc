@@ -11,6 +11,7 @@
 #include "support/expected_listing.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -22,7 +23,8 @@ class PagePieces : public ::testing::Test {
  protected:
   void SetUp() override {
     out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN("OUT.STR");
+    list_file_ = mp_.files.create("OUT.STR").file;
+    out_.use_list_file(list_file_.get(), "OUT.STR");
   }
   std::string bytes() {
     out_.hand_over();
@@ -37,9 +39,10 @@ class PagePieces : public ::testing::Test {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
+  table::WorkArea area_{mp_.calls, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};
-  report::Report r_{state_, area_, out_, mp_.files, &failures_};
+  std::unique_ptr<platform::File> list_file_;
+  report::Report r_{state_, area_, out_, mp_.calls, &failures_};
 };
 
 // No alias: the title text is " .DBF ", 36 fill characters on each side.

@@ -132,11 +132,9 @@ TEST(SqlNames, IdentifiersAndLiteralsAreQuotedAsEachDialectNeeds) {
   EXPECT_EQ(comment("a\r\nb\x1b"), "-- a??b?\n");
   EXPECT_EQ(script_name("CUST\nNO"), "cust_no");
   EXPECT_EQ(script_name(std::string(70, 'A')), std::string(63, 'a'));
-  // Code page 437 above 0x7F: UTF-8, cut only between characters.
-  EXPECT_EQ(script_name("\x8E"
-                        "LPHA"),
-            "\xC3\x84lpha");
-  EXPECT_EQ(script_name(std::string(62, 'A') + "\x8E"), std::string(62, 'a'));
+  // Letters beyond ASCII keep their case; a cut falls between characters.
+  EXPECT_EQ(script_name("\xC3\x84LPHA"), "\xC3\x84lpha");
+  EXPECT_EQ(script_name(std::string(62, 'A') + "\xC3\x84"), std::string(62, 'a'));
 }
 
 TEST(SqlNames, ADuplicateGetsASuffixWithinTheLongestName) {
@@ -151,16 +149,23 @@ TEST(SqlNames, ADuplicateGetsASuffixWithinTheLongestName) {
   EXPECT_EQ(names.take(long_name), std::string(61, 'x') + "_2");
 }
 
+Field field(std::string name, char type, std::uint16_t width) {
+  Field f;
+  f.name = std::move(name);
+  f.type = type;
+  f.width = width;
+  return f;
+}
+
 Table people() {
   Table t;
   t.file = "PEOPLE.DBF";
   t.kind = "dBASE III, no memo";
   t.name = "PEOPLE";
   t.alias = "PEOPLE";
-  t.fields = {{"ID", 'N', 6, 0},
-              {"NAME", 'C', 20, 0},
-              {"NAME", 'C', 5, 0},
-              {"_NullFlags", '0', 1, 0, false, false, true}};
+  t.fields = {field("ID", 'N', 6), field("NAME", 'C', 20), field("NAME", 'C', 5),
+              field("_NullFlags", '0', 1)};
+  t.fields.back().system = true;
   return t;
 }
 
@@ -207,7 +212,7 @@ TEST(SqlSchema, HostileNamesAndTextsStayInsideTheirPlace) {
   t.kind = "dBASE III, no memo";
   t.name = "x\"; DROP TABLE y; --";
   t.alias = "X";
-  t.fields = {{"A\"B", 'C', 5, 0}, {"C", 'C', 5, 0}};
+  t.fields = {field("A\"B", 'C', 5), field("C", 'C', 5)};
   t.orders = {{"T\n;DROP", "A\"B", std::nullopt, false, false, false, false},
               {"K", "'; DROP TABLE x; --\nC", std::nullopt, false, false, false, false},
               {"F", "C", "C == \"'; DROP TABLE x; --\"", false, false, false, false},

@@ -228,8 +228,6 @@ TEST(DbfHeader, TheTableFlagsAreByte28) {
 }
 
 TEST(DbfHeader, TypeLetters) {
-  EXPECT_TRUE(driver_rules("DBFCDX") && driver_rules("DBFNTX"));
-  EXPECT_FALSE(driver_rules("DBFMDX"));
   for (const TableKind& kind : table_kinds()) {
     SCOPED_TRACE(kind.name);
     for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(kind, t)) << t;

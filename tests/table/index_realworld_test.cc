@@ -28,6 +28,17 @@ const std::optional<std::string> kNotDeleted = ".NOT.DELETED()";
 constexpr bool kUnique = true;
 constexpr bool kDescending = true;
 
+// A tag whose options byte marks it a candidate key (0x04) or one whose key
+// takes NULL (0x02).
+IndexOrder candidate(IndexOrder order) {
+  order.candidate = true;
+  return order;
+}
+IndexOrder nullable(IndexOrder order) {
+  order.nullable_key = true;
+  return order;
+}
+
 const std::vector<RealCdx>& real_cdx_files() {
   static const std::vector<RealCdx> files = {
       {"codebase/CodeBaseServer2020/development/CBLatest/server/PRIV4.cdx",
@@ -58,20 +69,20 @@ const std::vector<RealCdx>& real_cdx_files() {
       {"codebase/CodeBaseServer2020/development/cblinux/table1.CDX",
        {{"BIN1A", "bin1"},
         {"BIN1B", "bin1", kNotDeleted},
-        {"BIN2A", "bin2"},
-        {"BIN2B", "bin2", kNotDeleted},
+        nullable({"BIN2A", "bin2"}),
+        nullable({"BIN2B", "bin2", kNotDeleted}),
         {"CHAR1A", "char1"},
         {"CHAR1B", "char1", kNotDeleted},
-        {"CHAR2A", "char2"},
-        {"CHAR2B", "char2", kNotDeleted},
+        nullable({"CHAR2A", "char2"}),
+        nullable({"CHAR2B", "char2", kNotDeleted}),
         {"BIN1C", "Table1.bin1"},
         {"BIN1D", "Table1.bin1", kNotDeleted},
-        {"BIN2C", "Table1.bin2"},
-        {"BIN2D", "Table1.bin2", kNotDeleted},
+        nullable({"BIN2C", "Table1.bin2"}),
+        nullable({"BIN2D", "Table1.bin2", kNotDeleted}),
         {"CHAR1C", "Table1.char1"},
         {"CHAR1D", "Table1.char1", kNotDeleted},
-        {"CHAR2C", "Table1.char2"},
-        {"CHAR2D", "Table1.char2", kNotDeleted}}},
+        nullable({"CHAR2C", "Table1.char2"}),
+        nullable({"CHAR2D", "Table1.char2", kNotDeleted})}},
       {"codebase/examples/DATA/CLASSES.CDX",
        {{"CODE_TAG", std::string("CODE") + std::string(56, ' ')}}},
       {"codebase/examples/DATA/DATA1.CDX",
@@ -111,13 +122,13 @@ const std::vector<RealCdx>& real_cdx_files() {
         {"MAIN", "roomname", R"(TRIM(UPPER(facility))=="MAIN")"},
         {"FILM", "roomname", R"(TRIM(UPPER(facility))=="FILM")"}}},
       {"infused-dbf/spec/fixtures/v30db/calls.CDX",
-       {{"CALL_ID", "call_id"}, {"CONTACT_ID", "contact_id"}}},
+       {candidate({"CALL_ID", "call_id"}), {"CONTACT_ID", "contact_id"}}},
       {"infused-dbf/spec/fixtures/v30db/contacts.CDX",
-       {{"CONTACT_ID", "contact_id"}, {"TYPE_ID", "contact_type_id"}}},
-      {"infused-dbf/spec/fixtures/v30db/setup.CDX", {{"KEY_NAME", "key_name"}}},
-      {"infused-dbf/spec/fixtures/v30db/types.CDX", {{"TYPE_ID", "contact_type_id"}}},
+       {candidate({"CONTACT_ID", "contact_id"}), {"TYPE_ID", "contact_type_id"}}},
+      {"infused-dbf/spec/fixtures/v30db/setup.CDX", {candidate({"KEY_NAME", "key_name"})}},
+      {"infused-dbf/spec/fixtures/v30db/types.CDX", {candidate({"TYPE_ID", "contact_type_id"})}},
       {"php-xbase/tests/Resources/cdx/issue115.cdx",
-       {{"DENUMIRE", "denumire"}, {"COD", "cod", kNotDeleted}}},
+       {{"DENUMIRE", "denumire"}, candidate({"COD", "cod", kNotDeleted})}},
   };
   return files;
 }
@@ -128,7 +139,7 @@ TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_compact_index(file, "IGNORED");
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_TRUE(result.compound);
+    EXPECT_EQ(result.format, index_format("CDX"));
     EXPECT_EQ(result.orders, real.orders);
     EXPECT_EQ(file.writes(), 0u);
   }
@@ -149,7 +160,7 @@ TEST(RealIndexFiles, Student2CdxIsASingleCompactIndex) {
   BytesFile file(read_host_file(realworld("codebase/examples/DATA/STUDENT2.CDX")));
   IndexReadResult result = read_compact_index(file, "student2");
   ASSERT_TRUE(result.readable()) << result.problem;
-  EXPECT_FALSE(result.compound);
+  EXPECT_EQ(result.format, index_format("IDX"));
   EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"STUDENT2", "L_NAME"}}));
 }
 
@@ -182,7 +193,7 @@ TEST(RealIndexFiles, EveryNtxGivesItsStoredKeyAndTheBaseName) {
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_ntx(file, real.base);
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.format, index_format("NTX"));
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{real.name, real.key}}));
   }
 }
@@ -215,7 +226,7 @@ TEST(RealIndexFiles, AnIndependentReaderGivesTheSameTagsAndFlags) {
     BytesFile file(read_host_file(path));
     const IndexReadResult ours = ntx ? read_ntx(file, "T") : read_compact_index(file, "T");
     ASSERT_TRUE(ours.readable()) << ours.problem;
-    if (!ntx && !ours.compound) continue;
+    if (!ntx && ours.format != index_format("CDX")) continue;
 
     const std::map<std::string, std::string> theirs = testing::xbase_index_tags(path);
     std::map<std::string, std::string> mine;

@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Aliases,
 TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_EQ(w.console(),
@@ -341,9 +341,9 @@ TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
 TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"R"});  // the fault is still there: asked again
-  w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
+  w.answer_after("R", [&] { w.calls().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
@@ -369,7 +369,7 @@ TEST(TableOpenFailure, OpenErrorQuitEndsWithTheTrace) {
 TEST(TableOpenFailure, HeldTableIsNeverReported) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 32;
+  w.calls().refuse_opens("CUST.DBF", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -416,7 +416,7 @@ TEST(TableOpenFailure, MemoQuit) {
 TEST(TableOpenFailure, HeldMemoIsNeverReported) {
   TableWorld w;
   customers().version(0xF5).put(w.files(), "CUST");
-  w.files().faults("CUST.FPT").open_error = 32;
+  w.calls().refuse_opens("CUST.FPT", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -491,7 +491,7 @@ TEST(WorkAreaNotInUse, DefaultDoesNothing) {
   std::string one =
       report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
   EXPECT_EQ(w.console(), one + one + one + one);
-  EXPECT_EQ(w.files().events().size(), 0u);
+  EXPECT_EQ(w.calls().events().size(), 0u);
 }
 
 TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
@@ -515,7 +515,7 @@ TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
 
 TEST(WorkAreaNotInUse, AfterDefaultOnTheTableOpen) {
   TableWorld w;
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D", "D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("CUST"));

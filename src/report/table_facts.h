@@ -1,0 +1,42 @@
+// What the report tells of a table beyond its header and orders, gathered
+// once when the table is open: the code page its names are read by, the
+// .cpg beside it, its field flags and memo figures, and what its database
+// container says of it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/file_system.h"
+#include "report/name_text.h"
+#include "table/database_container.h"
+#include "table/table_extras.h"
+#include "table/work_area.h"
+
+namespace korvide::report {
+
+struct TableFacts {
+  NameCodePage code_page;
+  std::optional<std::string> cpg;
+  table::TableExtras extras;
+  // Only for a table whose header names a container.
+  std::optional<table::ContainerRead> container;
+
+  // The container's record of the table, when it was read and lists it.
+  const table::ContainerTable* container_table() const {
+    return container && container->table ? &*container->table : nullptr;
+  }
+  // The long name of field `index` (from 0), when the container gives one.
+  const std::string* long_field_name(std::size_t index) const;
+};
+
+// `encoding`: the --encoding value, when given. Opens the .cpg and the
+// container as inputs only.
+TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+                              const std::optional<std::string>& encoding);
+
+// The notice for a container that is missing, damaged or does not list the
+// table; none when it was read (or the table names none).
+std::optional<std::string> container_notice(const TableFacts& facts);
+
+}  // namespace korvide::report
