@@ -213,7 +213,7 @@ Json orders_member(Report& r, const TableFacts& facts,
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;
@@ -228,6 +228,25 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();
+}
+
+std::string FAILURE_DOCUMENT(const TableFailure& failure) {
+  auto or_null = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  Json error = Json::object();
+  error["file"] = text::utf8_name(failure.file);
+  error["subsystem"] = or_null(failure.subsystem);
+  error["code"] = or_null(failure.code);
+  error["message"] = text::utf8_from_cp437(failure.message);
+  error["reason"] = or_null(failure.reason);
+  error["dos_error"] = or_null(failure.dos_error);
+  error["exit_code"] = failure.exit_code;
+  Json document = Json::object();
+  document["korvide"] = kDocumentVersion;
+  document["table"] = nullptr;
+  document["fields"] = Json::array();
+  document["orders"] = Json::array();
+  document["error"] = std::move(error);
+  return document.dump() + "\n";
 }
 
 void LIST_JSON(Report& r, base::SourceLine called_from) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
@@ -84,7 +85,8 @@ void heading_row(Report& r, const HeadingCells& cells,
 void TOP_PAGE(Report& r, base::SourceLine called_from) {
   Active active(r, "TOP_PAGE", called_from);
   const std::string alias = r.table.TABLE_ALIAS();
-  const std::string title = " " + alias + ".DBF ";
+  // A database container named as a table is titled as the file it is.
+  const std::string title = " " + alias + base::upper_ascii(r.state.CDBFEXT) + " ";
   const std::string border = std::string(1, frame::kTopLeft) +
                              CENTER_PAD(title, 78, frame::kDouble) +
                              std::string(1, frame::kTopRight);

@@ -27,11 +27,20 @@ bool names_table_path(const std::string& word, platform::FileSystem& files) {
   return file_named(files, word) || file_named(files, table::table_file_name(word));
 }
 
+std::string table_extension(const std::string& word) {
+  const bool container = word.size() >= table::kContainerExtension.size() &&
+                         base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4),
+                                                   table::kContainerExtension);
+  return std::string(container ? table::kContainerExtension : kTableExtension);
+}
+
 std::string table_name(const std::string& word, platform::FileSystem& files) {
   if (word.size() >= kTableExtension.size() &&
       base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4), kTableExtension)) {
     return word.substr(0, word.size() - kTableExtension.size());
   }
+  if (table_extension(word) == table::kContainerExtension)
+    return word.substr(0, word.size() - table::kContainerExtension.size());
   if (file_named(files, table::table_file_name(word))) return word;
   return cut_table_name(word);
 }

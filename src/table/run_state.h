@@ -38,6 +38,9 @@ struct RunState {
   // --encoding=NAME or /eNAME: the code page the table's names are read by
   // in the UTF-8 forms, over a .cpg file and the header's mark.
   std::optional<std::string> CENCODING;
+  // The table file's extension: ".DBF", or ".DBC" for a database container
+  // named with it.
+  std::string CDBFEXT = ".DBF";
 };
 
 }  // namespace korvide::table

@@ -184,7 +184,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
 void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
   for (const IndexFormat& format : index_formats()) {
     if (format.driver != driver->id || !format.attached_by_name) continue;
-    std::string name = with_extension(table_file, format.extension);
+    std::string name = companion_file(table_file, format.extension);
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
@@ -297,7 +297,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   }
 
   if (!head->memo_extension.empty()) {
-    std::string memo_name = with_extension(file_name, head->memo_extension);
+    std::string memo_name = companion_file(file_name, head->memo_extension);
     Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
@@ -431,8 +431,7 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
 std::optional<TableExtras> WorkArea::table_extras() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get(),
-                           extension(s.memo_name));
+  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {
