@@ -4,11 +4,8 @@
 #include <string_view>
 
 #include "base/dos_error.h"
-#include "failure/failures.h"
 #include "output/gathered_output.h"
-#include "output/list_file_name.h"
 #include "output/value_format.h"
-#include "platform/devices.h"
 #include "text/cp437.h"
 #include "text/display_width.h"
 
@@ -38,17 +35,14 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, failure::FailureReport& r, std::vector<std::string> family)
-      : platform(p), report(r), table_family(std::move(family)) {}
+  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
 
   platform::Platform& platform;
   failure::FailureReport& report;
-  std::vector<std::string> table_family;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
-  std::unique_ptr<platform::File> list_file;
-  std::function<bool()> keep_existing;
+  platform::File* list_file = nullptr;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   Form form = Form::Design;
@@ -225,9 +219,8 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report,
-                         std::vector<std::string> table_family)
-    : state_(std::make_unique<State>(platform, report, std::move(table_family))) {
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
+    : state_(std::make_unique<State>(platform, report)) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
   report.set_before_report([s = state_.get()] { s->gathered.hand_over(); });
@@ -242,50 +235,16 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
-void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
-  state_->keep_existing = std::move(keep_existing);
-}
-
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where) {
+void PrintDevice::use_list_file(platform::File* file, const std::string& setting) {
   State& s = *state_;
-  s.gathered.hand_over();  // the last list file gets its listing before it is closed
-  s.list_file.reset();
+  s.gathered.hand_over();  // the last list file gets its listing before it is let go
+  s.list_file = file;
   s.destination_chosen = false;
   s.line_start = true;
-  s.list_setting = name;
-  if (s.list_setting.empty()) return;
-
-  const std::string resolved = resolve_list_file_name(s.list_setting);
-  const ListDestination destination = destination_of(resolved);
-  if (destination == ListDestination::Printer) {
-    s.list_setting = resolved;
-    return;
-  }
-  const bool serial = destination != ListDestination::File;
-  // A table, memo or index file is never emptied to take a listing: the
-  // create is refused as the system refuses a file one may not write.
-  const bool refused =
-      destination == ListDestination::File && names_table_file(resolved, s.table_family);
-  for (;;) {
-    // A serial port is opened, never made: a missing one is no file to
-    // create in /dev.
-    platform::OpenResult created =
-        refused  ? platform::OpenResult{nullptr, base::dos::kAccessDenied}
-        : serial ? s.platform.files.open_device(
-                       platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
-        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
-                                               : s.platform.files.create(resolved);
-    if (created.file) {
-      s.list_file = std::move(created.file);
-      s.list_setting = resolved;
-      return;
-    }
-    if (s.report.raise(failures::list_create_error(resolved, created.dos_error), where) ==
-        failure::Choice::Default) {
-      return;  // no list file: the listing goes to the standard printer device
-    }
-  }
+  s.list_setting = setting;
 }
+
+void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
                          const std::optional<std::string>& value, base::SourceLine where) {

@@ -5,12 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/source_line.h"
 #include "failure/failure_report.h"
@@ -39,20 +37,19 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  // `table_family`: the extensions of the files a table may be made of
-  // (names_table_file), which no list file is ever created over.
-  PrintDevice(platform::Platform& platform, failure::FailureReport& report,
-              std::vector<std::string> table_family);
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
-  // Asked before each create of a list file (Retry included): true when an
-  // existing file of that name must be left as it is, so that the create
-  // may only make a new file. Without it every create empties what it
-  // finds.
-  void set_keep_existing(std::function<bool()> keep_existing);
-  void LIST_FILE_OPEN(const std::string& name,
-                      base::SourceLine where = base::SourceLine::current());
+  // Where printer output goes from now on, once what was gathered for the
+  // last destination is handed over: a list file opened by the run (it
+  // stays the caller's; regular files get the listing a page at a time,
+  // devices a line at a time), or none, the standard printer device.
+  // `setting` is the name it was opened by.
+  void use_list_file(platform::File* file, const std::string& setting);
+  // What is gathered and not yet handed over is dropped: the listing it
+  // belongs to was given up.
+  void drop_gathered();
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,

@@ -230,6 +230,25 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   return document.dump();
 }
 
+std::string FAILURE_DOCUMENT(const TableFailure& failure) {
+  auto or_null = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  Json error = Json::object();
+  error["file"] = text::utf8_name(failure.file);
+  error["subsystem"] = or_null(failure.subsystem);
+  error["code"] = or_null(failure.code);
+  error["message"] = text::utf8_from_cp437(failure.message);
+  error["reason"] = or_null(failure.reason);
+  error["dos_error"] = or_null(failure.dos_error);
+  error["exit_code"] = failure.exit_code;
+  Json document = Json::object();
+  document["korvide"] = kDocumentVersion;
+  document["table"] = nullptr;
+  document["fields"] = Json::array();
+  document["orders"] = Json::array();
+  document["error"] = std::move(error);
+  return document.dump() + "\n";
+}
+
 void LIST_JSON(Report& r, base::SourceLine called_from) {
   Active active(r, "LIST_JSON", called_from);
   r.out.WRITE_DOCUMENT(STRUCTURE_DOCUMENT(r) + "\n");

@@ -83,7 +83,8 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
   platform::Platform watched{platform.files,       console,
                              platform.input,       printer_at_terminal ? printer : platform.printer,
-                             platform.environment, platform.printer_kind};
+                             platform.environment, platform.printer_kind,
+                             platform.printer_file};
   auto finish = [&] {
     if (printer.line_open()) platform.printer.write(std::string_view("\n"));
     if (console.line_open()) platform.console.write(std::string_view("\r\n"));

@@ -145,13 +145,18 @@ TEST(JsonDocument, ManyTablesOneLineEach) {
     std::vector<json> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    // The missing table is a line of its own, in its place; the table
+    // named twice is listed once.
     ASSERT_EQ(lines.size(), 3u) << out;
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(lines[0], kSampleDocument);
-    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
-    EXPECT_EQ(lines[1]["table"]["records"], 3);
-    EXPECT_EQ(lines[1]["orders"], json::array());
-    EXPECT_EQ(lines[2], kSampleDocument);
+    EXPECT_EQ(lines[1], R"js({"korvide": 1, "table": null, "fields": [], "orders": [],
+                             "error": {"file": "MISSING.DBF", "subsystem": null, "code": null,
+                                       "message": "Unable to locate file MISSING.DBF",
+                                       "reason": null, "dos_error": null, "exit_code": 3}})js"_json);
+    EXPECT_EQ(lines[2]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[2]["table"]["records"], 3);
+    EXPECT_EQ(lines[2]["orders"], json::array());
   }
 }
 
@@ -183,7 +188,16 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
   EXPECT_NE(text.find("Called from LIST_JSON(n)"), std::string::npos) << text;
-  EXPECT_EQ(full.file("OUT.TXT").value_or("").size(), 100u);
+  // Quit removes the cut document: no list file is made, and the failure
+  // is a line on the console, as no table reached the list file.
+  EXPECT_EQ(full.file("OUT.TXT"), std::nullopt);
+  const std::size_t at = full.console().find("{\"korvide\":1,\"table\":null");
+  ASSERT_NE(at, std::string::npos) << full.console();
+  const json error = json::parse(full.console().substr(at))["error"];
+  EXPECT_EQ(error["subsystem"], "TERM");
+  EXPECT_EQ(error["code"], 0);
+  EXPECT_EQ(error["dos_error"], 39);
+  EXPECT_EQ(error["exit_code"], 1);
 }
 
 // Field names, tag names, keys and FOR conditions are code page 437 texts:
