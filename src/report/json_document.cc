@@ -8,6 +8,7 @@
 #include "report/field_rows.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
+#include "report/sql_script.h"
 #include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
@@ -182,6 +183,9 @@ std::string_view order_type(const table::WorkArea::OrderDetail& detail, const st
 Json orders_member(Report& r, const TableFacts& facts,
                    base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
+  // The orders as a PostgreSQL script says them, the table alone in it.
+  const std::vector<sql::OrderSql> statements =
+      sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, facts, where)).orders;
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
@@ -205,6 +209,11 @@ Json orders_member(Report& r, const TableFacts& facts,
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    // Already UTF-8: the translation is made of decoded texts.
+    const auto at = static_cast<std::size_t>(X - 1);
+    const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
+    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
+    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;

@@ -400,7 +400,16 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
     world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
     for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
     ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
-    EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+    // The table's one field is in none of these keys; the translation into
+    // SQL has tests of its own.
+    json orders = only_line(world.printer())["orders"];
+    for (json& order : orders) {
+      EXPECT_TRUE(order["sql"].is_null());
+      EXPECT_TRUE(order["sql_note"].is_string());
+      order.erase("sql");
+      order.erase("sql_note");
+    }
+    EXPECT_EQ(orders, c.orders);
   }
 }
 
