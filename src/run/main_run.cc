@@ -236,6 +236,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
         SAY_LINE(console,
                  "NOTE: " + held + " is held by another program; its orders are not listed");
       }
+      for (const table::WorkArea::IndexProblem& problem : run.table->index_problems()) {
+        SAY_LINE(console, "NOTE: " + problem.file + " is no index that can be read (" +
+                              problem.reason + "); its orders are not listed");
+      }
       const report::TableFacts facts =
           report::gather_table_facts(files, *run.table, state.CENCODING);
       if (const std::optional<std::string> notice = report::container_notice(facts)) {
