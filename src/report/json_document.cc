@@ -47,7 +47,9 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
 Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
-  if (entry.date.year == 0) return nullptr;
+  // An ISO date has four digits of year: a stamp outside them (a clock set
+  // far off, a file system's own limits) is no date the document can give.
+  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
@@ -234,6 +236,18 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts);
   document["orders"] = orders_member(r, facts);
+  // The index files Default left out, which no order of the document
+  // stands for: a table without them must not pass for one without indexes.
+  if (!r.table.index_problems().empty()) {
+    Json problems = Json::array();
+    for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
+      Json entry = Json::object();
+      entry["file"] = text::utf8_name(problem.file);
+      entry["reason"] = problem.reason;
+      problems.push_back(std::move(entry));
+    }
+    document["index_problems"] = std::move(problems);
+  }
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();

@@ -56,7 +56,7 @@ void find_inputs(InputIdentities& inputs, const table::RunState& options,
     table::RunState state = options;
     state.CDBFFILE = table_name(word, files);
     state.CDBFEXT = table_extension(word);
-    if (!table::FILE_EXISTS(files, table_file(state))) continue;
+    if (!table_file_exists(files, table_file(state))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
     table::read_header_files(plan, files);
     inputs.add_files(files, plan.names());
@@ -205,7 +205,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
-    if (!table::FILE_EXISTS(files, table_file(state))) {
+    if (!table_file_exists(files, table_file(state))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
       table_failed(refusal(state, "Unable to locate file ", exit_code::kTableNotFound));
@@ -235,6 +235,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       for (const std::string& held : run.table->held_indexes()) {
         SAY_LINE(console,
                  "NOTE: " + held + " is held by another program; its orders are not listed");
+      }
+      for (const table::WorkArea::IndexProblem& problem : run.table->index_problems()) {
+        SAY_LINE(console, "NOTE: " + problem.file + " is no index that can be read (" +
+                              problem.reason + "); its orders are not listed");
       }
       const report::TableFacts facts =
           report::gather_table_facts(files, *run.table, state.CENCODING);
@@ -268,6 +272,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       list.table_listed();
       if (!one_destination) list.commit();
     } catch (const base::RunEnded& end) {
+      if (list.output_refused()) throw;
       // Quit (or no answer) ends this table's listing, not the run: what it
       // wrote is taken back, and the next table is listed.
       run.device.DEVICE_SELECT("SCREEN");
