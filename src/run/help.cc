@@ -25,6 +25,7 @@ std::string help_text() {
          "  /u           write the listing as UTF-8 text with LF line ends\n"
          "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
+         "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
          "\n"
@@ -43,6 +44,8 @@ std::string help_text() {
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"
          "With several tables, the first table that failed gives the code.\n"
+         "With --diff they are diff(1)'s: 0 alike, 1 different, 2 a command-line error\n"
+         "or a table that cannot be read, 3 not found, 4 held.\n"
          "\n"
          "See korvide(1).\n";
 }

@@ -36,6 +36,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
     return;
   }
+  if (word == "--diff") {
+    state.LDIFF = true;
+    return;
+  }
   if (word == "--cp437") {
     state.LCP437 = true;
     state.LTEXT_FORM = false;
@@ -53,6 +57,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "D" && word.size() == 2) {
+      state.LDIFF = true;
     } else if (CCHAR == "E") {
       encoding_option(state, console, word.substr(2));
     } else {

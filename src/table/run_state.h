@@ -35,6 +35,9 @@ struct RunState {
   bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
+  // --diff or /d: the two tables (or directories) named are compared, the
+  // first as the old structure, the second as the new.
+  bool LDIFF = false;
   // --encoding=NAME or /eNAME: the code page the table's names are read by
   // in the UTF-8 forms, over a .cpg file and the header's mark.
   std::optional<std::string> CENCODING;

@@ -71,11 +71,11 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--cp437|--help|--json|--version|-h|-j|-n|-o|-u"
+  "--cp437|--diff|--help|--json|--version|-d|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
-  "--cp437|--help|--json|--version"
+  "--cp437|--diff|--help|--json|--version"
 
   "the code page option"
   "CUST|--c"
