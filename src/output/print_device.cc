@@ -7,6 +7,7 @@
 #include "output/gathered_output.h"
 #include "output/value_format.h"
 #include "text/cp437.h"
+#include "text/display_width.h"
 
 namespace korvide::output {
 namespace {
@@ -68,7 +69,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
+  void put(std::string_view piece, base::SourceLine where, const FromFile& part = kOwnBytes) {
     if (form == Form::Design && !at_terminal()) return put_bytes(piece, where);
     if (form != Form::Design) {
       const bool form_feed_next = part.length == 0 && piece.starts_with('\f');
@@ -78,10 +79,39 @@ struct PrintDevice::State {
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
     converted.clear();
+    if (form == Form::Text && part.whole_utf8) {
+      convert_decoded(*part.whole_utf8);
+      return put_bytes(converted, where);
+    }
+    const bool decoded = form == Form::Text && part.utf8.has_value();
     for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (decoded && i == file_begin) convert_decoded(*part.utf8);
+      if (decoded && i >= file_begin && i < file_end) continue;
       convert(static_cast<std::uint8_t>(piece[i]), i >= file_begin && i < file_end);
     }
+    if (decoded && file_begin == piece.size()) convert_decoded(*part.utf8);
     put_bytes(converted, where);
+  }
+
+  // A decoded text as it is, except that a control character (C0, DEL, C1),
+  // which a code page gives for the control byte it came from, is drawn as
+  // that byte's picture: no table can drive a terminal.
+  void convert_decoded(std::string_view utf8) {
+    if (!utf8.empty()) line_start = false;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto byte = static_cast<std::uint8_t>(utf8[i]);
+      const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      const std::string_view character = utf8.substr(i, length);
+      i += length;
+      if (byte < 0x20 || byte == 0x7F) {
+        converted += text::cp437_picture(byte);
+      } else if (byte == 0xC2 && character.size() == 2 &&
+                 static_cast<std::uint8_t>(character[1]) < 0xA0) {
+        converted += text::cp437_picture(static_cast<std::uint8_t>(character[1]));
+      } else {
+        converted += character;
+      }
+    }
   }
 
   void convert(std::uint8_t byte, bool from_file) {
@@ -172,11 +202,20 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, base::SourceLine where, FromFile part = kOwnBytes) {
+  void write_text(std::string_view text, base::SourceLine where, const FromFile& part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
-    // follows the positioned writes only.
-    column = static_cast<std::uint16_t>(column + text.size());
+    // follows the positioned writes only. A decoded part takes the columns
+    // of its characters.
+    std::size_t columns = text.size();
+    if (form == Form::Text && part.whole_utf8) {
+      columns = text::display_width(*part.whole_utf8);
+    } else if (form == Form::Text && part.utf8) {
+      const std::size_t begin = std::min(part.begin, text.size());
+      columns -= std::min(part.length, text.size() - begin);
+      columns += text::display_width(*part.utf8);
+    }
+    column = static_cast<std::uint16_t>(column + columns);
   }
 };
 
@@ -215,7 +254,7 @@ void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
-                         FromFile part, base::SourceLine where) {
+                         const FromFile& part, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(value, where, part);

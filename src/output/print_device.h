@@ -22,6 +22,14 @@ namespace korvide::output {
 struct FromFile {
   std::size_t begin = 0;
   std::size_t length = std::string::npos;
+  // The part read by the table's code page, as UTF-8, for the text form: it
+  // is written there in place of the part's bytes and takes as many columns
+  // as a terminal gives it. Without it the bytes are read as code page 437.
+  std::optional<std::string> utf8 = std::nullopt;
+  // The whole text as the text form writes it, already UTF-8 (the table's
+  // texts decoded, the program's characters mapped), where the decoded part
+  // changes how the rest is laid out: a title centred on its columns.
+  std::optional<std::string> whole_utf8 = std::nullopt;
 };
 
 // A failure report raised inside these operations names the caller's line
@@ -48,8 +56,8 @@ class PrintDevice {
               base::SourceLine where = base::SourceLine::current());
   // A text of which `part` came from a file: in the text form its control
   // bytes are drawn as their pictures, so no table can drive a terminal.
-  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value, FromFile part,
-              base::SourceLine where = base::SourceLine::current());
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
+              const FromFile& part, base::SourceLine where = base::SourceLine::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                 const std::string& picture, base::SourceLine where = base::SourceLine::current());
 

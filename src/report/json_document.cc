@@ -8,6 +8,7 @@
 #include "report/field_rows.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
+#include "report/sql_script.h"
 #include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
@@ -46,7 +47,9 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
 Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
-  if (entry.date.year == 0) return nullptr;
+  // An ISO date has four digits of year: a stamp outside them (a clock set
+  // far off, a file system's own limits) is no date the document can give.
+  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
@@ -180,6 +183,9 @@ std::string_view order_type(const table::WorkArea::OrderDetail& detail, const st
 Json orders_member(Report& r, const TableFacts& facts,
                    base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
+  // The orders as a PostgreSQL script says them, the table alone in it.
+  const std::vector<sql::OrderSql> statements =
+      sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, facts, where)).orders;
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
@@ -203,6 +209,11 @@ Json orders_member(Report& r, const TableFacts& facts,
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    // Already UTF-8: the translation is made of decoded texts.
+    const auto at = static_cast<std::size_t>(X - 1);
+    const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
+    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
+    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;
@@ -225,6 +236,18 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts);
   document["orders"] = orders_member(r, facts);
+  // The index files Default left out, which no order of the document
+  // stands for: a table without them must not pass for one without indexes.
+  if (!r.table.index_problems().empty()) {
+    Json problems = Json::array();
+    for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
+      Json entry = Json::object();
+      entry["file"] = text::utf8_name(problem.file);
+      entry["reason"] = problem.reason;
+      problems.push_back(std::move(entry));
+    }
+    document["index_problems"] = std::move(problems);
+  }
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();

@@ -1,11 +1,27 @@
 #include "report/table_facts.h"
 
+#include "base/ascii.h"
+#include "text/display_width.h"
+
 namespace korvide::report {
 
 const std::string* TableFacts::long_field_name(std::size_t index) const {
   const table::ContainerTable* listed = container_table();
   if (listed == nullptr || index >= listed->field_names.size()) return nullptr;
   return &listed->field_names[index];
+}
+
+std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
+                                        std::size_t columns) const {
+  const bool stored = index < extras.stored_names.size();
+  const std::string decoded =
+      stored ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+             : name_utf8(design, code_page);
+  return std::string(text::cut_to_width(decoded, columns));
+}
+
+std::string TableFacts::text_utf8(std::string_view bytes, std::size_t columns) const {
+  return std::string(text::cut_to_width(name_utf8(bytes, code_page), columns));
 }
 
 TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,

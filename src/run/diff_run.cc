@@ -30,7 +30,7 @@ std::optional<report::TableShape> read_side(Run& run, const table::RunState& opt
   state = options;
   state.CDBFFILE = table_name(word, files);
   state.CDBFEXT = table_extension(word);
-  if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE, state.CDBFEXT))) {
+  if (!table_file_exists(files, table::table_file_name(*state.CDBFFILE, state.CDBFEXT))) {
     table_error(run, "ERROR: Unable to locate file ");
     run.note_failure(exit_code::kTableNotFound);
     return std::nullopt;

@@ -15,9 +15,11 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 }
 
 std::string help_text() {
-  return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j] [--cp437]\n"
+  return "Usage: korvide TABLE... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j|--sql] [--cp437]\n"
+         "               [--encoding=NAME]\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
+         "A database container is listed as a table when named with .DBC.\n"
          "\n"
          "Options (\"-\" may stand for \"/\", the letter in either case):\n"
          "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
@@ -25,6 +27,12 @@ std::string help_text() {
          "  /u           write the listing as UTF-8 text with LF line ends\n"
          "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
+         "  --sql[=DIALECT]  write one SQL script of CREATE TABLE and CREATE INDEX for\n"
+         "               the tables (standard output); DIALECT postgresql (the default)\n"
+         "               or sqlite\n"
+         "  /eNAME, --encoding=NAME\n"
+         "               read the names in the UTF-8 forms by this code page (cp1251,\n"
+         "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
          "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"

@@ -58,6 +58,7 @@ void ListFile::to_standard_output(const std::string& setting, const InputIdentit
   // CUST.DBF`) would take the listing into the table: refused before a byte
   // is written.
   while (platform_.printer_file && inputs.contains(*platform_.printer_file)) {
+    output_refused_ = true;  // whatever the answer, no table of the run can go there
     if (document_) {
       SAY_LINE(platform_.console,
                "ERROR: standard output is a file this run reads; nothing is written");

@@ -49,6 +49,9 @@ class ListFile {
   // The file the listing is written to now: the temporary file while there
   // is one, else empty.
   const std::string& temporary_name() const { return temporary_; }
+  // True once standard output was found to be a file the run reads: the
+  // run ends, as every table would go there.
+  bool output_refused() const { return output_refused_; }
   // True when the listing goes to standard output.
   bool to_printer() const { return opened_ && !file_; }
 
@@ -90,6 +93,7 @@ class ListFile {
   std::string temporary_;                 // the temporary file's name, while there is one
   std::uint64_t written_before_ = 0;      // the length at the start of the table's listing
   bool listed_ = false;
+  bool output_refused_ = false;
   std::set<std::string>& placed_;
   bool document_;
 };

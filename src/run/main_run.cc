@@ -8,6 +8,7 @@
 #include "base/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
+#include "report/sql_script.h"
 #include "run/console_line.h"
 #include "run/diff_run.h"
 #include "run/exit_code.h"
@@ -35,16 +36,27 @@ std::string table_file(const table::RunState& state) {
 }
 
 // What the run does with the tables that fail, in the structure documents'
-// form: a line for each among the documents, or, when the documents go to a
-// list file that no table reaches, on the console.
+// form (or as comments of the schema script): a line for each among the
+// documents, or, when the documents go to a list file that no table
+// reaches, on the console. A script's first line goes before everything.
 class FailureLines {
  public:
-  FailureLines(Run& run, ListFile& destination, bool to_list_file)
-      : run_(run), destination_(destination), to_list_file_(to_list_file) {}
+  FailureLines(Run& run, ListFile& destination, bool to_list_file, std::string first_line)
+      : run_(run),
+        destination_(destination),
+        to_list_file_(to_list_file),
+        first_line_(std::move(first_line)) {}
 
-  void add(const report::TableFailure& failure) {
-    const std::string line = report::FAILURE_DOCUMENT(failure);
+  void add(const std::string& line) {
     all_.push_back(line);
+    if (!first_line_.empty()) {
+      add_now(first_line_ + line);
+      first_line_.clear();
+    } else {
+      add_now(line);
+    }
+  }
+  void add_now(const std::string& line) {
     if (destination_.opened()) {
       if (!destination_.write_now(line)) on_console(line);
     } else if (to_list_file_) {
@@ -55,6 +67,8 @@ class FailureLines {
   }
   // The list file has just been opened: the lines of the tables before go first.
   void destination_opened() {
+    waiting_ = first_line_ + waiting_;
+    first_line_.clear();
     if (!waiting_.empty() && !destination_.write_now(waiting_)) on_console(waiting_);
     waiting_.clear();
   }
@@ -74,6 +88,7 @@ class FailureLines {
   Run& run_;
   ListFile& destination_;
   bool to_list_file_;
+  std::string first_line_;
   std::string waiting_;
   std::vector<std::string> all_;
 };
@@ -121,7 +136,7 @@ void find_inputs(InputIdentities& inputs, const table::RunState& options,
     table::RunState state = options;
     state.CDBFFILE = table_name(word, files);
     state.CDBFEXT = table_extension(word);
-    if (!table::FILE_EXISTS(files, table_file(state))) continue;
+    if (!table_file_exists(files, table_file(state))) continue;
     table::TableFiles plan = table::plan_table_files(state, files);
     table::read_header_files(plan, files);
     inputs.add_files(files, plan.names());
@@ -142,23 +157,40 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   table::RunState options;
   std::vector<std::string> tables;
   for (const std::string& word : words) PARSE_PARM(options, tables, console, files, word);
+  CHECK_FORMS(options, console);
   if (tables.empty()) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
-  if (options.LDIFF) {
-    DIFF_RUN(run, options, tables);
-    return;
-  }
+  if (options.LDIFF) return DIFF_RUN(run, options, tables);
 
   // With /o every table goes to the one destination named, one listing after
   // another, put in place at the end when a table was listed there. The
-  // JSON documents go to standard output unless a list file is named.
-  if (options.LJSON && !options.CLISTFILE) options.CLISTFILE = "";
+  // JSON documents and the schema script go to standard output unless a
+  // list file is named.
+  const bool document = options.LJSON || options.CSQL.has_value();
+  if (document && !options.CLISTFILE) options.CLISTFILE = "";
   const bool one_destination = options.CLISTFILE.has_value();
   std::set<std::string> placed;  // the list files put in place so far
   InputIdentities inputs;
-  ListFile shared(run.platform, run.report, run.device, placed, options.LJSON);
-  FailureLines failure_lines(run, shared, one_destination && !options.CLISTFILE->empty());
+  ListFile shared(run.platform, run.report, run.device, placed, document);
+  // One schema script for all the tables, its names taken across them.
+  std::optional<report::sql::Schema> schema;
+  std::string first_line;
+  if (options.CSQL) {
+    const auto dialect =
+        *options.CSQL == "sqlite" ? report::sql::Dialect::Sqlite : report::sql::Dialect::PostgreSql;
+    schema.emplace(dialect);
+    first_line = report::sql_script_start(KORVIDE_VERSION, dialect);
+  }
+  FailureLines failure_lines(run, shared, one_destination && !options.CLISTFILE->empty(),
+                             first_line);
+  const auto table_failed = [&](const report::TableFailure& failure) {
+    if (schema) {
+      failure_lines.add(report::FAILURE_COMMENT(failure));
+    } else if (options.LJSON) {
+      failure_lines.add(report::FAILURE_DOCUMENT(failure));
+    }
+  };
   std::set<platform::FileId> listed_tables;
 
   for (const std::string& word : tables) {
@@ -168,19 +200,17 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     state.CDBFFILE = table_name(word, files);
     state.CDBFEXT = table_extension(word);
     // Its own list file beside it, unless one was named for every table.
-    ListFile own(run.platform, run.report, run.device, placed, options.LJSON);
+    ListFile own(run.platform, run.report, run.device, placed, document);
     ListFile& list = one_destination ? shared : own;
     if (!one_destination) state.CLISTFILE = *state.CDBFFILE + ".STR";
 
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
-    if (!table::FILE_EXISTS(files, table_file(state))) {
+    if (!table_file_exists(files, table_file(state))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
-      if (state.LJSON) {
-        failure_lines.add(refusal(state, "Unable to locate file ", exit_code::kTableNotFound));
-      }
+      table_failed(refusal(state, "Unable to locate file ", exit_code::kTableNotFound));
       continue;
     }
     // A table named twice (by two spellings, two links, two patterns) is
@@ -198,9 +228,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       if (!table::OPENFILE(state, *run.table, files, run.report)) {
         table_error(run, "ERROR: Unable to open the file ");
         run.note_failure(exit_code::kTableNotOpened);
-        if (state.LJSON) {
-          failure_lines.add(refusal(state, "Unable to open the file ", exit_code::kTableNotOpened));
-        }
+        table_failed(refusal(state, "Unable to open the file ", exit_code::kTableNotOpened));
         continue;
       }
       // Left out without a question, as the design has it, but never in
@@ -209,6 +237,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       for (const std::string& held : run.table->held_indexes()) {
         SAY_LINE(console,
                  "NOTE: " + held + " is held by another program; its orders are not listed");
+      }
+      for (const table::WorkArea::IndexProblem& problem : run.table->index_problems()) {
+        SAY_LINE(console, "NOTE: " + problem.file + " is no index that can be read (" +
+                              problem.reason + "); its orders are not listed");
       }
       const report::TableFacts facts =
           report::gather_table_facts(files, *run.table, state.CENCODING);
@@ -230,7 +262,9 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
 
       // The report's procedures join the call trace of a failed write.
       report::Report listing{state, *run.table, run.device, files, &run.report, &facts};
-      if (state.LJSON) {
+      if (schema) {
+        report::LIST_SQL(listing, *schema);
+      } else if (state.LJSON) {
         report::LIST_JSON(listing);
       } else {
         report::LIST_DBF(listing);
@@ -240,12 +274,13 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       list.table_listed();
       if (!one_destination) list.commit();
     } catch (const base::RunEnded& end) {
+      if (list.output_refused()) throw;
       // Quit (or no answer) ends this table's listing, not the run: what it
       // wrote is taken back, and the next table is listed.
       run.device.DEVICE_SELECT("SCREEN");
       list.table_given_up();
       run.note_failure(end.exit_code);
-      if (state.LJSON) failure_lines.add(quit_failure(state, run.report, end.exit_code));
+      table_failed(quit_failure(state, run.report, end.exit_code));
     }
   }
 

@@ -9,14 +9,19 @@ namespace {
 
 using table::kTableExtension;
 
-// An existence test for the name itself: a word with wildcard characters
-// would otherwise be answered by whatever files the pattern matches.
 bool file_named(platform::FileSystem& files, const std::string& name) {
-  if (name.find_first_of("*?") != std::string::npos) return false;
-  return table::FILE_EXISTS(files, name);
+  return table_file_exists(files, name);
 }
 
 }  // namespace
+
+bool table_file_exists(platform::FileSystem& files, const std::string& name) {
+  if (name.find_first_of("*?") == std::string::npos) return table::FILE_EXISTS(files, name);
+  // The existence test would answer for whatever files the pattern
+  // matches; here the name is looked for as it is, as a normal file.
+  const std::string leaf = name.substr(name.find_last_of("\\/") + 1);
+  return !leaf.starts_with('.') && files.look_at(name).kind == platform::NameFacts::Kind::Regular;
+}
 
 bool names_table_path(const std::string& word, platform::FileSystem& files) {
   if (!word.starts_with("/")) return false;

@@ -38,6 +38,9 @@ struct RunState {
   // --diff or /d: the two tables (or directories) named are compared, the
   // first as the old structure, the second as the new.
   bool LDIFF = false;
+  // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
+  // "sqlite"; no value without the option.
+  std::optional<std::string> CSQL;
   // --encoding=NAME or /eNAME: the code page the table's names are read by
   // in the UTF-8 forms, over a .cpg file and the header's mark.
   std::optional<std::string> CENCODING;

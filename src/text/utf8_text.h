@@ -3,6 +3,7 @@
 // UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,11 @@ namespace korvide::text {
 // Each byte as its code page 437 character in UTF-8; control bytes stay
 // themselves.
 std::string utf8_from_cp437(std::string_view text);
+
+// The well-formed UTF-8 sequence at `at`, its length in `length`; nothing
+// (and `length` 1) for a byte that starts none: a stray continuation byte,
+// a cut sequence, an overlong form, a surrogate, a value above U+10FFFF.
+std::optional<char32_t> utf8_char_at(std::string_view text, std::size_t at, std::size_t& length);
 
 // True when the text is well-formed UTF-8: no stray continuation byte, no
 // cut sequence, no overlong form, no surrogate, nothing above U+10FFFF.

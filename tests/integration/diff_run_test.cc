@@ -265,7 +265,8 @@ TEST(DiffRun, TwoTableWordsAreNeededAndTheRunWritesNothingBesideThem) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"--diff", "OLD/CUST"},
         std::vector<std::string>{"/D", "OLD/CUST", "NEW/CUST", "NEW/CUST"},
-        std::vector<std::string>{"/dx", "OLD/CUST", "NEW/CUST"}}) {
+        std::vector<std::string>{"/dx", "OLD/CUST", "NEW/CUST"},
+        std::vector<std::string>{"--diff", "OLD/CUST", "NEW/CUST", "--sql"}}) {
     ProgramWorld w;
     put_pair(w.files());
     EXPECT_EQ(w.run(words), 2) << words[0];

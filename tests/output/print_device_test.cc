@@ -628,6 +628,51 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   }
 }
 
+// A part read by the table's code page: the text form writes its UTF-8 in
+// place of its bytes and counts the columns it takes; the design's form
+// keeps the bytes.
+TEST(PrintDeviceTextForm, DecodedPartsTakeTheirOwnColumns) {
+  struct Case {
+    const char* what;
+    std::string text;
+    FromFile part;
+    std::string bytes;
+    std::size_t columns;
+  };
+  const auto decoded = [](std::size_t begin, std::size_t length, std::string utf8) {
+    FromFile part{begin, length};
+    part.utf8 = std::move(utf8);
+    return part;
+  };
+  FromFile whole{0, 0};
+  whole.whole_utf8 = "\u2554\u2550 CAF\u00E9 \u2550\u2557";
+  const Case cases[] = {
+      {"two-byte letters take a column each", "\xD0\xA8\xD0\x90", decoded(0, 4, "ША"), "ША", 2},
+      {"wide characters two", "\xC9\xE8\xBC\xC6", decoded(0, 4, "设计"), "设计", 4},
+      {"the bytes around the part stay the code page's", "<\xC9\xE8>", decoded(1, 2, "设"), "<设>",
+       4},
+      {"a control a code page gives is drawn as its byte's picture", std::string("\x01\x1B", 2),
+       decoded(0, 2, std::string("\x01\x1B", 2)), "\u263A\u2190", 2},
+      {"C1 controls too", "\x80", decoded(0, 1, "\u009B"), "\u00A2", 1},
+      {"a whole text laid out anew", "\xC9\xCD CAF\xC3\xA9 \xCD\xBB", whole,
+       "\u2554\u2550 CAF\u00E9 \u2550\u2557", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFormRig rig;
+    rig.device.SAY_AT(0, 1, "x");
+    rig.forget_taken();
+    rig.device.SAY_AT(0, 2, c.text, c.part);
+    EXPECT_EQ(rig.taken(), c.bytes);
+    EXPECT_EQ(rig.device.print_column(), 2 + c.columns);
+    // The design's form: the bytes, one column each.
+    Rig design;
+    design.device.SAY_AT(0, 0, c.text, c.part);
+    EXPECT_EQ(design.taken(), c.text);
+    EXPECT_EQ(design.device.print_column(), c.text.size());
+  }
+}
+
 TEST(PrintDeviceTextForm, FileTextsGiveTheSameBytesWhenTheFormIsOff) {
   Rig rig;
   rig.device.SAY_AT(0, 0, "\xC9\x01\r", FromFile{});

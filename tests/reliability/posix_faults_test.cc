@@ -485,15 +485,14 @@ TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = "/bin/sh";
-  request.args = {"-c", "exec \"$0\" C\\* < /dev/zero", korvide_binary()};
+  request.args = {"-c", "exec \"$0\" CUST /oNODIR/OUT.TXT < /dev/zero", korvide_binary()};
   request.timeout_seconds = 20;
   const BinaryRun run = run_binary(request);
   ASSERT_FALSE(run.timed_out);
-  const std::string message = "Error DBFCDX/1001  Open error: C*.DBF";
+  const std::string message = "Error TERM/2014  Create error: NODIR/OUT.TXT";
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(without_line_numbers(run.err),
-            asked(message, 2, "Quit, Retry, Default") +
-                quit_trace(message, 2, {"TABLE_OPEN", "OPENFILE", "MAIN"}));
+            asked(message, 3, "Quit, Retry, Default") + quit_trace(message, 3, {"MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 
