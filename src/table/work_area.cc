@@ -58,6 +58,7 @@ struct WorkArea::State {
   failure::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
+  std::vector<IndexProblem> index_problems;
 
   bool open = false;
   const DriverRules* driver = nullptr;
@@ -75,6 +76,7 @@ struct WorkArea::State {
   void close() {
     open = false;
     held_indexes.clear();
+    index_problems.clear();
     driver = nullptr;
     table.reset();
     memo.reset();
@@ -123,9 +125,20 @@ struct WorkArea::State {
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name,
+  // Default leaves it out for good: the same file met again (the structural
+  // index, attached by the open and then named) is not asked about twice.
+  void unreadable_index(const std::string& name, const std::string& reason,
                         base::SourceLine where = base::SourceLine::current()) {
-    report.raise(failures::index_corrupt(driver->id, name), where);
+    failure::Failure failure = failures::index_corrupt(driver->id, name);
+    if (!reason.empty()) failure.reason = reason;
+    report.raise(failure, where);
+    index_problems.push_back({name, reason});
+  }
+  bool given_up(std::string_view bare) const {
+    for (const IndexProblem& problem : index_problems) {
+      if (upper_ascii(file_part(problem.file)) == bare) return true;
+    }
+    return false;
   }
 
   // The index side, defined below the State. format_of: the format whose
@@ -160,7 +173,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
                              const IndexFormat& format, bool structural, base::SourceLine where) {
   IndexReadResult read = format.read(*file, upper_ascii(base_name(opened_name)));
   if (!read.readable()) {
-    unreadable_index(opened_name, where);
+    unreadable_index(opened_name, read.problem, where);
     return false;
   }
   std::size_t position = indexes.size();
@@ -257,6 +270,9 @@ bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
       return true;
     }
   }
+  if (given_up(upper_ascii(file_part(default_extension(name, driver->default_extension))))) {
+    return false;
+  }
   std::string opened;
   bool done = false;
   std::unique_ptr<platform::File> file = open_index(name, opened, done, where);
@@ -329,6 +345,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
+const std::vector<WorkArea::IndexProblem>& WorkArea::index_problems() const {
+  return state_->index_problems;
+}
 
 bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_ADD", called_from);
