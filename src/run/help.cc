@@ -33,6 +33,7 @@ std::string help_text() {
          "  /eNAME, --encoding=NAME\n"
          "               read the names in the UTF-8 forms by this code page (cp1251,\n"
          "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
+         "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
          "\n"
@@ -51,6 +52,8 @@ std::string help_text() {
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"
          "With several tables, the first table that failed gives the code.\n"
+         "With --diff they are diff(1)'s: 0 alike, 1 different, 2 a command-line error\n"
+         "or a table that cannot be read, 3 not found, 4 held.\n"
          "\n"
          "See korvide(1).\n";
 }

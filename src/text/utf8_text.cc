@@ -52,4 +52,21 @@ std::string utf8_name(std::string_view name) {
   return is_utf8(name) ? std::string(name) : utf8_from_cp437(name);
 }
 
+std::string ascii_with_questions(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  int continuing = 0;  // continuation bytes still due to the last lead byte
+  for (char c : utf8) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const bool continuation = byte >= 0x80 && byte <= 0xBF;
+    if (continuation && continuing > 0) {
+      --continuing;
+      continue;
+    }
+    continuing = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : 0;
+    out += byte < 0x80 ? c : '?';
+  }
+  return out;
+}
+
 }  // namespace korvide::text

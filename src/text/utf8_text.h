@@ -26,4 +26,8 @@ bool is_utf8(std::string_view text);
 // page 437, so that every name can be shown.
 std::string utf8_name(std::string_view name);
 
+// UTF-8 text in ASCII for a reader that takes nothing else: each character
+// beyond ASCII (and each byte that is no part of one) becomes "?".
+std::string ascii_with_questions(std::string_view utf8);
+
 }  // namespace korvide::text

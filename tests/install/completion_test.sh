@@ -71,11 +71,11 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--cp437|--encoding=|--help|--json|--sql|--version|-e|-h|-j|-n|-o|-u"
+  "--cp437|--diff|--encoding=|--help|--json|--sql|--version|-d|-e|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
-  "--cp437|--encoding=|--help|--json|--sql|--version"
+  "--cp437|--diff|--encoding=|--help|--json|--sql|--version"
 
   "a code page after --encoding="
   "CUST|--encoding=cp125"
