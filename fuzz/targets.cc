@@ -11,6 +11,7 @@ std::span<const Target> targets() {
       {"cdx", fuzz_cdx},
       {"idx", fuzz_idx},
       {"ntx", fuzz_ntx},
+      {"dbc", fuzz_dbc},
       {"run", fuzz_run},
       {"run_json", fuzz_run_json},
   };

@@ -17,11 +17,21 @@ termios saved_mode{};
 volatile std::sig_atomic_t undo_length = 0;
 char undo_bytes[32];
 
+// The temporary files' paths, each made whole before its flag is set.
+struct TemporarySlot {
+  volatile std::sig_atomic_t used = 0;
+  char path[4096];
+};
+TemporarySlot temporaries[4];
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Only async-signal-safe calls: tcsetattr, write, sigaction, sigprocmask,
-// raise.
+// Only async-signal-safe calls: unlink, tcsetattr, write, sigaction,
+// sigprocmask, raise.
 extern "C" void restore_and_end(int signal_number) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used) ::unlink(slot.path);
+  }
   if (mode_saved) ::tcsetattr(0, TCSANOW, &saved_mode);
   const std::sig_atomic_t length = undo_length;
   if (length > 0) {
@@ -48,15 +58,17 @@ bool handlers_installed = false;
 void install_when_needed() {
   if (!handlers_wanted || handlers_installed) return;
   handlers_installed = true;
+  struct sigaction handler {};
+  handler.sa_handler = restore_and_end;
+  sigemptyset(&handler.sa_mask);
+  for (int other : kSignals) sigaddset(&handler.sa_mask, other);
   for (int signal_number : kSignals) {
-    struct sigaction now {};
-    if (::sigaction(signal_number, nullptr, &now) != 0) continue;
-    if (now.sa_handler == SIG_IGN) continue;  // nohup, a background job: keep it so
-    struct sigaction handler {};
-    handler.sa_handler = restore_and_end;
-    sigemptyset(&handler.sa_mask);
-    for (int other : kSignals) sigaddset(&handler.sa_mask, other);
-    ::sigaction(signal_number, &handler, nullptr);
+    // Set, and put back where it was ignored (nohup, a background job:
+    // keep it so): one call each in the usual case.
+    struct sigaction before {};
+    if (::sigaction(signal_number, &handler, &before) == 0 && before.sa_handler == SIG_IGN) {
+      ::sigaction(signal_number, &before, nullptr);
+    }
   }
 }
 
@@ -82,6 +94,26 @@ void remember_colour_undo(std::string_view undo) {
   if (length > 0) std::memcpy(undo_bytes, undo.data(), length);
   undo_length = static_cast<std::sig_atomic_t>(length);
   if (length > 0) install_when_needed();
+}
+
+void remember_temporary_file(const std::string& path) {
+  if (path.size() >= sizeof temporaries[0].path) return;
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    install_when_needed();
+    return;
+  }
+}
+
+void forget_temporary_file(const std::string& path) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used && path == slot.path) {
+      slot.used = 0;
+      return;
+    }
+  }
 }
 
 }  // namespace korvide::platform

@@ -21,7 +21,10 @@ void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long num
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
   r.out.SAY_PICT(row, column(2), number, "999", where);
   // The name cell ends before the type cell, whatever a kind's names hold.
-  r.out.SAY_AT(row, column(7), field.name.substr(0, 18 - 7 - 1), output::FromFile{}, where);
+  output::FromFile name;
+  if (r.facts != nullptr)
+    name.utf8 = r.facts->field_name_utf8(static_cast<std::size_t>(number - 1), field.name, 10);
+  r.out.SAY_AT(row, column(7), field.name.substr(0, 18 - 7 - 1), name, where);
   r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), kind), where);
   r.out.SAY_PICT(row, column(28), field.width, "9,999", where);
   if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999", where);

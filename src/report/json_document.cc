@@ -6,8 +6,10 @@
 
 #include "base/calendar.h"
 #include "report/field_rows.h"
+#include "report/found_name.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
+#include "report/sql_script.h"
 #include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
@@ -46,28 +48,10 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
 Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
-  if (entry.date.year == 0) return nullptr;
+  // An ISO date has four digits of year: a stamp outside them (a clock set
+  // far off, a file system's own limits) is no date the document can give.
+  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
-}
-
-// A file's name as it was found: the directory part as it was given, the
-// file name as the folder holds it. `entries` is a search for that name;
-// none when it was not among them.
-std::optional<std::string> found_among(const std::vector<platform::DirEntry>& entries,
-                                       const std::string& opened) {
-  const std::string wanted = table::upper_ascii(table::file_part(opened));
-  for (const platform::DirEntry& entry : entries) {
-    if (entry.name == wanted && !entry.found_as.empty()) {
-      return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
-    }
-  }
-  return std::nullopt;
-}
-
-// Asked of the file system directly: the listing's search cuts a long name,
-// and the name here must be found whole.
-std::string found_name(platform::FileSystem& files, const std::string& opened) {
-  return found_among(files.find(opened), opened).value_or(text::utf8_name(opened));
 }
 
 // The table file is found once, by the search the page top's date comes
@@ -182,6 +166,9 @@ std::string_view order_type(const table::WorkArea::OrderDetail& detail, const st
 Json orders_member(Report& r, const TableFacts& facts,
                    base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
+  // The orders as a PostgreSQL script says them, the table alone in it.
+  const std::vector<sql::OrderSql> statements =
+      sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, facts, where)).orders;
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
@@ -205,6 +192,11 @@ Json orders_member(Report& r, const TableFacts& facts,
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    // Already UTF-8: the translation is made of decoded texts.
+    const auto at = static_cast<std::size_t>(X - 1);
+    const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
+    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
+    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;
@@ -228,7 +220,7 @@ Json warnings_member(const TableWarnings& warnings) {
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;
@@ -241,9 +233,40 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts);
   document["orders"] = orders_member(r, facts);
   document["warnings"] = warnings_member(facts.warnings);
+  // The index files Default left out, which no order of the document
+  // stands for: a table without them must not pass for one without indexes.
+  if (!r.table.index_problems().empty()) {
+    Json problems = Json::array();
+    for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
+      Json entry = Json::object();
+      entry["file"] = text::utf8_name(problem.file);
+      entry["reason"] = problem.reason;
+      problems.push_back(std::move(entry));
+    }
+    document["index_problems"] = std::move(problems);
+  }
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();
+}
+
+std::string FAILURE_DOCUMENT(const TableFailure& failure) {
+  auto or_null = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  Json error = Json::object();
+  error["file"] = text::utf8_name(failure.file);
+  error["subsystem"] = or_null(failure.subsystem);
+  error["code"] = or_null(failure.code);
+  error["message"] = text::utf8_from_cp437(failure.message);
+  error["reason"] = or_null(failure.reason);
+  error["dos_error"] = or_null(failure.dos_error);
+  error["exit_code"] = failure.exit_code;
+  Json document = Json::object();
+  document["korvide"] = kDocumentVersion;
+  document["table"] = nullptr;
+  document["fields"] = Json::array();
+  document["orders"] = Json::array();
+  document["error"] = std::move(error);
+  return document.dump() + "\n";
 }
 
 void LIST_JSON(Report& r, base::SourceLine called_from) {

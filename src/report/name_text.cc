@@ -29,4 +29,15 @@ std::string name_utf8(std::string_view bytes, const NameCodePage& code_page) {
   return text::decode(bytes, text::kDosDesign);
 }
 
+std::string command_line_name_utf8(std::string_view name) {
+  if (text::is_utf8(name)) return std::string(name);
+  // A cut sequence is at most three bytes: its lead and what follows it.
+  for (std::size_t cut = 1; cut <= 3 && cut < name.size(); ++cut) {
+    const std::string_view kept = name.substr(0, name.size() - cut);
+    const auto lead = static_cast<std::uint8_t>(name[name.size() - cut]);
+    if (lead >= 0xC2 && lead <= 0xF4 && text::is_utf8(kept)) return std::string(kept);
+  }
+  return text::decode(name, text::kDosDesign);
+}
+
 }  // namespace korvide::report

@@ -28,4 +28,10 @@ NameCodePage choose_name_code_page(const std::optional<std::string>& option,
 
 std::string name_utf8(std::string_view bytes, const NameCodePage& code_page);
 
+// A name that came from the command line (the alias of the title): file
+// names are UTF-8 on Linux, so it is taken as it is when it is UTF-8, a last
+// character that the alias's length cut short left out; any other name is
+// read as code page 437.
+std::string command_line_name_utf8(std::string_view name);
+
 }  // namespace korvide::report

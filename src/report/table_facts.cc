@@ -1,5 +1,8 @@
 #include "report/table_facts.h"
 
+#include "base/ascii.h"
+#include "text/display_width.h"
+
 namespace korvide::report {
 
 const std::string* TableFacts::long_field_name(std::size_t index) const {
@@ -8,20 +11,32 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
   return &listed->field_names[index];
 }
 
+std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
+                                        std::size_t columns) const {
+  const bool stored = index < extras.stored_names.size();
+  const std::string decoded =
+      stored ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+             : name_utf8(design, code_page);
+  return std::string(text::cut_to_width(decoded, columns));
+}
+
+std::string TableFacts::text_utf8(std::string_view bytes, std::size_t columns) const {
+  return std::string(text::cut_to_width(name_utf8(bytes, code_page), columns));
+}
+
 namespace {
 
-// The notice for a container that is missing, damaged or does not list the
-// table; none when it was read (or the table names none).
+// The container's notice (container_notice) as a warning, with the code of
+// what kept its long names away.
 void add_container_notice(TableFacts& facts) {
-  if (!facts.container || facts.container->status == table::ContainerStatus::Read) return;
+  const std::optional<std::string> notice = container_notice(facts);
+  if (!notice) return;
   std::string_view code = warning_code::kContainerDamaged;
   if (facts.container->status == table::ContainerStatus::Missing)
     code = warning_code::kContainerMissing;
   if (facts.container->status == table::ContainerStatus::NotListed)
     code = warning_code::kContainerUnlisted;
-  facts.warnings.add_file_notice(code,
-                                 facts.container->file + ", the table's database container: " +
-                                     facts.container->problem + "; its long names are not shown");
+  facts.warnings.add_file_notice(code, notice->substr(std::string_view("NOTE: ").size()));
 }
 
 }  // namespace
@@ -35,6 +50,11 @@ TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& tabl
   for (const std::string& held : table.held_indexes()) {
     facts.warnings.add_file_notice(warning_code::kIndexHeld,
                                    held + " is held by another program; its orders are not listed");
+  }
+  for (const table::WorkArea::IndexProblem& problem : table.index_problems()) {
+    facts.warnings.add_file_notice(warning_code::kIndexUnreadable,
+                                   problem.file + " is no index that can be read (" +
+                                       problem.reason + "); its orders are not listed");
   }
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
   if (!detail) return facts;
@@ -51,6 +71,14 @@ TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& tabl
   names.unknown = facts.container && facts.container->status != table::ContainerStatus::Read;
   add_structure_findings(facts.warnings, table, names);
   return facts;
+}
+
+std::optional<std::string> container_notice(const TableFacts& facts) {
+  if (!facts.container || facts.container->status == table::ContainerStatus::Read)
+    return std::nullopt;
+  return "NOTE: " + facts.container->file +
+         ", the table's database container: " + facts.container->problem +
+         "; its long names are not shown";
 }
 
 }  // namespace korvide::report

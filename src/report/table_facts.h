@@ -1,7 +1,7 @@
 // What the report tells of a table beyond its header and orders, gathered
 // once when the table is open: the code page its names are read by, the
 // .cpg beside it, its field flags and memo figures, and what its database
-// container says of it; and the table's warnings (table_warnings.h).
+// container says of it.
 #pragma once
 
 #include <optional>
@@ -23,7 +23,7 @@ struct TableFacts {
   // Only for a table whose header names a container.
   std::optional<table::ContainerRead> container;
   // The file notices and structure findings of the table, in the order
-  // found; the run adds those of its record scan.
+  // found (table_warnings.h); the run adds those of its record scan.
   TableWarnings warnings;
   // The record scan of --check; none without it.
   std::optional<table::RecordScan> records;
@@ -34,11 +34,24 @@ struct TableFacts {
   }
   // The long name of field `index` (from 0), when the container gives one.
   const std::string* long_field_name(std::size_t index) const;
+
+  // For the text form: the name of field `index` (from 0) decoded from its
+  // bytes as stored, in upper case as the listing has it, cut to `columns`
+  // without splitting a character; `design` is the name of the field rows,
+  // taken when the stored bytes are not known.
+  std::string field_name_utf8(std::size_t index, std::string_view design,
+                              std::size_t columns) const;
+  // Any other text of the table (a tag name, a key) decoded, cut likewise.
+  std::string text_utf8(std::string_view bytes, std::size_t columns) const;
 };
 
 // `encoding`: the --encoding value, when given. Opens the .cpg and the
-// container as inputs only. Reads no record.
+// container as inputs only.
 TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& table,
                               const std::optional<std::string>& encoding);
+
+// The notice for a container that is missing, damaged or does not list the
+// table; none when it was read (or the table names none).
+std::optional<std::string> container_notice(const TableFacts& facts);
 
 }  // namespace korvide::report

@@ -19,6 +19,7 @@ namespace korvide::report {
 // The codes are part of the structure document: they never change meaning.
 namespace warning_code {
 inline constexpr std::string_view kIndexHeld = "index_held";
+inline constexpr std::string_view kIndexUnreadable = "index_unreadable";
 inline constexpr std::string_view kContainerMissing = "container_missing";
 inline constexpr std::string_view kContainerDamaged = "container_damaged";
 inline constexpr std::string_view kContainerUnlisted = "container_unlisted";

@@ -15,10 +15,11 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 }
 
 std::string help_text() {
-  return "Usage: korvide TABLE[.DBF]... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j] [--cp437]\n"
-         "                [-r] [--check]\n"
+  return "Usage: korvide TABLE... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j|--sql] [--cp437]\n"
+         "               [--encoding=NAME] [-r] [--check]\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
+         "A database container is listed as a table when named with .DBC.\n"
          "\n"
          "Options (\"-\" may stand for \"/\", the letter in either case):\n"
          "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
@@ -26,6 +27,13 @@ std::string help_text() {
          "  /u           write the listing as UTF-8 text with LF line ends\n"
          "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"
+         "  --sql[=DIALECT]  write one SQL script of CREATE TABLE and CREATE INDEX for\n"
+         "               the tables (standard output); DIALECT postgresql (the default)\n"
+         "               or sqlite\n"
+         "  /eNAME, --encoding=NAME\n"
+         "               read the names in the UTF-8 forms by this code page (cp1251,\n"
+         "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
+         "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
          "  -r, --recursive  a FOLDER word lists every .dbf file below it (byte order of\n"
          "               the path, names and folders beginning with . passed over) to\n"
          "               standard output; nothing is written inside the folder\n"
@@ -50,6 +58,8 @@ std::string help_text() {
          "  4  a table is held by another program\n"
          "  5  with --check: every table was listed, and one has a warning (a NOTE)\n"
          "With several tables, the first table that failed gives the code, before 5.\n"
+         "With --diff they are diff(1)'s: 0 alike, 1 different, 2 a command-line error\n"
+         "or a table that cannot be read, 3 not found, 4 held.\n"
          "\n"
          "See korvide(1).\n";
 }

@@ -10,8 +10,8 @@
 #include "output/print_device.h"
 #include "platform/platform.h"
 #include "report/table_warnings.h"
+#include "run/input_identities.h"
 #include "table/run_state.h"
-#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::run {
@@ -20,9 +20,7 @@ namespace korvide::run {
 // the table without writing anything more.
 struct Run {
   explicit Run(platform::Platform& platform)
-      : platform(platform),
-        report(platform),
-        device(platform, report, table::table_family_extensions()) {}
+      : platform(platform), report(platform), device(platform, report) {}
 
   // The first table that fails sets the run's exit code; later ones do not.
   void note_failure(int code) {
@@ -47,5 +45,13 @@ struct Run {
 // options, then every table in the order given. Ends by returning (the exit
 // code is run.exit_code) or through RunEnded.
 void MAIN(Run& run, const std::vector<std::string>& words);
+
+// Shared by the runs that are not listings.
+// An empty line, the message with the name of run.state's table (and `after`),
+// an empty line.
+void table_error(Run& run, const std::string& text, const std::string& after = {});
+// The files the tables named by `tables` read, added to `inputs` once in a run.
+void find_inputs(InputIdentities& inputs, const table::RunState& options,
+                 const std::vector<std::string>& tables, platform::FileSystem& files);
 
 }  // namespace korvide::run

@@ -21,6 +21,21 @@ void encoding_option(table::RunState& state, platform::Console& console, const s
   state.CENCODING = name;
 }
 
+// --sql or --sql=DIALECT; a dialect not known is a mistake on the command
+// line, as an unknown code page is.
+void sql_option(table::RunState& state, platform::Console& console, const std::string& word) {
+  std::string dialect = word == "--sql" ? "postgresql" : word.substr(6);
+  for (char& c : dialect)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (dialect != "postgresql" && dialect != "sqlite") {
+    SAY_LINE(console, "ERROR: Unknown SQL dialect " + word.substr(6) +
+                          " (--sql=postgresql or --sql=sqlite)");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CSQL = dialect;
+}
+
 }  // namespace
 
 void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
@@ -44,6 +59,14 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     state.LCHECK = true;
     return;
   }
+  if (word == "--diff") {
+    state.LDIFF = true;
+    return;
+  }
+  if (word == "--sql" || word.starts_with("--sql=")) {
+    sql_option(state, console, word);
+    return;
+  }
   if (word == "--cp437") {
     state.LCP437 = true;
     state.LTEXT_FORM = false;
@@ -63,6 +86,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LJSON = true;
     } else if (CCHAR == "R") {
       state.LRECURSIVE = true;
+    } else if (CCHAR == "D" && word.size() == 2) {
+      state.LDIFF = true;
     } else if (CCHAR == "E") {
       encoding_option(state, console, word.substr(2));
     } else {
@@ -73,6 +98,18 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     return;
   }
   tables.push_back(word);
+}
+
+void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
+  if (state.LDIFF && state.CSQL) {
+    SAY_LINE(console, "ERROR: --diff compares structures and --sql writes one; give one of them");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  if (!state.CSQL || !state.LJSON) return;
+  SAY_LINE(console, "ERROR: --sql and --json write different forms; give one of them");
+  SAY_LINE(console);
+  SHOW_SYNTA(console, exit_code::kArguments);
 }
 
 void SHOW_SYNTA(platform::Console& console, int exit_code) {

@@ -35,6 +35,12 @@ struct RunState {
   bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
+  // --diff or /d: the two tables (or directories) named are compared, the
+  // first as the old structure, the second as the new.
+  bool LDIFF = false;
+  // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
+  // "sqlite"; no value without the option.
+  std::optional<std::string> CSQL;
   // --encoding=NAME or /eNAME: the code page the table's names are read by
   // in the UTF-8 forms, over a .cpg file and the header's mark.
   std::optional<std::string> CENCODING;
@@ -44,6 +50,9 @@ struct RunState {
   // --check: the records are read too, and a table with a warning makes the
   // exit code 5.
   bool LCHECK = false;
+  // The table file's extension: ".DBF", or ".DBC" for a database container
+  // named with it.
+  std::string CDBFEXT = ".DBF";
 };
 
 }  // namespace korvide::table

@@ -54,10 +54,10 @@ void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, con
     out.back_link = back_link(area.subspan(at + 1));
 }
 
-std::optional<std::uint32_t> block_size(platform::File& memo, std::string_view extension,
+std::optional<std::uint32_t> block_size(platform::File& memo, const TableKind& kind,
                                         std::uint8_t version) {
   FileBytes bytes(memo);
-  const bool fpt = upper_ascii(std::string(extension)) == ".FPT";
+  const bool fpt = kind.memo == MemoRule::Fpt || kind.memo == MemoRule::FptByFlag;
   if (!fpt && version == kDbaseIIIWithMemo) return kDbtBlock;
   const std::optional<std::vector<std::uint8_t>> head = bytes.read(0, fpt ? 8 : 22);
   if (!head) return std::nullopt;
@@ -75,7 +75,7 @@ std::optional<std::uint32_t> block_size(platform::File& memo, std::string_view e
 }  // namespace
 
 TableExtras read_table_extras(platform::File& table, const DbfHeader& header, const TableKind& kind,
-                              platform::File* memo, std::string_view memo_extension) {
+                              platform::File* memo) {
   TableExtras out;
   FileBytes bytes(table);
   const std::size_t length =
@@ -84,7 +84,7 @@ TableExtras read_table_extras(platform::File& table, const DbfHeader& header, co
   if (area) read_descriptors(*area, descriptor_slots(header, kind), kind, out);
   if (memo != nullptr) {
     out.memo_size = memo->size();
-    out.memo_block_size = block_size(*memo, memo_extension, header.version);
+    out.memo_block_size = block_size(*memo, kind, header.version);
   }
   return out;
 }

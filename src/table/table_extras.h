@@ -48,11 +48,11 @@ struct TableExtras {
   std::optional<std::uint64_t> memo_size;
 };
 
-// `memo`: the open memo file, null without one; `memo_extension` ".FPT" or
-// ".DBT". Reads only; a header or memo file too short for a value leaves
-// that value out.
+// `memo`: the open memo file, null without one; its layout is the kind's
+// (FPT or DBT). Reads only; a header or memo file too short for a value
+// leaves that value out.
 TableExtras read_table_extras(platform::File& table, const DbfHeader& header, const TableKind& kind,
-                              platform::File* memo, std::string_view memo_extension);
+                              platform::File* memo);
 
 // The text of the .cpg file beside a table (shapefile convention: the
 // table's name with ".cpg", in any letter case), blanks and line ends

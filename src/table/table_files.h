@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "table/names.h"
 
 namespace korvide::table {
 
@@ -16,8 +17,10 @@ namespace korvide::table {
 inline constexpr std::string_view kTableExtension = ".DBF";
 
 // The table file of a table name: a period in the name belongs to the name,
-// so ".DBF" is added whatever the name holds.
-std::string table_file_name(std::string_view table_name);
+// so the extension (".DBF", or ".DBC" for a container named with it) is
+// added whatever the name holds.
+std::string table_file_name(std::string_view table_name,
+                            std::string_view extension = kTableExtension);
 
 struct TableFiles {
   std::string table;                    // the table file, as table_file_name gives it

@@ -58,6 +58,7 @@ struct WorkArea::State {
   failure::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
+  std::vector<IndexProblem> index_problems;
 
   bool open = false;
   const DriverRules* driver = nullptr;
@@ -75,6 +76,7 @@ struct WorkArea::State {
   void close() {
     open = false;
     held_indexes.clear();
+    index_problems.clear();
     driver = nullptr;
     table.reset();
     memo.reset();
@@ -123,9 +125,20 @@ struct WorkArea::State {
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name,
+  // Default leaves it out for good: the same file met again (the structural
+  // index, attached by the open and then named) is not asked about twice.
+  void unreadable_index(const std::string& name, const std::string& reason,
                         base::SourceLine where = base::SourceLine::current()) {
-    report.raise(failures::index_corrupt(driver->id, name), where);
+    failure::Failure failure = failures::index_corrupt(driver->id, name);
+    if (!reason.empty()) failure.reason = reason;
+    report.raise(failure, where);
+    index_problems.push_back({name, reason});
+  }
+  bool given_up(std::string_view bare) const {
+    for (const IndexProblem& problem : index_problems) {
+      if (upper_ascii(file_part(problem.file)) == bare) return true;
+    }
+    return false;
   }
 
   // The index side, defined below the State. format_of: the format whose
@@ -160,7 +173,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
                              const IndexFormat& format, bool structural, base::SourceLine where) {
   IndexReadResult read = format.read(*file, upper_ascii(base_name(opened_name)));
   if (!read.readable()) {
-    unreadable_index(opened_name, where);
+    unreadable_index(opened_name, read.problem, where);
     return false;
   }
   std::size_t position = indexes.size();
@@ -184,7 +197,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
 void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
   for (const IndexFormat& format : index_formats()) {
     if (format.driver != driver->id || !format.attached_by_name) continue;
-    std::string name = with_extension(table_file, format.extension);
+    std::string name = companion_file(table_file, format.extension);
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
@@ -257,6 +270,9 @@ bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
       return true;
     }
   }
+  if (given_up(upper_ascii(file_part(default_extension(name, driver->default_extension))))) {
+    return false;
+  }
   std::string opened;
   bool done = false;
   std::unique_ptr<platform::File> file = open_index(name, opened, done, where);
@@ -297,7 +313,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   }
 
   if (!head->memo_extension.empty()) {
-    std::string memo_name = with_extension(file_name, head->memo_extension);
+    std::string memo_name = companion_file(file_name, head->memo_extension);
     Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
@@ -329,6 +345,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
+const std::vector<WorkArea::IndexProblem>& WorkArea::index_problems() const {
+  return state_->index_problems;
+}
 
 bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_ADD", called_from);
@@ -431,8 +450,7 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
 std::optional<TableExtras> WorkArea::table_extras() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get(),
-                           extension(s.memo_name));
+  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {

@@ -31,6 +31,13 @@ class WorkArea {
   // The index files left out since the table was opened because another
   // program holds them, by the names they were opened under.
   const std::vector<std::string>& held_indexes() const;
+  // The index files that opened but could not be read as indexes and that
+  // Default left out, each asked about once, with the reader's reason.
+  struct IndexProblem {
+    std::string file;  // the name it was opened by
+    std::string reason;
+  };
+  const std::vector<IndexProblem>& index_problems() const;
   bool ORDER_ADD(const std::string& name,
                  base::SourceLine called_from = base::SourceLine::current());
   std::string ORDER_KEY(long order = 0, base::SourceLine called_from = base::SourceLine::current());

@@ -5,8 +5,10 @@
 // UTF-8 of a table that marks no code page.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,18 @@
 #include "support/paths.h"
 #include "support/run_binary.h"
 #include "support/temp_dir.h"
+#include "text/display_width.h"
 
 namespace korvide::testing {
 namespace {
 
 using json = nlohmann::json;
+
+std::string repeat(const std::string& text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 // dbfread's field names, upper case as this program lists them; `encoding`
 // empty: the one dbfread takes from the header.
@@ -160,6 +169,63 @@ TEST(CodePageNames, NamesAndLabelsOfTheMarks) {
     EXPECT_EQ(table["code_page_name"], m.name);
     EXPECT_EQ(table["code_page_label"], m.label);
   }
+}
+
+// The text form: names decoded and padded by the columns they take, so the
+// frame stands in column 79 on every row; the list file keeps the design's
+// bytes.
+TEST(CodePageNames, TextFormShowsDecodedNamesInTheirColumns) {
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  struct Case {
+    const char* table;
+    const char* file;
+    std::vector<std::string> rows;  // the start of field rows as the text form shows them
+  };
+  const Case cases[] = {
+      {"javadbf/src/test/resources/gbk.dbf",
+       "gbk.dbf",
+       {"║   1  设计编号   Character    45", "║   3  是否打印   Logical       1"}},
+      {"infused-dbf/spec/fixtures/dbase_03_cyrillic.dbf",
+       "cyr.dbf",
+       {"║   1  ШАР        Character    25", "║   2  ПЛОЩА      Number       15   2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.table);
+    TempDir dir;
+    const std::string bytes = read_host_file(realworld(c.table));
+    dir.write(c.file, bytes);
+    const std::string stem = std::string(c.file).substr(0, std::string(c.file).find('.'));
+    const BinaryRun run = run_korvide({stem, "/u", "/o"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string& row : c.rows) EXPECT_NE(run.out.find(row), std::string::npos) << row;
+    // Every framed row is 80 columns wide on a terminal.
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("║")) {
+        EXPECT_EQ(text::display_width(line), 80u) << line;
+      }
+    }
+    // The list file: the names' bytes as the design writes them.
+    ASSERT_EQ(run_korvide({stem}, dir.path()).exit_code, 0);
+    const std::string listing = dir.read(stem + ".STR");
+    const std::string first_name = bytes.substr(32, bytes.find('\0', 32) - 32);
+    EXPECT_NE(listing.find("   1  " + first_name), std::string::npos);
+  }
+  std::setlocale(LC_CTYPE, "C");
+}
+
+TEST(CodePageNames, FileNamesInTheTitleAreUtf8) {
+  TempDir dir;
+  dir.write("café.dbf", read_host_file(source_dir() + "/examples/CUSTOMER.DBF"));
+  const BinaryRun run = run_korvide({"café", "/u", "/o"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::string title = run.out.substr(0, run.out.find('\n'));
+  EXPECT_EQ(title, "╔" + std::string() + repeat("═", 34) + " CAFé.DBF " + repeat("═", 34) + "╗");
+  // The list file keeps the design's bytes: the name's own, centred on them.
+  ASSERT_EQ(run_korvide({"café"}, dir.path()).exit_code, 0);
+  const std::string listing = dir.read("café.STR");
+  EXPECT_EQ(listing.substr(0, 80), "\xC9" + std::string(33, '\xCD') + " CAF\xC3\xA9.DBF " +
+                                       std::string(34, '\xCD') + "\xBB");
 }
 
 TEST(CodePageNames, UnknownCodePageIsACommandLineError) {

@@ -59,7 +59,7 @@ void make_tree(const TempDir& dir) {
   dir.write("data/sub-two/F.DBF", sound_table("F"));
   dir.write("data/.hidden/G.DBF", sound_table("G"));
   dir.write("data/.H.DBF", sound_table("H"));
-  dir.write("data/zz/BAD.DBF", "\x03 too short to be a table");
+  dir.write("data/broken/BAD.DBF", "\x03 too short to be a table");
   dir.write("data/locked/L.DBF", sound_table("L"));
   dir.write("elsewhere/OUT.DBF", sound_table("O"));
   fs::create_directory_symlink("..", dir / "data/sub/up");  // a loop
@@ -81,20 +81,23 @@ std::vector<std::string> files_of(const std::string& json_lines) {
 
 // The walk's tables in byte order of their paths ("sub-two" before "sub/":
 // "-" sorts before "/"), hidden names and links to folders passed over, a
-// link to a table taken; a damaged table (the last in order) is its own
-// failure report, which without an answer is Quit.
+// link to a table taken; a damaged table is its own failure report, which
+// without an answer is Quit for that table alone: the walk goes on.
 TEST(RecursiveRun, TheTablesOfATreeInByteOrder) {
   TempDir dir;
   make_tree(dir);
   const auto before = snapshot(dir.path());
   const BinaryRun run = korvide_in(dir, {"--json", "NOPE", "-r", "data"});
   EXPECT_EQ(run.exit_code, 3) << run.err;  // a word that is no folder stays a table word
-  EXPECT_EQ(files_of(run.out),
-            (std::vector<std::string>{"data/A.DBF", "data/C.Dbf", "data/LINKED.DBF", "data/b.dbf",
-                                      "data/locked/L.DBF", "data/sub-two/F.DBF", "data/sub/E.DBF",
-                                      "data/sub/deeper/D.DBF"}))
+  // The failures' lines (no table) among the documents: NOPE first, as
+  // named, then the damaged table in its place.
+  EXPECT_EQ(
+      files_of(run.out),
+      (std::vector<std::string>{"(none)", "data/A.DBF", "data/C.Dbf", "data/LINKED.DBF",
+                                "data/b.dbf", "(none)", "data/locked/L.DBF", "data/sub-two/F.DBF",
+                                "data/sub/E.DBF", "data/sub/deeper/D.DBF"}))
       << run.err;
-  EXPECT_NE(run.err.find("Corruption detected: data/zz/BAD.DBF"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Corruption detected: data/broken/BAD.DBF"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("ERROR: Unable to locate file NOPE.DBF"), std::string::npos);
   EXPECT_EQ(snapshot(dir.path()), before);
 }
@@ -167,7 +170,7 @@ TEST(RecursiveRun, AFolderWithoutRIsNotFound) {
 TEST(RecursiveRun, AnUnreadableFolderAndTheExitCodes) {
   TempDir dir;
   make_tree(dir);
-  fs::remove_all(dir / "data/zz");
+  fs::remove_all(dir / "data/broken");
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (entry.is_symlink()) continue;
     ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);

@@ -158,3 +158,67 @@ TEST(VisualFacts, FieldFlagsAndMemoFigures) {
 
 }  // namespace
 }  // namespace korvide::testing
+
+namespace korvide::testing {
+namespace {
+
+TEST(VisualFacts, ContainerNamedAsTheTableItIs) {
+  TempDir dir;
+  copy_folder(dir, kFoxpro, {"FOXPRO-DB-TEST.DBC", "FOXPRO-DB-TEST.DCT", "FOXPRO-DB-TEST.DCX"});
+  const std::vector<std::string> before = dir.names();
+  for (const char* word : {"FOXPRO-DB-TEST.DBC", "foxpro-db-test.dbc"}) {
+    SCOPED_TRACE(word);
+    const BinaryRun run = run_korvide({word, "/o", "/u"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Titled as the file it is, its fields and its DCX tags listed.
+    EXPECT_NE(run.out.find("═ FOXPRO-DB-.DBC ═"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("   4  OBJECTNAME Character   128"), std::string::npos);
+    EXPECT_NE(run.out.find("   OBJECTNAME    Str(Parentid)+objecttype+lower(Objectname)"),
+              std::string::npos);
+    EXPECT_NE(run.out.find("   OBJECTTYPE    Str(Parentid)+objecttype"), std::string::npos);
+  }
+  const json document = document_of(dir, "FOXPRO-DB-TEST.DBC");
+  EXPECT_EQ(document["table"]["file"], "FOXPRO-DB-TEST.DBC");
+  EXPECT_EQ(document["table"]["memo"], "FOXPRO-DB-TEST.DCT");
+  EXPECT_EQ(document["table"]["memo_block_size"], 64);
+  EXPECT_EQ(document["orders"][0]["file"], "FOXPRO-DB-TEST.DCX");
+  // Listed to its own list file beside it, nothing else written.
+  const BinaryRun listing = run_korvide({"FOXPRO-DB-TEST.DBC"}, dir.path());
+  EXPECT_EQ(listing.exit_code, 0) << listing.err;
+  std::vector<std::string> after = before;
+  after.push_back("FOXPRO-DB-TEST.STR");
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> now = dir.names();
+  std::sort(now.begin(), now.end());
+  EXPECT_EQ(now, after);
+  for (const std::string& file : before)
+    EXPECT_EQ(dir.read(file), read_host_file(realworld(std::string(kFoxpro) + file))) << file;
+}
+
+TEST(VisualFacts, ContainerFilesAreNeverAListFile) {
+  // A list file named like a container's files is refused as one named
+  // like an index is.
+  const auto run_with = [](const std::string& list_file) {
+    TempDir dir;
+    copy_folder(dir, kFoxpro, {"types.dbf", "types.CDX"});
+    BinaryRun run = run_korvide({"types", "/o" + list_file}, dir.path(), "Q\n");
+    run.err += dir.exists(list_file) ? "[made]" : "[not made]";
+    return run;
+  };
+  const BinaryRun index = run_with("OUT.CDX");
+  EXPECT_NE(index.exit_code, 0);
+  for (const char* ext : {".DBC", ".DCT", ".DCX", ".dbc"}) {
+    SCOPED_TRACE(ext);
+    const BinaryRun run = run_with(std::string("OUT") + ext);
+    EXPECT_EQ(run.exit_code, index.exit_code);
+    std::string expected = index.err;
+    for (std::size_t at = expected.find("OUT.CDX"); at != std::string::npos;
+         at = expected.find("OUT.CDX", at + 1))
+      expected.replace(at, 7, std::string("OUT") + ext);
+    EXPECT_EQ(run.err, expected);
+  }
+}
+
+}  // namespace
+}  // namespace korvide::testing

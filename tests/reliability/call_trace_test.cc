@@ -147,7 +147,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        [](ProgramWorld& w) {
          w.calls().fail({Call::Create, "CUST.STR", 1, 0, 5});
        },
-       {at(kMainOpens, "run.device.LIST_FILE_OPEN(")}},
+       {at(kMainOpens, "list.LIST_FILE_OPEN(")}},
       {"the disk is full at the page top",
        cdx_world,
        [](ProgramWorld& w) { w.calls().limit_writes("CUST.STR", 0); },

@@ -42,8 +42,9 @@ TEST(HeldFiles, HeldTableOrMemoEndsWithUnableToOpenAndWritesNoListFile) {
     EXPECT_EQ(w.console(), kOpenMessage);
     EXPECT_EQ(w.questions(), 0u);
     EXPECT_EQ(creates(w.calls()), 0u);
-    EXPECT_FALSE(w.files().holds("CUST.STR"));
-    EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+    // Nothing is changed: the earlier listing keeps its name.
+    EXPECT_EQ(w.file("CUST.STR"), "an earlier listing");
+    EXPECT_FALSE(w.files().holds("CUST.Bak"));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
 }

@@ -99,8 +99,9 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   const std::string message = "Error TERM/2014  Create error: CUST.STR";
   EXPECT_EQ(w.console_text(),
             asked(message, 5, "Quit, Retry, Default") + quit_trace(message, 5, {"MAIN"}));
-  EXPECT_FALSE(w.files().holds("CUST.STR"));
-  EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+  // Nothing is changed: the earlier listing keeps its name.
+  EXPECT_EQ(w.file("CUST.STR"), "an earlier listing");
+  EXPECT_FALSE(w.files().holds("CUST.Bak"));
   EXPECT_EQ(w.printer(), "");
   EXPECT_EQ(w.touched(kCustOwn), "");
 }
@@ -148,7 +149,7 @@ std::vector<std::size_t> cut_points(const WorldSetup& setup) {
 
 const std::string kPrintError = "Error TERM/0  Print error";
 
-TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
+TEST(DiskFull, QuitRemovesTheNewListingThatHeldTheBytesTakenBeforeTheFailure) {
   for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
     const std::string whole = undisturbed_listing(setup);
     const std::vector<std::size_t> cuts = cut_points(setup);
@@ -158,15 +159,19 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       ProgramWorld w;
       setup(w.files());
       w.calls().limit_writes("CUST.STR", cut);
-      w.answers({"Q"});
+      // The new listing goes as far as the disk took it, and no further;
+      // Quit then removes it and the list file is never made.
+      std::optional<std::string> at_question;
+      w.answer("Q", [&] { at_question = w.temporary_beside("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 1);
+      ASSERT_EQ(at_question, whole.substr(0, cut));
       const std::string text = testing::without_table_findings(w.console_text());
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_TRUE(
           text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
           << text;
       EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)\r\n")) << text;
-      ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
+      ASSERT_EQ(w.file("CUST.STR"), std::nullopt);
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
   }

@@ -145,13 +145,18 @@ TEST(JsonDocument, ManyTablesOneLineEach) {
     std::vector<json> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    // The missing table is a line of its own, in its place; the table
+    // named twice is listed once.
     ASSERT_EQ(lines.size(), 3u) << out;
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(lines[0], kSampleDocument);
-    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
-    EXPECT_EQ(lines[1]["table"]["records"], 3);
-    EXPECT_EQ(lines[1]["orders"], json::array());
-    EXPECT_EQ(lines[2], kSampleDocument);
+    EXPECT_EQ(lines[1], R"js({"korvide": 1, "table": null, "fields": [], "orders": [],
+                             "error": {"file": "MISSING.DBF", "subsystem": null, "code": null,
+                                       "message": "Unable to locate file MISSING.DBF",
+                                       "reason": null, "dos_error": null, "exit_code": 3}})js"_json);
+    EXPECT_EQ(lines[2]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[2]["table"]["records"], 3);
+    EXPECT_EQ(lines[2]["orders"], json::array());
   }
 }
 
@@ -184,7 +189,16 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
   EXPECT_NE(text.find("Called from LIST_JSON(n)"), std::string::npos) << text;
-  EXPECT_EQ(full.file("OUT.TXT").value_or("").size(), 100u);
+  // Quit removes the cut document: no list file is made, and the failure
+  // is a line on the console, as no table reached the list file.
+  EXPECT_EQ(full.file("OUT.TXT"), std::nullopt);
+  const std::size_t at = full.console().find("{\"korvide\":1,\"table\":null");
+  ASSERT_NE(at, std::string::npos) << full.console();
+  const json error = json::parse(full.console().substr(at))["error"];
+  EXPECT_EQ(error["subsystem"], "TERM");
+  EXPECT_EQ(error["code"], 0);
+  EXPECT_EQ(error["dos_error"], 39);
+  EXPECT_EQ(error["exit_code"], 1);
 }
 
 // Field names, tag names, keys and FOR conditions are code page 437 texts:
@@ -305,6 +319,47 @@ TEST(JsonDocument, HeaderFigures) {
   }
 }
 
+// An index file Default left out is named, with the reader's reason, beside
+// the orders it would have given; a table without problems has no member.
+TEST(JsonDocument, IndexProblemsNameTheFilesDefaultLeftOut) {
+  ProgramWorld world;
+  world.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
+  world.files().put("T.CDX", CdxBuilder().tag("F", "F").build().substr(0, 600));
+  world.answers({"D", "D", "D"});
+  ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+  EXPECT_EQ(world.questions(), 1u);  // asked once, though met by the open and by name
+  const json document = only_line(world.printer());
+  EXPECT_EQ(document["orders"], json::array());
+  EXPECT_EQ(document["index_problems"],
+            R"js([{"file": "T.CDX", "reason": "file shorter than its header"}])js"_json);
+
+  ProgramWorld sound;
+  sound.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
+  sound.files().put("T.CDX", CdxBuilder().tag("F", "F").build());
+  ASSERT_EQ(sound.run({"T", "/j"}), 0) << sound.console();
+  EXPECT_FALSE(only_line(sound.printer()).contains("index_problems"));
+}
+
+// The file's modification time is an ISO date only while its year has four
+// digits; outside 1000-9999 it is null, never a date of the wrong width.
+TEST(JsonDocument, ModifiedIsNullOutsideFourDigitYears) {
+  const std::pair<int, json> cases[] = {
+      {1000, "1000-06-07T08:09:10"},
+      {9999, "9999-06-07T08:09:10"},
+      {999, nullptr},
+      {10000, nullptr},
+      {12345, nullptr},
+      {0, nullptr},
+  };
+  for (const auto& [year, modified] : cases) {
+    SCOPED_TRACE(year);
+    ProgramWorld world;
+    world.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes(), {year, 6, 7}, "08:09:10");
+    ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+    EXPECT_EQ(only_line(world.printer())["table"]["modified"], modified);
+  }
+}
+
 // The orders of each index kind with what tells them apart: the FOR
 // condition, the unique and descending flags, the file, the kind; the key
 // as the listing has it, and in the listing's mixed case, not cut.
@@ -367,7 +422,16 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
     world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
     for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
     ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
-    EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+    // The table's one field is in none of these keys; the translation into
+    // SQL has tests of its own.
+    json orders = only_line(world.printer())["orders"];
+    for (json& order : orders) {
+      EXPECT_TRUE(order["sql"].is_null());
+      EXPECT_TRUE(order["sql_note"].is_string());
+      order.erase("sql");
+      order.erase("sql_note");
+    }
+    EXPECT_EQ(orders, c.orders);
   }
 }
 

@@ -23,7 +23,8 @@ class PagePieces : public ::testing::Test {
  protected:
   void SetUp() override {
     out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN("OUT.STR");
+    list_file_ = mp_.files.create("OUT.STR").file;
+    out_.use_list_file(list_file_.get(), "OUT.STR");
   }
   std::string bytes() {
     out_.hand_over();
@@ -39,7 +40,8 @@ class PagePieces : public ::testing::Test {
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.calls, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
+  output::PrintDevice out_{mp_.platform(), failures_};
+  std::unique_ptr<platform::File> list_file_;
   report::Report r_{state_, area_, out_, mp_.calls, &failures_};
 };
 

@@ -244,6 +244,19 @@ int ForwardingFileSystem::rename(const std::string& from, const std::string& to)
   return error;
 }
 
+platform::OpenResult ForwardingFileSystem::create_temporary(const std::string& beside,
+                                                            std::string& made) {
+  return pass_open(Call::Create, beside, [&] { return inner_.create_temporary(beside, made); });
+}
+
+int ForwardingFileSystem::replace(const std::string& from, const std::string& to) {
+  if (before) before(Call::Rename, from);
+  const std::optional<CallFault> fault = faults_->check(Call::Rename, from);
+  const int error = fault ? fault->dos_error : inner_.replace(from, to);
+  faults_->record(Call::Rename, from, error, 0, to);
+  return error;
+}
+
 std::vector<platform::DirEntry> ForwardingFileSystem::find(const std::string& spec) {
   if (before) before(Call::Find, spec);
   const bool failing = faults_->check(Call::Find, spec).has_value();

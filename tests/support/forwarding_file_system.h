@@ -65,6 +65,7 @@ class ForwardingFile : public platform::File {
   explicit ForwardingFile(std::unique_ptr<platform::File> inner) : inner_(std::move(inner)) {}
   std::uint64_t size() override { return inner_->size(); }
   bool is_regular() override { return inner_->is_regular(); }
+  int cut_to(std::uint64_t length) override { return inner_->cut_to(length); }
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     return inner_->read_at(offset, out);
   }
@@ -145,6 +146,12 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
+  // Counted and failed as a create on the name it is made beside; its
+  // writes meet the faults of that name, as the list file's would.
+  platform::OpenResult create_temporary(const std::string& beside, std::string& made) override;
+  // Counted and failed as a rename.
+  int replace(const std::string& from, const std::string& to) override;
+  platform::NameFacts look_at(const std::string& name) override { return inner_.look_at(name); }
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   // A search for existence: a Find fault makes it find nothing.
   bool exists(const std::string& spec) override;

@@ -84,6 +84,7 @@ struct MemoryFileSystem::Impl {
     return open_inputs.count(node.get()) > 0 ||
            std::find(expected_inputs.begin(), expected_inputs.end(), node) != expected_inputs.end();
   }
+  int temporaries_made = 0;
   platform::Date clock_date{1996, 3, 15};
   std::string clock_time = "14:05:32";
 
@@ -143,6 +144,13 @@ class MemoryFile : public platform::File {
     std::size_t n = std::min<std::uint64_t>(out.size(), bytes.size() - offset);
     std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), n, out.begin());
     return n;
+  }
+
+  int cut_to(std::uint64_t length) override {
+    if (!writable_) return dos::kAccessDenied;
+    if (length < node_->bytes.size()) node_->bytes.resize(length);
+    position_ = std::min<std::size_t>(length, node_->bytes.size());
+    return 0;
   }
 
   using platform::File::write;
@@ -311,27 +319,80 @@ int MemoryFileSystem::erase(const std::string& name) {
   return error;
 }
 
-int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+namespace {
+
+int move_entry(Impl& impl, const std::string& from, const std::string& to, bool replacing) {
   Path source = Path::of(from);
   Path target = Path::of(to);
   int error = 0;
-  if (!impl_->find_entry(source)) {
-    error = impl_->missing_error(source);
+  if (!impl.find_entry(source)) {
+    error = impl.missing_error(source);
   } else if (target.parts.empty()) {
     error = dos::kFileNotFound;
-  } else if (int missing = impl_->check_directory(target)) {
+  } else if (int missing = impl.check_directory(target)) {
     error = missing;
-  } else if (impl_->files.count(target.key()) > 0 || impl_->directories.count(target.key()) > 0) {
+  } else if (impl.directories.count(target.key()) > 0) {
+    error = replacing ? dos::kAccessDenied : dos::kFileExists;
+  } else if (!replacing && impl.files.count(target.key()) > 0) {
     error = dos::kFileExists;
   }
   if (error) return error;
-  auto node = impl_->files.extract(source.key());
+  if (source.key() == target.key()) return 0;
+  impl.files.erase(target.key());
+  auto node = impl.files.extract(source.key());
   node.key() = target.key();
   node.mapped().display = target.display();
   node.mapped().parent_key = target.parent_key();
   node.mapped().leaf = target.leaf();
-  impl_->files.insert(std::move(node));
+  impl.files.insert(std::move(node));
   return 0;
+}
+
+}  // namespace
+
+int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  return move_entry(*impl_, from, to, false);
+}
+
+int MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+  return move_entry(*impl_, from, to, true);
+}
+
+OpenResult MemoryFileSystem::create_temporary(const std::string& beside, std::string& made) {
+  Path list_file = Path::of(beside);
+  const std::size_t slash = beside.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
+  const Entry* existing = impl_->find_entry(list_file);
+  const std::string leaf = existing ? existing->leaf : list_file.leaf();
+  std::string name;
+  do {
+    name = folder + "." + leaf + ".korvide-" + std::to_string(++impl_->temporaries_made);
+  } while (impl_->find_entry(Path::of(name)) != nullptr);
+  Path path = Path::of(name);
+  const int error = list_file.parts.empty() ? dos::kFileNotFound : impl_->check_directory(path);
+  if (error) return {nullptr, error};
+  auto node = std::make_shared<Node>();
+  node->date = impl_->clock_date;
+  node->time = impl_->clock_time;
+  impl_->files.emplace(path.key(), Entry{path.display(), path.parent_key(), path.leaf(), node});
+  made = name;
+  return {std::make_unique<MemoryFile>(impl_, node, true), 0};
+}
+
+platform::NameFacts MemoryFileSystem::look_at(const std::string& name) {
+  platform::NameFacts facts;
+  Path path = Path::of(name);
+  if (const Entry* entry = impl_->find_entry(path)) {
+    facts.present = true;
+    facts.kind =
+        entry->node->special ? platform::NameFacts::Kind::Fifo : platform::NameFacts::Kind::Regular;
+    facts.id = {1, reinterpret_cast<std::uintptr_t>(entry->node.get())};
+    facts.own_id = facts.id;
+  } else if ((path.parts.empty() && !name.empty()) || impl_->directories.count(path.key()) > 0) {
+    facts.present = true;
+    facts.kind = platform::NameFacts::Kind::Directory;
+  }
+  return facts;
 }
 
 bool MemoryFileSystem::is_directory(const std::string& name) {

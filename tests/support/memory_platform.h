@@ -66,6 +66,13 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
+  // Named ".<name>.korvide-<n>" beside the name, n counting the temporary
+  // files made; it meets the faults of the name it is made beside (a create
+  // error, a write limit), as the list file it stands in for would.
+  platform::OpenResult create_temporary(const std::string& beside, std::string& made) override;
+  int replace(const std::string& from, const std::string& to) override;
+  // Links here are hard links: a name is never a link of its own.
+  platform::NameFacts look_at(const std::string& name) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   bool is_directory(const std::string& name) override;
   // Folder names come in upper case: the folders are kept by their keys.

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "base/name_match.h"
 #include "run/program.h"
 
 namespace korvide::testing {
@@ -22,6 +23,17 @@ int ProgramWorld::run(const std::vector<std::string>& words) {
   before_ = snapshot(mp_.files);
   mp_.calls.clear_events();
   return run::run_program(words, mp_.platform());
+}
+
+std::optional<std::string> ProgramWorld::temporary_beside(const std::string& path) const {
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string prefix =
+      base::upper_ascii(folder + "." + path.substr(folder.size()) + ".korvide-");
+  for (const std::string& name : mp_.files.paths()) {
+    if (base::upper_ascii(name).starts_with(prefix)) return mp_.files.contents(name);
+  }
+  return std::nullopt;
 }
 
 std::string ProgramWorld::console_text() const { return without_line_numbers(console()); }

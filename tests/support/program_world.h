@@ -49,6 +49,9 @@ class ProgramWorld {
   std::optional<std::string> file(const std::string& path) const {
     return mp_.files.contents(path);
   }
+  // The bytes of the temporary file a listing to `path` is being written
+  // to (none when there is no such file), as a question stands.
+  std::optional<std::string> temporary_beside(const std::string& path) const;
 
   // Another program changed this file while the run went on: what it made
   // of the file is what the run must leave.

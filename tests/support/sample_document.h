@@ -29,10 +29,12 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
     "orders": [
       {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno",
        "key_stored": "CUSTNO", "for": null, "type": "regular", "nullable_key": false,
-       "unique": false, "descending": false, "index_kind": "CDX"},
+       "unique": false, "descending": false, "index_kind": "CDX",
+       "sql": "CREATE INDEX customer_custno ON customer (custno);", "sql_note": null},
       {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)",
        "key_stored": "UPPER(NAME)", "for": null, "type": "regular", "nullable_key": false,
-       "unique": false, "descending": false, "index_kind": "CDX"}],
+       "unique": false, "descending": false, "index_kind": "CDX",
+       "sql": "CREATE INDEX customer_name ON customer (upper(name));", "sql_note": null}],
     "warnings": []
   })js"_json;
   document["table"]["file"] = directory + "CUSTOMER.DBF";

@@ -47,10 +47,27 @@ OwnFiles& OwnFiles::add(const std::string& name) {
   return *this;
 }
 
+namespace {
+
+// The temporary file a listing is written to before it takes an own name:
+// ".NAME.korvide-..." beside it.
+bool temporary_of(const std::string& own, const std::string& wanted) {
+  const std::size_t slash = own.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : own.substr(0, slash + 1);
+  const std::string leaf = own.substr(folder.size());
+  return wanted.starts_with(folder + "." + leaf + ".KORVIDE-");
+}
+
+bool is_temporary(const std::string& path) {
+  return normal(path).find(".KORVIDE-") != std::string::npos;
+}
+
+}  // namespace
+
 bool OwnFiles::contains(const std::string& name) const {
   const std::string wanted = normal(name);
   for (const std::string& own : names_) {
-    if (own == wanted) return true;
+    if (own == wanted || temporary_of(own, wanted)) return true;
   }
   return false;
 }
@@ -94,6 +111,8 @@ std::string users_files_touched(MemoryPlatform& memory, const MemorySnapshot& be
   }
   for (const auto& [path, now] : after) {
     if (!own.contains(path) && before.count(path) == 0) faults << "\n" << path << " appeared";
+    // A run leaves no temporary file, whatever way it ended.
+    if (is_temporary(path) && before.count(path) == 0) faults << "\n" << path << " left behind";
   }
   std::string last;  // a run of the same request is told once
   for (const FileEvent& e : memory.calls.events()) {
@@ -160,6 +179,8 @@ std::string host_files_touched(const std::string& root, const HostSnapshot& befo
   }
   for (const auto& [path, now] : after) {
     if (!own.contains(path) && before.count(path) == 0) faults << "\n" << path << " appeared";
+    // A run leaves no temporary file, whatever way it ended.
+    if (is_temporary(path) && before.count(path) == 0) faults << "\n" << path << " left behind";
   }
   return faults.str();
 }

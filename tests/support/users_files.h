@@ -17,7 +17,8 @@
 namespace korvide::testing {
 
 // The names a run may touch, matched as the program's file rules match
-// them: without regard to letter case, "\" and "/" alike.
+// them: without regard to letter case, "\" and "/" alike; with each, the
+// temporary files its listing is written to first (none may be left).
 class OwnFiles {
  public:
   OwnFiles() = default;
