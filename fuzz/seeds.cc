@@ -9,6 +9,8 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
+#include "support/mdx_builder.h"
+#include "support/ndx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "table/dbf_header.h"
@@ -21,6 +23,9 @@ namespace fs = std::filesystem;
 using testing::CdxBuilder;
 using testing::DbfBuilder;
 using testing::IdxBuilder;
+using testing::MdxBuilder;
+using testing::MdxTag;
+using testing::NdxBuilder;
 using testing::NtxBuilder;
 
 // Real files larger than this are cut before they become seeds, and left
@@ -148,6 +153,29 @@ std::vector<Seed> built_ntx() {
   };
 }
 
+std::vector<Seed> built_ndx() {
+  return {
+      {"character", NdxBuilder().key("upper(name)").values(values(20, "N")).build()},
+      {"numeric_unique", NdxBuilder().key("amount ").key_type(1).unique_byte(0x40).build()},
+      {"long_key", NdxBuilder().key("teacherID+classId").key_length(100).node_pages(3).build()},
+      {"leftovers", NdxBuilder().key("v1 ").leftover("h    pack").build()},
+  };
+}
+
+std::vector<Seed> built_mdx() {
+  return {
+      {"one_tag", MdxBuilder().tag("ID_TAG", "ID", ".NOT. DELETED()").build()},
+      {"flags_and_types", MdxBuilder()
+                              .tag({"NAME", "UPPER(NAME)", "", true})
+                              .tag({"BORN", "BORN", "", false, true, 'D', 8})
+                              .tag({"ACCT", "VAL(ACCT)", "ACCT > 0", true, true, 'N', 12, 3})
+                              .build()},
+      {"small_blocks", MdxBuilder().block_pages(1).tag("A", "A").tag("B", "B").build()},
+      {"large_blocks", MdxBuilder().block_pages(4).tag("A", "A", "A > 1").build()},
+      {"no_tags", MdxBuilder().build().substr(0, 544)},
+  };
+}
+
 // --- real files ------------------------------------------------------------
 
 struct RealFile {
@@ -171,7 +199,8 @@ const std::vector<RealFile>& real_files() {
     for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
       if (!entry.is_regular_file()) continue;
       const std::string ext = lower_extension(entry.path());
-      if (ext == ".dbf" || ext == ".cdx" || ext == ".idx" || ext == ".ntx") {
+      if (ext == ".dbf" || ext == ".cdx" || ext == ".idx" || ext == ".ntx" || ext == ".ndx" ||
+          ext == ".mdx") {
         found.push_back({entry.path(), testing::read_host_file(entry.path().string())});
       }
     }
@@ -230,6 +259,8 @@ std::vector<Seed> real_of(std::string_view target) {
                       : target == "cdx"      ? ext == ".cdx" && compound(f.bytes)
                       : target == "idx" ? (ext == ".idx" || ext == ".cdx") && !compound(f.bytes)
                       : target == "ntx" ? ext == ".ntx"
+                      : target == "ndx" ? ext == ".ndx"
+                      : target == "mdx" ? ext == ".mdx"
                                         : false;
     if (!take) continue;
     std::string bytes = ext == ".dbf" ? trimmed_table(f.bytes) : trimmed_index(f.bytes);
@@ -326,7 +357,7 @@ std::vector<Seed> run_seeds() {
   }
   for (const RealFile& f : real_files()) {
     const std::string ext = lower_extension(f.path);
-    if (ext == ".dbf") continue;
+    if (ext == ".dbf" || ext == ".ndx" || ext == ".mdx") continue;
     std::string stem = (f.path.parent_path() / f.path.stem()).string();
     for (char& c : stem) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const auto table_file = by_stem.find(stem);
@@ -361,6 +392,10 @@ std::vector<Seed> seeds_for(std::string_view target) {
     out = prefixed("built_", built_idx);
   else if (target == "ntx")
     out = prefixed("built_", built_ntx);
+  else if (target == "ndx")
+    out = prefixed("built_", built_ndx);
+  else if (target == "mdx")
+    out = prefixed("built_", built_mdx);
   else if (target == "run" || target == "run_json")
     return run_seeds();
   else

@@ -21,6 +21,10 @@ int fuzz_cdx(const std::uint8_t* data, std::size_t size);
 int fuzz_idx(const std::uint8_t* data, std::size_t size);
 // The bytes are an NTX file.
 int fuzz_ntx(const std::uint8_t* data, std::size_t size);
+// The bytes are an NDX file.
+int fuzz_ndx(const std::uint8_t* data, std::size_t size);
+// The bytes are an MDX file.
+int fuzz_mdx(const std::uint8_t* data, std::size_t size);
 // A whole run on the in-memory platform; the input holds the table file, an
 // index file beside it and the scenario (see run_input.h).
 int fuzz_run(const std::uint8_t* data, std::size_t size);

@@ -14,6 +14,10 @@
 
 namespace korvide::table {
 
+// What a format says of the values its keys hold; formats that keep no such
+// byte leave it Unknown.
+enum class KeyType { Unknown, Character, Numeric, Date };
+
 struct IndexOrder {
   IndexOrder() = default;
   IndexOrder(std::string order_name, std::string key_text,
@@ -32,6 +36,7 @@ struct IndexOrder {
   std::optional<std::string> for_expression;
   bool unique = false;      // one entry per key value
   bool descending = false;  // read from the highest key down
+  KeyType key_type = KeyType::Unknown;
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 
@@ -57,5 +62,14 @@ IndexReadResult read_compact_index(platform::File& file, std::string_view base_n
 // An NTX file: one order, named by the tag name in its header or else by
 // base_name.
 IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
+
+// A single index of 512-byte pages (NDX): one order named after base_name.
+// The format has no signature, so every file it is asked to read is taken
+// for one and any header that fails its checks is Damaged.
+IndexReadResult read_ndx(platform::File& file, std::string_view base_name);
+
+// A multiple index (MDX): one order per tag, in tag-table order, which is
+// the order of their creation.
+IndexReadResult read_mdx(platform::File& file, std::string_view base_name);
 
 }  // namespace korvide::table
