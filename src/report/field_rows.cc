@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "report/frame.h"
+#include "report/name_column.h"
 #include "report/page_frame.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
@@ -13,17 +14,18 @@ namespace {
 
 // The cells of one field, `offset` columns right of the left column's.
 // `where` is the line of the call in PRINT_FIEL.
-void field_cells(Report& r, const table::FieldRow& field, long number, int offset, bool visual,
+void field_cells(Report& r, const table::FieldRow& field, long number, int offset,
+                 const NameColumn& names, bool visual,
                  base::SourceLine where = base::SourceLine::current()) {
   const std::uint16_t row = current_row(r);
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
+  const int shift = names.shift();
   r.out.SAY_PICT(row, column(2), number, "999", where);
-  // The table layer hands out at most 10 characters; the cut keeps a longer
-  // name from running into the type cell all the same.
-  r.out.SAY_AT(row, column(7), field.name.substr(0, 10), output::FromFile{}, where);
-  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), visual), where);
-  r.out.SAY_PICT(row, column(28), field.width, "9,999", where);
-  if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999", where);
+  r.out.SAY_AT(row, column(7), fit_name(field.name, field.name.size(), names), output::FromFile{},
+               where);
+  r.out.SAY_AT(row, column(18 + shift), FIELD_TYPE(std::string(1, field.type), visual), where);
+  r.out.SAY_PICT(row, column(28 + shift), field.width, "9,999", where);
+  if (field.type == 'N') r.out.SAY_PICT(row, column(34 + shift), field.decimals, "999", where);
 }
 
 }  // namespace
@@ -37,14 +39,15 @@ void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   const std::optional<std::uint8_t> version = r.table.TABLE_VERSION();
   const std::optional<table::TableKind> kind = version ? table::table_kind(*version) : std::nullopt;
   const bool visual = kind && kind->visual;
+  const NameColumn names = name_column_of(fields);
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);
-    if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0, visual);
+    if (X >= 1 && X <= count) field_cells(r, fields[X - 1], X, 0, names, visual);
     if (r.state.LTWO_COLS) {
       r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
       if (X + rows <= count)
-        field_cells(r, fields[X + rows - 1], X + rows, frame::kRightHalf, visual);
+        field_cells(r, fields[X + rows - 1], X + rows, frame::kRightHalf, names, visual);
     }
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
     ++r.state.NLINE;
