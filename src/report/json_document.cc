@@ -90,11 +90,24 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   return table;
 }
 
+// Which of a character field's two width readings was taken, and why.
+std::string width_note(const table::FieldRow& field, std::uint16_t other_width) {
+  const std::string other = std::to_string(other_width);
+  if (field.width > other_width)
+    return "16-bit width, which the record size agrees with; the low byte alone is " + other;
+  return "low byte, with byte 17 as the decimals; the 16-bit width " + other +
+         " does not add up to the record size";
+}
+
 // `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
-Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
+// `other_widths`: per field, the width of the reading not taken (may be
+// shorter than the fields, or empty).
+Json fields_member(const std::vector<table::FieldRow>& fields, bool visual,
+                   const std::vector<std::optional<std::uint16_t>>& other_widths) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
+    const std::size_t at = static_cast<std::size_t>(number);
     const std::string type(1, field.type);
     Json row = Json::object();
     row["number"] = ++number;
@@ -103,6 +116,8 @@ Json fields_member(const std::vector<table::FieldRow>& fields, bool visual) {
     row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
     row["width"] = field.width;
     row["decimals"] = field.decimals;
+    if (at < other_widths.size() && other_widths[at])
+      row["width_note"] = width_note(field, *other_widths[at]);
     list.push_back(std::move(row));
   }
   return list;
@@ -147,7 +162,9 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
   const std::optional<table::TableKind> kind =
       detail ? table::table_kind(detail->header.version) : std::nullopt;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind && kind->visual);
+  document["fields"] =
+      fields_member(*s.ASTRUCTURE, kind && kind->visual,
+                    detail ? detail->other_widths : std::vector<std::optional<std::uint16_t>>{});
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.

@@ -3,6 +3,7 @@
 // the 32-byte header and the field descriptors, never a record.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,12 @@ std::optional<TableHead> read_table_head(platform::File& table);
 
 // The field descriptor rows, in table order. No value when the table is
 // damaged: a descriptor the header length promises is cut short, or a field
-// has a type letter no kind has.
-std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head);
+// has a type letter no kind has. `stored_widths`, when given, receives what
+// each descriptor's width bytes say before any kind's rule (a character
+// field's 16-bit width, byte 16 for the others): the bytes the field takes
+// in a record.
+std::optional<std::vector<FieldRow>> read_fields(
+    platform::File& table, const TableHead& head,
+    std::vector<std::uint16_t>* stored_widths = nullptr);
 
 }  // namespace korvide::table

@@ -107,6 +107,11 @@ class MdxReader {
                                                   std::to_string(slots) + " tag-table entries");
     }
     tags_end_ = kTagTable + std::size_t{in_use} * kEntryLength;
+    if (in_use == 0) {
+      IndexReadResult empty;
+      empty.status = IndexReadStatus::Read;
+      return empty;
+    }
     auto table = bytes_.read(kTagTable, tags_end_ - kTagTable);
     if (!table) return refuse(IndexReadStatus::Damaged, "tag table cut short");
 

@@ -16,6 +16,7 @@
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
+#include "table/width_rule.h"
 
 namespace korvide::table {
 
@@ -67,6 +68,7 @@ struct WorkArea::State {
   std::string memo_name;
   DbfHeader header;
   std::vector<FieldRow> fields;
+  std::vector<std::optional<std::uint16_t>> other_widths;
   std::string alias;
   std::vector<IndexFile> indexes;
   std::vector<Order> orders;
@@ -82,6 +84,7 @@ struct WorkArea::State {
     memo_name.clear();
     header = {};
     fields.clear();
+    other_widths.clear();
     alias.clear();
     indexes.clear();
     orders.clear();
@@ -307,7 +310,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
     s.memo_name = memo_name;
   }
 
-  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head);
+  std::vector<std::uint16_t> stored_widths;
+  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head, &stored_widths);
   if (!fields) {
     s.report.raise(failures::table_corrupt(driver, file_name));
     s.close();
@@ -318,6 +322,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   s.table_name = file_name;
   s.header = head->header;
   s.fields = std::move(*fields);
+  s.other_widths = settle_character_widths(s.fields, stored_widths, s.header.record_length);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
@@ -404,7 +409,7 @@ std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std:
 std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return TableDetail{s.header, s.table_name, s.memo_name};
+  return TableDetail{s.header, s.table_name, s.memo_name, s.other_widths};
 }
 
 std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {

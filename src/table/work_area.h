@@ -51,6 +51,9 @@ class WorkArea {
     DbfHeader header;
     std::string file;       // the name the table was opened by
     std::string memo_file;  // the name its memo file was opened by; empty without one
+    // Per field: where a character field's width bytes read two ways, the
+    // width of the reading not taken (table/width_rule.h).
+    std::vector<std::optional<std::uint16_t>> other_widths;
   };
   std::optional<TableDetail> table_detail() const;
   // Of an order from 1 to the number of orders; none for any other number.

@@ -355,7 +355,8 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
 }
 
 // Fields as the listing has them: a type the listing shows as "NIL" has a
-// null type name; a table without index files has no orders.
+// null type name; a table without index files has no orders; a character
+// field wider than 255 says which reading of its two width bytes it is.
 TEST(JsonDocument, FieldsAsTheListingHasThem) {
   ProgramWorld world;
   world.files().put("T.DBF", DbfBuilder()
@@ -369,7 +370,8 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
   const json document = only_line(world.printer());
   EXPECT_EQ(document["fields"], R"js([
-      {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0},
+      {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0,
+       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44"},
       {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
       {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
       {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0}
