@@ -2,7 +2,7 @@
 // the open of the same bytes as a table file under both drivers.
 #include <string>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "fuzz/targets.h"
 #include "support/memory_platform.h"
 #include "table/dbf_header.h"
@@ -66,7 +66,7 @@ void open_under(const std::string& driver, const std::string& bytes,
   memory.files.put("T.FPT", std::string(512, '\0'));
   memory.files.put("T.DBT", std::string(512, '\0'));
   memory.files.clear_events();
-  base::FailureReport report(memory.platform());
+  failure::FailureReport report(memory.platform());
   table::WorkArea area(memory.files, report);
   bool ended = false;
   try {

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_error.h"
 #include "fuzz/listing_check.h"
 #include "fuzz/run_input.h"
 #include "fuzz/targets.h"
-#include "platform/dos_error.h"
 #include "run/program.h"
 #include "support/bytes_file.h"
 #include "support/memory_platform.h"
@@ -134,8 +134,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
   if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
-  for (const std::string& name : held)
-    files.faults(name).open_error = platform::dos::kSharingViolation;
+  for (const std::string& name : held) files.faults(name).open_error = base::dos::kSharingViolation;
   files.clear_events();
 
   Outcome out;

@@ -1,7 +1,5 @@
 #include "base/name_match.h"
 
-#include <cstdio>
-
 namespace korvide::base {
 namespace {
 
@@ -64,12 +62,6 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
     return plain_match(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
-}
-
-std::string entry_time(int hour, int minute, int second) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hour, minute, second - second % 2);
-  return text;
 }
 
 }  // namespace korvide::base

@@ -30,8 +30,4 @@ inline bool is_absolute(std::string_view name) { return !name.empty() && is_sepa
 // ending in ".*" also takes a name that has no period at all.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 
-// "hh:mm:ss" with the seconds rounded down to an even number, as directory
-// entries keep them.
-std::string entry_time(int hour, int minute, int second);
-
 }  // namespace korvide::base

@@ -5,15 +5,15 @@
 #include <span>
 #include <utility>
 
-#include "base/failures.h"
+#include "failure/failures.h"
 
 namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
-bool same_frames(std::span<const base::CallTrace::Frame> a,
-                 std::span<const base::CallTrace::Frame> b) {
+bool same_frames(std::span<const failure::CallTrace::Frame> a,
+                 std::span<const failure::CallTrace::Frame> b) {
   if (a.size() != b.size()) return false;
   // Innermost first: that is where traces of neighbouring pieces differ.
   for (std::size_t i = a.size(); i-- > 0;) {
@@ -24,7 +24,7 @@ bool same_frames(std::span<const base::CallTrace::Frame> a,
 
 }  // namespace
 
-GatheredOutput::GatheredOutput(base::FailureReport& report) : report_(report) {}
+GatheredOutput::GatheredOutput(failure::FailureReport& report) : report_(report) {}
 
 void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
   if (sink_ != &sink) hand_over();
@@ -35,13 +35,13 @@ void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
 void GatheredOutput::add(std::string_view bytes, base::SourceLine where) {
   if (bytes.empty()) return;
   if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
-  const base::CallTrace& trace = report_.trace();
-  const std::vector<base::CallTrace::Frame>& now = trace.frames();
+  const failure::CallTrace& trace = report_.trace();
+  const std::vector<failure::CallTrace::Frame>& now = trace.frames();
   bytes_.append(bytes);
   if (!pieces_.empty()) {
     Piece& last = pieces_.back();
-    std::span<const base::CallTrace::Frame> before(frames_.data() + last.frames_begin,
-                                                   last.frames_end - last.frames_begin);
+    std::span<const failure::CallTrace::Frame> before(frames_.data() + last.frames_begin,
+                                                      last.frames_end - last.frames_begin);
     const bool unchanged = trace.changes() == trace_changes_;
     trace_changes_ = trace.changes();
     if (unchanged || same_frames(before, now)) {
@@ -75,17 +75,10 @@ const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const 
 
 void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
   // The report names the procedures that stood when the piece was put, not
-  // those standing now.
-  std::vector<base::CallTrace::Frame>& trace = report_.trace().frames();
-  std::vector<base::CallTrace::Frame> standing = std::move(trace);
-  trace.assign(frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_begin),
-               frames_.begin() + static_cast<std::ptrdiff_t>(piece.frames_end));
-  struct Restore {
-    std::vector<base::CallTrace::Frame>& trace;
-    std::vector<base::CallTrace::Frame>& standing;
-    ~Restore() { trace = std::move(standing); }
-  } restore{trace, standing};
-  report_.raise(base::failures::print_error(dos_error), piece.where);  // returns only for Retry
+  // those standing now; the hand-over under way keeps frames_ as it is.
+  const std::span<const failure::CallTrace::Frame> stood(frames_.data() + piece.frames_begin,
+                                                         piece.frames_end - piece.frames_begin);
+  report_.raise_with_trace(failures::print_error(dos_error), stood, piece.where);  // Retry
 }
 
 void GatheredOutput::clear() {

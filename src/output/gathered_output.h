@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "platform/byte_sink.h"
 
 namespace korvide::output {
@@ -29,7 +29,7 @@ class GatheredOutput {
   enum class Unit { Page, Line };
   static constexpr std::size_t kMostGathered = std::size_t{64} * 1024;
 
-  explicit GatheredOutput(base::FailureReport& report);
+  explicit GatheredOutput(failure::FailureReport& report);
 
   // Where the bytes go from now on, and in what units. Hand over what was
   // gathered for the last destination first.
@@ -64,12 +64,12 @@ class GatheredOutput {
   void raise_for(const Piece& piece, int dos_error);
   void clear();
 
-  base::FailureReport& report_;
+  failure::FailureReport& report_;
   platform::ByteSink* sink_ = nullptr;
   Unit unit_ = Unit::Page;
   std::string bytes_;
   std::vector<Piece> pieces_;
-  std::vector<base::CallTrace::Frame> frames_;
+  std::vector<failure::CallTrace::Frame> frames_;
   unsigned long trace_changes_ = 0;  // the trace's count of changes at the last piece
   bool handing_over_ = false;
 };

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
-#include "base/failures.h"
+#include "base/dos_error.h"
+#include "failure/failures.h"
 #include "output/gathered_output.h"
 #include "output/list_file_name.h"
 #include "output/value_format.h"
 #include "platform/devices.h"
-#include "platform/dos_error.h"
 #include "text/cp437.h"
 
 namespace korvide::output {
@@ -27,7 +27,7 @@ class ClosedAtStart : public platform::ByteSink {
  public:
   using platform::ByteSink::write;
   platform::WriteResult write(std::span<const std::uint8_t>) override {
-    return {0, platform::dos::kInvalidHandle};
+    return {0, base::dos::kInvalidHandle};
   }
 };
 
@@ -37,10 +37,10 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, base::FailureReport& r) : platform(p), report(r) {}
+  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
 
   platform::Platform& platform;
-  base::FailureReport& report;
+  failure::FailureReport& report;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
@@ -131,7 +131,7 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, base::FailureReport& report)
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
     : state_(std::make_unique<State>(platform, report)) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
@@ -173,7 +173,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where
     // A serial port is opened, never made: a missing one is no file to
     // create in /dev.
     platform::OpenResult created =
-        refused  ? platform::OpenResult{nullptr, platform::dos::kAccessDenied}
+        refused  ? platform::OpenResult{nullptr, base::dos::kAccessDenied}
         : serial ? s.platform.files.open_device(
                        platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
         : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
@@ -183,8 +183,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where
       s.list_setting = resolved;
       return;
     }
-    if (s.report.raise(base::failures::list_create_error(resolved, created.dos_error), where) ==
-        base::Choice::Default) {
+    if (s.report.raise(failures::list_create_error(resolved, created.dos_error), where) ==
+        failure::Choice::Default) {
       return;  // no list file: the listing goes to the standard printer device
     }
   }
@@ -219,7 +219,6 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
 }
 
 void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
-bool PrintDevice::text_form() const { return state_->text_form; }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

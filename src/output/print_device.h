@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "platform/platform.h"
 
 namespace korvide::output {
@@ -30,7 +30,7 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  PrintDevice(platform::Platform& platform, base::FailureReport& report);
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
@@ -62,7 +62,6 @@ class PrintDevice {
   // bytes drawn as pictures. Off, the bytes go out as they are. The print
   // row and column count characters either way.
   void set_text_form(bool on);
-  bool text_form() const;
 
   // Another listing follows on the same destination: it starts at the top
   // of a page with nothing between, as the first did, so that each table's

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/calendar.h"
+
 namespace korvide::output {
 namespace {
 
@@ -19,16 +21,6 @@ std::string fit(bool negative, const std::string& digits, int width) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// Days from 1 January 1970 in the Gregorian calendar, extended backwards.
-long long days_from_civil(long long y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const long long era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<long long>(doe) - 719468;
-}
 
 bool is_empty(const platform::Date& date) { return date == platform::Date{}; }
 
@@ -160,24 +152,13 @@ std::string REPEAT_CHAR(char c, int count) {
 }
 
 std::string DAY_NAME(const platform::Date& date) {
-  static constexpr std::array<const char*, 7> kNames = {
-      "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-  if (is_empty(date) || date.month < 1 || date.month > 12 || date.day < 1 || date.day > 31) {
-    return {};
-  }
-  const long long days = days_from_civil(date.year, static_cast<unsigned>(date.month),
-                                         static_cast<unsigned>(date.day));
-  // Day 0 of the count, 1 January 1970, was a Thursday.
-  const long long weekday = ((days + 4) % 7 + 7) % 7;
-  return kNames[static_cast<std::size_t>(weekday)];
+  if (is_empty(date)) return {};
+  return std::string(base::day_name(date.year, date.month, date.day));
 }
 
 std::string MONTH_NAME(const platform::Date& date) {
-  static constexpr std::array<const char*, 12> kNames = {
-      "January", "February", "March",     "April",   "May",      "June",
-      "July",    "August",   "September", "October", "November", "December"};
-  if (is_empty(date) || date.month < 1 || date.month > 12) return {};
-  return kNames[static_cast<std::size_t>(date.month - 1)];
+  if (is_empty(date)) return {};
+  return std::string(base::month_name(date.month));
 }
 
 }  // namespace korvide::output

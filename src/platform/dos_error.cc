@@ -2,7 +2,11 @@
 
 #include <cerrno>
 
+#include "base/dos_error.h"
+
 namespace korvide::platform {
+
+namespace dos = base::dos;
 
 int dos_error_from_errno(int errno_value) {
   switch (errno_value) {

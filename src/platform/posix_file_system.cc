@@ -14,12 +14,15 @@
 #include <set>
 #include <utility>
 
+#include "base/calendar.h"
+#include "base/dos_error.h"
 #include "base/name_match.h"
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
-#include "platform/posix_platform.h"
 
 namespace korvide::platform {
+
+namespace dos = base::dos;
 namespace posix {
 namespace {
 
@@ -435,11 +438,6 @@ class PosixFileSystem : public FileSystem {
 HostPath resolve(const std::string& name) {
   FolderCopies copies = run_copies();
   return resolve_parts(copies, name, true);
-}
-
-HostPath resolve_directory(const std::string& directory) {
-  FolderCopies copies = run_copies();
-  return resolve_directory_parts(copies, directory);
 }
 
 std::size_t folder_reads(FileSystem& files) {

@@ -1,11 +1,19 @@
-// The POSIX file services behind FileSystem, and the two pieces of them that
-// tests reach directly: how a name of ours becomes a host path, and the
-// rename that never replaces on file systems whose rename cannot refuse.
+// The POSIX file services behind FileSystem, and the pieces of them that
+// tests reach directly: how a name of ours becomes a host path, how many
+// folders were read, and the rename that never replaces on file systems
+// whose rename cannot refuse.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/file_system.h"
+
+namespace korvide::platform {
+
+std::unique_ptr<FileSystem> make_posix_file_system();
+
+}  // namespace korvide::platform
 
 namespace korvide::platform::posix {
 
@@ -21,8 +29,6 @@ struct HostPath {
 // cannot be read is taken at its word. Names starting with "/" or "\" are
 // absolute, others relative to the current directory.
 HostPath resolve(const std::string& name);
-// The same for a directory part ("DATA\" or ""): every component must exist.
-HostPath resolve_directory(const std::string& directory);
 
 // How many folders a POSIX file system has read so far (0 for any other
 // file system): each at most once, however many names are looked up in it.

@@ -9,10 +9,14 @@
 #include <cerrno>
 #include <vector>
 
+#include "base/dos_error.h"
 #include "platform/dos_error.h"
+#include "platform/posix_file_system.h"
 #include "platform/terminal_restore.h"
 
 namespace korvide::platform {
+
+namespace dos = base::dos;
 namespace {
 
 // Writes everything it can to one descriptor; a short write is reported.

@@ -9,8 +9,6 @@
 
 namespace korvide::platform {
 
-std::unique_ptr<FileSystem> make_posix_file_system();
-
 // What the descriptor is now: closed, a terminal, another character or block
 // device, a regular file, or a pipe or socket.
 StreamKind stream_kind_of(int fd);

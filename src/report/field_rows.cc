@@ -33,13 +33,15 @@ void field_cells(Report& r, const table::FieldRow& field, long number, int offse
 void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   Active active(r, "PRINT_FIEL", called_from);
   static const std::vector<table::FieldRow> kNone;
-  const std::vector<table::FieldRow>& fields = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
-  const long count = static_cast<long>(fields.size());
+  const std::vector<table::FieldRow>& structure = r.state.ASTRUCTURE ? *r.state.ASTRUCTURE : kNone;
+  const long count = static_cast<long>(structure.size());
+  // An iterator takes the signed field number (less one) as it is.
+  const auto fields = structure.begin();
   const long rows = r.state.NROWS;
   const std::optional<std::uint8_t> version = r.table.TABLE_VERSION();
   const std::optional<table::TableKind> kind = version ? table::table_kind(*version) : std::nullopt;
   const bool visual = kind && kind->visual;
-  const NameColumn names = name_column_of(fields);
+  const NameColumn names = name_column_of(structure);
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);

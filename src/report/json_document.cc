@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/calendar.h"
 #include "report/field_rows.h"
 #include "report/index_section.h"
 #include "report/trace.h"
@@ -24,15 +25,6 @@ Json text_or_null(const std::optional<std::string>& text) {
   return text ? Json(text::utf8_from_cp437(*text)) : Json(nullptr);
 }
 
-std::string two_digits(int n) { return std::string{char('0' + n / 10 % 10), char('0' + n % 10)}; }
-
-std::string iso_date(int year, int month, int day) {
-  return std::to_string(year / 1000 % 10) + std::to_string(year / 100 % 10) + two_digits(year) +
-         "-" + two_digits(month) + "-" + two_digits(day);
-}
-
-bool leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
 // The header's date of the last update; null when the bytes are no date.
 // Writers keep the year as the year less 1900 (2024 as 124) or as its last
 // two digits (2024 as 24); no table was written before 1980, so a year byte
@@ -41,10 +33,8 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
   const int year = (stored[0] < 80 ? 2000 : 1900) + stored[0];
   const int month = stored[1];
   const int day = stored[2];
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12 || day < 1) return nullptr;
-  if (day > kDays[month - 1] + (month == 2 && leap(year) ? 1 : 0)) return nullptr;
-  return iso_date(year, month, day);
+  if (!base::is_date(year, month, day)) return nullptr;
+  return base::iso_date(year, month, day);
 }
 
 // The table file's modification time as the listing's page top has it:
@@ -53,7 +43,7 @@ Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
   if (entry.date.year == 0) return nullptr;
-  return iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
+  return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
 // A file's name as it was found: the directory part as it was given, the

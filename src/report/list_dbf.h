@@ -2,7 +2,7 @@
 // print device.
 #pragma once
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
@@ -18,7 +18,7 @@ struct Report {
   platform::FileSystem& files;
   // When given, the report's procedures appear in the call trace of a
   // failure raised while they draw (a failed write to the list file).
-  base::FailureReport* failures = nullptr;
+  failure::FailureReport* failures = nullptr;
 };
 
 void LIST_DBF(Report& r, base::SourceLine called_from = base::SourceLine::current());

@@ -2,11 +2,11 @@
 
 #include <string>
 
+#include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
 #include "report/name_column.h"
 #include "report/trace.h"
-#include "text/clock_time.h"
 
 namespace korvide::report {
 
@@ -100,7 +100,7 @@ void TOP_PAGE(Report& r, base::SourceLine called_from) {
   r.out.SAY_AT(row, 0, frame::kSideText);
   if (entry != nullptr) r.out.SAY_AT(row, 2, date_text(entry->date));
   if (r.state.NPAGE > 1) r.out.SAY_AT(row, 34, "(Continued)");
-  if (entry != nullptr) r.out.SAY_AT(row, 70, text::TIMEASAMPM(entry->time.substr(0, 5)));
+  if (entry != nullptr) r.out.SAY_AT(row, 70, output::TIMEASAMPM(entry->time.substr(0, 5)));
   r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
   ++r.state.NLINE;
 

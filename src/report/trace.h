@@ -2,8 +2,8 @@
 // `called_from` is the line of its call in the procedure that called it.
 #pragma once
 
-#include "base/failure_report.h"
 #include "base/source_line.h"
+#include "failure/failure_report.h"
 #include "report/list_dbf.h"
 
 namespace korvide::report {
@@ -14,7 +14,7 @@ class Active {
       : frame_(r.failures, procedure, called_from) {}
 
  private:
-  base::TraceFrame frame_;
+  failure::TraceFrame frame_;
 };
 
 }  // namespace korvide::report

@@ -46,7 +46,7 @@ std::vector<std::string> inputs_of_tables(const table::RunState& options,
 
 void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
-  base::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
+  failure::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
   platform::Console& console = run.platform.console;
   platform::FileSystem& files = run.platform.files;
 

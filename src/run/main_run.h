@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/platform.h"
 #include "table/run_state.h"
@@ -26,7 +26,7 @@ struct Run {
   }
 
   platform::Platform& platform;
-  base::FailureReport report;
+  failure::FailureReport report;
   table::RunState state;                 // the table being listed
   std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;

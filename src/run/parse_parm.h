@@ -1,6 +1,7 @@
-// The command line: one argument word at a time becomes the table name, the
-// list file (/o) or the index search specification (/n); anything else shows
-// the usage screen and ends the run.
+// The command line, one argument word at a time: a word is a table name, or
+// an option that sets the list file (/o), the index search specification
+// (/n), the text form (/u) or the JSON document (/j, --json). An option of
+// any other letter shows the usage screen and ends the run.
 #pragma once
 
 #include <optional>

@@ -75,8 +75,8 @@ IndexPlan plan_indexes(const RunState& state, platform::FileSystem& files) {
 }  // namespace
 
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              base::FailureReport& report, base::SourceLine called_from) {
-  base::TraceFrame frame(report, "OPENFILE", called_from);
+              failure::FailureReport& report, base::SourceLine called_from) {
+  failure::TraceFrame frame(report, "OPENFILE", called_from);
   // The file the existence test found: a period in the table name belongs
   // to the name, so ".DBF" is added whatever the name holds.
   const std::string table_file = state.CDBFFILE.value_or("") + ".DBF";

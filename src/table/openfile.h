@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -15,7 +15,7 @@ namespace korvide::table {
 // Opens the table named by CDBFFILE and attaches the index files found by
 // CINDXSPEC; false when the table is held by another program.
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
-              base::FailureReport& report,
+              failure::FailureReport& report,
               base::SourceLine called_from = base::SourceLine::current());
 
 // The files OPENFILE opens for the table named by CDBFFILE, found the same

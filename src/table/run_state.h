@@ -1,6 +1,7 @@
-// The run state: the eleven values the procedures of one run share. It lives
-// with the table layer because it carries the table layer's records, and the
-// table, report and run code all read it.
+// The run state: the values the procedures of one run share (the words of
+// the command line, the table's records, the page counters, the forms asked
+// for). It lives with the table layer because it carries the table layer's
+// records, and the table, report and run code all read it.
 #pragma once
 
 #include <optional>

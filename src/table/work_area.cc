@@ -8,8 +8,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "base/failures.h"
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
+#include "failure/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
 #include "table/index_name.h"
@@ -20,10 +20,9 @@
 
 namespace korvide::table {
 
-using base::Choice;
-using base::Failure;
-using base::TraceFrame;
-namespace failures = base::failures;
+using failure::Choice;
+using failure::Failure;
+using failure::TraceFrame;
 
 namespace {
 
@@ -53,10 +52,10 @@ enum class Opened { Yes, Held, GivenUp };
 }  // namespace
 
 struct WorkArea::State {
-  State(platform::FileSystem& f, base::FailureReport& r) : files(f), report(r) {}
+  State(platform::FileSystem& f, failure::FailureReport& r) : files(f), report(r) {}
 
   platform::FileSystem& files;
-  base::FailureReport& report;
+  failure::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
 
@@ -106,7 +105,7 @@ struct WorkArea::State {
         out = std::move(r.file);
         return Opened::Yes;
       }
-      if (r.dos_error == platform::dos::kSharingViolation) return Opened::Held;
+      if (r.dos_error == base::dos::kSharingViolation) return Opened::Held;
       failure.dos_error = r.dos_error;
       if (report.raise(failure, where) != Choice::Retry) return Opened::GivenUp;
     }
@@ -151,15 +150,15 @@ struct WorkArea::State {
       selected = static_cast<long>(first_new) + 1;
   }
 
-  void attach_structural(const std::string& table_name,
+  void attach_structural(const std::string& table_file,
                          base::SourceLine where = base::SourceLine::current()) {
-    std::string name = with_extension(table_name, ".CDX");
+    std::string name = with_extension(table_file, ".CDX");
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
     // regular file (a FIFO, a socket, a device), which is no index at all.
     if (!r.file) {
-      if (r.dos_error == platform::dos::kSharingViolation) note_held(name);
+      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
       return;
     }
     if (!r.file->is_regular()) return;
@@ -209,7 +208,7 @@ struct WorkArea::State {
       // second time would list its orders twice.
       if (second != first && attached(upper_ascii(file_part(second)))) return true;
       opened = second;
-      if (r.dos_error == platform::dos::kSharingViolation) {
+      if (r.dos_error == base::dos::kSharingViolation) {
         // The file meant is held by another program: that is never put to
         // the user, even when the fallback name does not exist.
         r = files.open_shared(second);
@@ -267,7 +266,7 @@ struct WorkArea::State {
   }
 };
 
-WorkArea::WorkArea(platform::FileSystem& files, base::FailureReport& report)
+WorkArea::WorkArea(platform::FileSystem& files, failure::FailureReport& report)
     : state_(std::make_unique<State>(files, report)) {}
 
 WorkArea::~WorkArea() = default;

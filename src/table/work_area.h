@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
@@ -17,7 +17,7 @@ namespace korvide::table {
 
 class WorkArea {
  public:
-  WorkArea(platform::FileSystem& files, base::FailureReport& report);
+  WorkArea(platform::FileSystem& files, failure::FailureReport& report);
   ~WorkArea();
 
   // The procedures that may raise a failure take the line of their call,

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/calendar.h"
+
 namespace korvide::base {
 namespace {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_fields.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"

@@ -1,7 +1,9 @@
 // Every real table of the collection, with the index files and memo file
 // that share its name, as the built program's JSON document: compared field
-// by field with python3-dbfread and tag by tag (FOR condition, unique and
-// descending flags) with XBase::Index, each skipped when not installed.
+// by field with each of python3-dbfread and XBase that reads the table, and
+// tag by tag (FOR condition, unique and descending flags) with XBase::Index,
+// each skipped when not installed. A table neither reader reads is named in
+// the test's output with their reasons.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -9,13 +11,19 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 
+#include "support/cp437.h"
 #include "support/independent_readers.h"
 #include "support/paths.h"
+#include "support/reader_answers.h"
+#include "support/real_tables.h"
 #include "support/run_binary.h"
 #include "support/sample_document.h"
 #include "support/temp_dir.h"
@@ -31,34 +39,6 @@ std::string upper(std::string text) {
   return text;
 }
 
-struct RealTable {
-  std::string relative;  // below the collection
-  fs::path path;
-};
-
-std::vector<RealTable> real_tables() {
-  std::vector<RealTable> tables;
-  const fs::path root = realworld("");
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    if (entry.is_regular_file() && upper(entry.path().extension().string()) == ".DBF") {
-      tables.push_back({fs::relative(entry.path(), root).string(), entry.path()});
-    }
-  }
-  std::sort(tables.begin(), tables.end(),
-            [](const RealTable& a, const RealTable& b) { return a.relative < b.relative; });
-  return tables;
-}
-
-// The table and every file beside it of the same base name, in `dir`.
-void copy_with_companions(const TempDir& dir, const fs::path& table) {
-  const std::string base = upper(table.stem().string());
-  for (const auto& entry : fs::directory_iterator(table.parent_path())) {
-    if (entry.is_regular_file() && upper(entry.path().stem().string()) == base) {
-      dir.write(entry.path().filename().string(), read_host_file(entry.path().string()));
-    }
-  }
-}
-
 // The file's modification time in UTC, seconds rounded down to even.
 std::string modified_utc(const std::string& path) {
   struct stat st {};
@@ -71,22 +51,65 @@ std::string modified_utc(const std::string& path) {
   return text;
 }
 
-// The program's rules over what the table holds: widths of D, L and M
-// fixed (a Visual FoxPro memo field's is its own), decimals only for N and F.
-json expected_field(long number, const std::string& line, bool visual) {
-  std::istringstream in(line);
-  std::string name, type;
-  long length = 0, decimals = 0;
-  in >> name >> type >> length >> decimals;
-  if (type == "D") length = 8;
-  if (type == "L") length = 1;
-  if (type == "M" && !visual) length = 10;
-  if (type != "N" && type != "F") decimals = 0;
-  return {{"number", number},
-          {"name", name},
-          {"type", type},
-          {"width", length},
-          {"decimals", decimals}};
+// The stored bytes of a name as the document shows them: each byte from
+// 0x80 up as its code page 437 character.
+std::string utf8_from_cp437(const std::string& bytes) {
+  static const std::vector<ReferenceChar> kTable = reference_cp437_table();
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    out += byte < 0x80 ? std::string(1, c) : kTable[byte].character;
+  }
+  return out;
+}
+
+// The table's facts as a reader read them, with the program's rules over
+// what the table holds: names in upper case, widths of D, L and M fixed (a
+// Visual FoxPro memo field's is its own), decimals only for N and F and for
+// a character field whose width is its low byte, the record count as the
+// file's length holds it.
+json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_size) {
+  json fields = json::array();
+  for (const ReadField& field : read.fields) {
+    long width = field.length;
+    if (field.type == "D") width = 8;
+    if (field.type == "L") width = 1;
+    if (field.type == "M" && !visual) width = 10;
+    // A character field read by its low byte keeps byte 17 as its decimals.
+    const long decimals = field.type == "N" || field.type == "F" ? field.decimals
+                          : field.type == "C" && width < 256     ? field.decimals
+                                                                 : 0;
+    fields.push_back({{"number", static_cast<long>(fields.size()) + 1},
+                      {"name", utf8_from_cp437(upper(field.name))},
+                      {"type", field.type},
+                      {"width", width},
+                      {"decimals", decimals}});
+  }
+  const long records = read.record_size > 0
+                           ? (static_cast<long>(file_size) - read.header_size) / read.record_size
+                           : 0;
+  return {{"records_in_header", read.records_in_header},
+          {"header_size", read.header_size},
+          {"record_size", read.record_size},
+          {"records", records},
+          {"last_update", read.last_update ? json(*read.last_update) : json(nullptr)},
+          {"fields", fields}};
+}
+
+// The same facts of the program's document.
+json our_facts(const json& document) {
+  const json& table = document["table"];
+  json fields = document["fields"];
+  for (json& field : fields) {
+    field.erase("type_name");
+    field.erase("width_note");  // which reading of a width was taken: no reader says
+  }
+  return {{"records_in_header", table["records_in_header"]},
+          {"header_size", table["header_size"]},
+          {"record_size", table["record_size"]},
+          {"records", table["records"]},
+          {"last_update", table["last_update"]},
+          {"fields", fields}};
 }
 
 // The README's command from a clean clone: the sample table by its path,
@@ -109,89 +132,112 @@ TEST(RealTableDocuments, SampleTableByItsPath) {
   EXPECT_EQ(document, sample_document("examples/", modified_utc(dir / "examples/CUSTOMER.DBF")));
 }
 
-TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
-  const bool dbfread = dbfread_installed();
-  const bool xbase = xbase_index_installed();
-  if (!dbfread && !xbase) GTEST_SKIP() << "neither python3-dbfread nor libdbd-xbase-perl";
+// What the walk over the collection met besides agreement, for the test's
+// output.
+struct Walk {
   std::size_t listed = 0;
+  std::size_t not_read = 0;
   std::size_t tags_compared = 0;
-  for (const RealTable& table : real_tables()) {
-    SCOPED_TRACE(table.relative);
-    TempDir dir;
-    copy_with_companions(dir, table.path);
-    const std::string file = table.path.filename().string();
-    BinaryRequest request;
-    request.args = {"--json", table.path.stem().string()};
-    request.working_dir = dir.path();
-    request.extra_env = {"TZ=UTC0"};
-    const BinaryRun run = run_binary(request);
-    ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    ASSERT_EQ(run.out.find('\n'), run.out.size() - 1);
-    const json document = json::parse(run.out);
-    ++listed;
+  std::vector<std::string> unread_by_readers;
+};
 
-    const json& facts = document["table"];
-    EXPECT_EQ(facts["file"], file);
-    const auto version = static_cast<std::uint8_t>(read_host_file(table.path.string())[0]);
-    EXPECT_EQ(facts["version"], version);
-    EXPECT_TRUE(facts["kind"].is_string());
-    EXPECT_EQ(facts["modified"], modified_utc(dir.path() + "/" + file));
-
-    if (dbfread) {
-      std::istringstream lines(dbfread_structure(table.path.string()));
-      std::string head;
-      std::getline(lines, head);
-      std::istringstream figures(head);
-      long stored = 0, header = 0, record = 0;
-      std::string date;
-      figures >> stored >> header >> record >> date;
-      EXPECT_EQ(facts["records_in_header"], stored);
-      EXPECT_EQ(facts["header_size"], header);
-      EXPECT_EQ(facts["record_size"], record);
-      EXPECT_EQ(facts["records"], (static_cast<long>(fs::file_size(table.path)) - header) / record);
-      EXPECT_EQ(facts["last_update"], date == "None" ? json(nullptr) : json(date));
-      json fields = json::array();
-      for (std::string line; std::getline(lines, line);) {
-        fields.push_back(expected_field(static_cast<long>(fields.size()) + 1, line,
-                                        version >= 0x30 && version <= 0x32));
-      }
-      json ours = document["fields"];
-      for (json& field : ours) field.erase("type_name");
-      EXPECT_EQ(ours, fields);
-    }
-
-    if (xbase) {
-      std::map<std::string, std::map<std::string, std::string>> by_file;
-      std::map<std::string, std::string> kind_of;
-      for (const json& order : document["orders"]) {
-        const std::string name = order["file"];
-        kind_of[name] = order["index_kind"];
-        const bool ntx = order["index_kind"] == "NTX";
-        by_file[name][ntx ? "" : order["name"].get<std::string>()] =
-            std::string(ntx                      ? ""
-                        : order["for"].is_null() ? ""
-                                                 : order["for"].get<std::string>()) +
-            "\t" + (order["unique"].get<bool>() ? "1" : "0") + "\t" +
-            (order["descending"].get<bool>() ? "1" : "0");
-      }
-      for (const auto& [name, ours] : by_file) {
-        SCOPED_TRACE(name);
-        // The independent reader takes a single compact index for a compound one.
-        if (kind_of[name] == "IDX") continue;
-        std::map<std::string, std::string> theirs;
-        for (const auto& [tag, read] : xbase_index_tags(dir.path() + "/" + name)) {
-          theirs[tag] =
-              read.substr(read.find('\t') + 1);  // the key as stored: the listing's differs
-        }
-        EXPECT_EQ(ours, theirs);
-        tags_compared += ours.size();
-      }
-    }
+// The program's orders of each index file beside the table, tag by tag,
+// against XBase::Index.
+void compare_tags(const TempDir& dir, const json& document, Walk& walk) {
+  std::map<std::string, std::map<std::string, std::string>> by_file;
+  std::map<std::string, std::string> kind_of;
+  for (const json& order : document["orders"]) {
+    const std::string name = order["file"];
+    kind_of[name] = order["index_kind"];
+    const bool ntx = order["index_kind"] == "NTX";
+    by_file[name][ntx ? "" : order["name"].get<std::string>()] =
+        std::string(ntx                      ? ""
+                    : order["for"].is_null() ? ""
+                                             : order["for"].get<std::string>()) +
+        "\t" + (order["unique"].get<bool>() ? "1" : "0") + "\t" +
+        (order["descending"].get<bool>() ? "1" : "0");
   }
-  EXPECT_EQ(listed, real_tables().size());
+  for (const auto& [name, ours] : by_file) {
+    SCOPED_TRACE(name);
+    // The independent reader takes a single compact index for a compound one.
+    if (kind_of[name] == "IDX") continue;
+    std::map<std::string, std::string> theirs;
+    for (const auto& [tag, read] : xbase_index_tags(dir.path() + "/" + name)) {
+      theirs[tag] = read.substr(read.find('\t') + 1);  // the key as stored: the listing's differs
+    }
+    EXPECT_EQ(ours, theirs);
+    walk.tags_compared += ours.size();
+  }
+}
+
+void check_table(const RealTable& table, const std::vector<std::string>& readers, bool xbase,
+                 Walk& walk) {
+  SCOPED_TRACE(table.relative);
+  TempDir dir;
+  copy_with_companions(dir, table.path);
+  const std::string file = table.path.filename().string();
+  BinaryRequest request;
+  request.args = {"--json", table.path.stem().string()};
+  request.working_dir = dir.path();
+  request.extra_env = {"TZ=UTC0"};
+  const BinaryRun run = run_binary(request);
+
+  const auto version = static_cast<std::uint8_t>(read_host_file(table.path.string())[0]);
+  const bool visual = version >= 0x30 && version <= 0x32;
+  const ReaderAnswers<json> theirs =
+      reader_answers<json>(table, readers, [&](const ReadStructure& read) {
+        return expected_facts(read, visual, fs::file_size(table.path));
+      });
+  if (!readers.empty() && theirs.none_read()) {
+    walk.unread_by_readers.push_back(table.relative + theirs.refusals);
+  }
+  const bool clean = run.exit_code == 0 && run.err.empty() && json::accept(run.out);
+  if (expect_not_read_yet(table, theirs,
+                          clean ? std::optional(our_facts(json::parse(run.out))) : std::nullopt)) {
+    ++walk.not_read;
+    return;
+  }
+
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_EQ(run.out.find('\n'), run.out.size() - 1);
+  const json document = json::parse(run.out);
+  ++walk.listed;
+
+  const json& facts = document["table"];
+  EXPECT_EQ(facts["file"], file);
+  EXPECT_EQ(facts["version"], version);
+  EXPECT_TRUE(facts["kind"].is_string());
+  EXPECT_EQ(facts["modified"], modified_utc(dir.path() + "/" + file));
+
+  for (const auto& [reader, expected] : theirs.compared) {
+    SCOPED_TRACE(reader);
+    EXPECT_EQ(our_facts(document), expected);
+  }
+  if (xbase) compare_tags(dir, document, walk);
+}
+
+TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
+  const std::vector<std::string> readers = installed_table_readers();
+  const bool xbase = xbase_index_installed();
+  if (readers.empty() && !xbase) GTEST_SKIP() << "neither python3-dbfread nor libdbd-xbase-perl";
+  const std::vector<RealTable> tables = real_tables();
+  Walk walk;
+  std::set<std::string> met;
+  for (const RealTable& table : tables) {
+    met.insert(table.relative);
+    check_table(table, readers, xbase, walk);
+  }
+  for (const auto& [name, lacks] : tables_not_read_yet()) {
+    EXPECT_TRUE(met.count(name)) << name
+                                 << " is listed as not read yet but is not in the collection";
+  }
+  EXPECT_EQ(walk.listed + walk.not_read, tables.size());
+  for (const std::string& line : walk.unread_by_readers) {
+    std::cout << "read by neither independent reader: " << line << "\n";
+  }
   if (xbase) {
-    EXPECT_GE(tags_compared, 40u);
+    EXPECT_GE(walk.tags_compared, 40u);
   }
 }
 

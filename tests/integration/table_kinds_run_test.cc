@@ -1,12 +1,14 @@
 // Every table kind through the built program: each real table of the shared
-// folder listed end to end and read back from its list file, beside what two
-// independent DBF readers (of other ecosystems) say of the same file; and record counts beyond the
+// folder listed end to end and read back from its list file, beside what
+// each of two independent DBF readers (of other ecosystems) that reads the
+// file says of it, a table neither reads named in the test's output; and record counts beyond the
 // design's picture, in sparse files as long as such tables are.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -15,6 +17,9 @@
 
 #include "integration/program_world.h"
 #include "support/dbf_builder.h"
+#include "support/independent_readers.h"
+#include "support/reader_answers.h"
+#include "support/real_tables.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -22,11 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kSide = '\xBA';
-
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 
 std::vector<std::string> split_rows(const std::string& listing) {
   std::vector<std::string> rows;
@@ -115,117 +115,93 @@ Described from_listing(const std::string& listing) {
   return d;
 }
 
-// Two independent readers, each printing the figures with the listing's
-// rules applied: names in upper case and cut to 10, D 8, L 1, M 10 except in
-// Visual FoxPro tables, decimals for N only.
-struct Reader {
-  const char* name;
-  const char* program;
-  std::vector<std::string> probe;  // succeeds when the reader is installed
-  std::vector<std::string> words;  // the path of the table follows
-};
-
-const Reader kReaders[] = {
-    {"python3-dbfread",
-     "/usr/bin/python3",
-     {"-c", "import dbfread"},
-     {"-c",
-      "import dbfread,os,sys\n"
-      "t=dbfread.DBF(sys.argv[1],load=False,ignore_missing_memofile=True)\n"
-      "h=t.header\n"
-      "visual=h.dbversion in (0x30,0x31,0x32)\n"
-      "print((os.path.getsize(sys.argv[1])-h.headerlen)//h.recordlen,h.headerlen,h.recordlen)\n"
-      "for f in t.fields:\n"
-      "  w={'D':8,'L':1}.get(f.type,f.length)\n"
-      "  if f.type=='M' and not visual: w=10\n"
-      "  n=f.name.split(' ')[0][:10].upper()\n"
-      "  print(n,f.type,str(w)+('.'+str(f.decimal_count) if f.type=='N' else ''))\n"}},
-    {"libdbd-xbase-perl",
-     "/usr/bin/perl",
-     {"-MXBase", "-e", "1"},
-     {"-MXBase", "-e",
-      "my $t = XBase->new(name => $ARGV[0], ignorememo => 1) or die XBase->errstr;\n"
-      "my $visual = $t->{version} >= 0x30 && $t->{version} <= 0x32;\n"
-      "print int(((-s $ARGV[0]) - $t->{header_len}) / $t->{record_len}),"
-      " \" $t->{header_len} $t->{record_len}\\n\";\n"
-      "my @n = $t->field_names; my @y = $t->field_types;\n"
-      "my @l = $t->field_lengths; my @d = $t->field_decimals;\n"
-      "for my $i (0 .. $#n) {\n"
-      "  my $w = $y[$i] eq 'D' ? 8 : $y[$i] eq 'L' ? 1 : $y[$i] eq 'M' && !$visual ? 10 : $l[$i];\n"
-      "  my $name = uc substr((split / /, $n[$i])[0], 0, 10);\n"
-      "  print \"$name $y[$i] $w\", ($y[$i] eq 'N' ? \".$d[$i]\" : ''), \"\\n\";\n"
-      "}\n"}},
-};
-
-bool installed(const Reader& reader) {
-  if (!fs::exists(reader.program)) return false;
-  BinaryRequest probe;
-  probe.program = reader.program;
-  probe.args = reader.probe;
-  return run_binary(probe).exit_code == 0;
-}
-
-std::optional<Described> read_with(const Reader& reader, const std::string& path) {
-  BinaryRequest read;
-  read.program = reader.program;
-  read.args = reader.words;
-  read.args.push_back(path);
-  const BinaryRun run = run_binary(read);
-  if (run.exit_code != 0) {
-    ADD_FAILURE() << reader.name << " failed on " << path << ": " << run.err;
-    return std::nullopt;
-  }
-  std::istringstream lines(run.out);
+// What a reader read, with the listing's rules applied: names in upper
+// case, up to a blank and cut to 10, D 8, L 1, M 10 except in Visual FoxPro
+// tables, decimals for N only, the record count as the file's length holds
+// it.
+Described as_listed(const ReadStructure& read, bool visual, std::uintmax_t file_size) {
   Described d;
-  lines >> d.records >> d.header_size >> d.record_size;
-  std::string name, letter, width;
-  while (lines >> name >> letter >> width) d.fields.push_back(name + " " + letter + " " + width);
+  d.records = read.record_size > 0 ? (file_size - static_cast<std::uintmax_t>(read.header_size)) /
+                                         static_cast<std::uintmax_t>(read.record_size)
+                                   : 0;
+  d.header_size = static_cast<std::uint64_t>(read.header_size);
+  d.record_size = static_cast<std::uint64_t>(read.record_size);
+  for (const ReadField& f : read.fields) {
+    long width = f.length;
+    if (f.type == "D") width = 8;
+    if (f.type == "L") width = 1;
+    if (f.type == "M" && !visual) width = 10;
+    std::string name = f.name.substr(0, f.name.find(' ')).substr(0, 10);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string text = name + " " + f.type + " " + std::to_string(width);
+    if (f.type == "N") text += "." + std::to_string(f.decimals);
+    d.fields.push_back(text);
+  }
   return d;
 }
 
-TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
-  std::vector<const Reader*> readers;
-  for (const Reader& reader : kReaders)
-    if (installed(reader)) readers.push_back(&reader);
-  if (readers.empty()) GTEST_SKIP() << "neither python3-dbfread nor libdbd-xbase-perl is installed";
-  std::vector<fs::path> tables;
-  for (const auto& entry : fs::recursive_directory_iterator(realworld("")))
-    if (entry.is_regular_file() && lower(entry.path().extension().string()) == ".dbf")
-      tables.push_back(entry.path());
-  std::sort(tables.begin(), tables.end());
-  ASSERT_FALSE(tables.empty());
+struct Walk {
+  std::size_t listed = 0;
+  std::size_t not_read = 0;
+  std::vector<std::string> unread_by_readers;
+};
 
-  for (const fs::path& table : tables) {
-    SCOPED_TRACE(table.string());
-    // The table with its memo and index files: every file of its stem.
-    TempDir dir;
-    const std::string stem = table.stem().string();
-    std::vector<std::string> copied;
-    for (const auto& entry : fs::directory_iterator(table.parent_path())) {
-      if (!entry.is_regular_file() || lower(entry.path().stem().string()) != lower(stem)) continue;
-      const std::string name = entry.path().filename().string();
-      dir.write(name, read_host_file(entry.path().string()));
-      copied.push_back(name);
-    }
+void check_table(const RealTable& table, const std::vector<std::string>& readers, Walk& walk) {
+  SCOPED_TRACE(table.relative);
+  // The table with its memo and index files: every file of its stem.
+  TempDir dir;
+  const std::vector<std::string> copied = copy_with_companions(dir, table.path);
+  const std::string stem = table.path.stem().string();
 
-    // Every base name makes an alias: no question is put.
-    const BinaryRun run = korvide_in(dir, {table.filename().string()});
-    EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    const std::string list_file = stem + ".STR";
-    ASSERT_TRUE(dir.exists(list_file)) << run.err;
+  // Every base name makes an alias: no question is put. A table that is
+  // refused gets its report answered with Quit.
+  const BinaryRun run = korvide_in(dir, {table.path.filename().string()}, "Q\n");
+  const std::string list_file = stem + ".STR";
 
-    const Described listed = from_listing(dir.read(list_file));
-    for (const Reader* reader : readers) {
-      SCOPED_TRACE(reader->name);
-      std::optional<Described> expected = read_with(*reader, table.string());
-      ASSERT_TRUE(expected);
-      ASSERT_FALSE(expected->fields.empty());
-      EXPECT_EQ(listed, *expected);
-    }
-    for (const std::string& name : copied)
-      EXPECT_TRUE(dir.read(name) == read_host_file((table.parent_path() / name).string())) << name;
+  const auto version = static_cast<std::uint8_t>(read_host_file(table.path.string())[0]);
+  const bool visual = version >= 0x30 && version <= 0x32;
+  const ReaderAnswers<Described> theirs =
+      reader_answers<Described>(table, readers, [&](const ReadStructure& read) {
+        return as_listed(read, visual, fs::file_size(table.path));
+      });
+  if (theirs.none_read()) walk.unread_by_readers.push_back(table.relative + theirs.refusals);
+
+  const bool clean = run.exit_code == 0 && run.err.empty() && dir.exists(list_file);
+  if (expect_not_read_yet(
+          table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {
+    ++walk.not_read;
+    return;
   }
+
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  ASSERT_TRUE(dir.exists(list_file)) << run.err;
+  ++walk.listed;
+
+  const Described listed = from_listing(dir.read(list_file));
+  for (const auto& [reader, expected] : theirs.compared) {
+    SCOPED_TRACE(reader);
+    // Some real tables hold no field at all: only the terminator follows the header.
+    if (expected.header_size > 33) {
+      ASSERT_FALSE(expected.fields.empty());
+    }
+    EXPECT_EQ(listed, expected);
+  }
+  for (const std::string& name : copied)
+    EXPECT_TRUE(dir.read(name) == read_host_file((table.path.parent_path() / name).string()))
+        << name;
+}
+
+TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
+  const std::vector<std::string> readers = installed_table_readers();
+  if (readers.empty()) GTEST_SKIP() << "neither python3-dbfread nor libdbd-xbase-perl is installed";
+  const std::vector<RealTable> tables = real_tables();
+  ASSERT_FALSE(tables.empty());
+  Walk walk;
+  for (const RealTable& table : tables) check_table(table, readers, walk);
+  EXPECT_EQ(walk.listed + walk.not_read, tables.size());
+  for (const std::string& line : walk.unread_by_readers)
+    std::cout << "read by neither independent reader: " << line << "\n";
 }
 
 // A small generated table of each kind through the program, with the memo

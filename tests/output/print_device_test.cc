@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/run_end.h"
+#include "failure/failure_report.h"
 #include "support/memory_platform.h"
 
 namespace korvide::output {
@@ -44,7 +44,7 @@ struct Rig {
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.files, memory.console, input, printer};
-  base::FailureReport report{platform};
+  failure::FailureReport report{platform};
   PrintDevice device{platform, report};
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
@@ -393,7 +393,7 @@ TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   rig.memory.files.put_directory("OUT");
   rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
   rig.input.answers = {"Q"};
-  base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
+  failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
@@ -465,14 +465,14 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     SCOPED_TRACE(limit);
     Rig rig;
     rig.device.LIST_FILE_OPEN("L.TXT");
-    base::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
+    failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
     unsigned b_line = 0;
     unsigned inner_line = 0;  // where MAIN calls INNER
     {
       inner_line = __LINE__ + 1;
-      base::TraceFrame inner(rig.report, "INNER", base::SourceLine::current());
+      failure::TraceFrame inner(rig.report, "INNER", base::SourceLine::current());
       b_line = __LINE__ + 1;
       rig.device.SAY_AT(1, 0, "BBBB");  // the line end and the text
     }
@@ -480,7 +480,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
     unsigned later_line = 0;
     {
       later_line = __LINE__ + 1;
-      base::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
+      failure::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
     rig.memory.files.faults("L.TXT").write_limit = limit;
     EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
@@ -500,7 +500,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
 // Another failure is put to the user only after everything gathered has
 // gone to the destination; a print failure on the way is put first.
 TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
-  base::Failure open_error;
+  failure::Failure open_error;
   open_error.subsystem = "DBFCDX";
   open_error.subcode = 1003;
   open_error.description = "Open error";
@@ -515,7 +515,7 @@ TEST(PrintDeviceWrite, GatheredBytesGoOutBeforeAnyOtherFailureIsPut) {
     std::string seen;
     if (refused_once) rig.input.answers.push_back("R");
     rig.input.answers.push_back({"D", [&] { seen = rig.printer.taken_bytes; }});
-    EXPECT_EQ(rig.report.raise(open_error), base::Choice::Default);
+    EXPECT_EQ(rig.report.raise(open_error), failure::Choice::Default);
     EXPECT_EQ(seen, "AB");
     EXPECT_EQ(rig.console(), refused_once ? kPrintQuestion + open_question : open_question);
   }

@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_platform.h"
 #include "run/check_list.h"
 #include "support/file_world.h"
 #include "support/lock_holder.h"

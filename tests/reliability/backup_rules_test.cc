@@ -6,7 +6,7 @@
 // an earlier listing nor can be backed up is refused as "file exists".
 #include <gtest/gtest.h>
 
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
 #include "reliability/fixtures.h"
 
 namespace korvide::testing::reliability {
@@ -120,7 +120,7 @@ std::vector<BackupCase> backup_cases() {
        {}},
       {"the rename refused by the system",
        [](MemoryFileSystem& f) { f.put("CUST.STR", kEarlier); },
-       CallFault{Call::Rename, "CUST.STR", 1, 0, platform::dos::kAccessDenied},
+       CallFault{Call::Rename, "CUST.STR", 1, 0, base::dos::kAccessDenied},
        {"CUST"},
        {},
        0,
@@ -134,7 +134,7 @@ std::vector<BackupCase> backup_cases() {
          f.put("CUST.STR", kEarlier);
          f.put("CUST.Bak", kEarlier + " too");
        },
-       CallFault{Call::Erase, "CUST.Bak", 1, 0, platform::dos::kAccessDenied},
+       CallFault{Call::Erase, "CUST.Bak", 1, 0, base::dos::kAccessDenied},
        {"CUST"},
        {},
        0,

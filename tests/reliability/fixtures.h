@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_fields.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/expected_listing.h"
@@ -36,15 +37,11 @@ inline DbfBuilder customers(std::uint8_t version = 0x03) {
 }
 
 // The header length and record length stored in a built table.
-inline std::size_t stored_u16(const std::string& table, std::size_t offset) {
-  return static_cast<unsigned char>(table[offset]) |
-         static_cast<std::size_t>(static_cast<unsigned char>(table[offset + 1])) << 8;
-}
 inline std::size_t header_length_of(const DbfBuilder& table) {
-  return stored_u16(table.bytes(), 8);
+  return get_u16le(table.bytes(), dbf_damage::kHeaderLength);
 }
 inline std::size_t record_length_of(const DbfBuilder& table) {
-  return stored_u16(table.bytes(), 10);
+  return get_u16le(table.bytes(), dbf_damage::kRecordLength);
 }
 
 inline std::string customer_cdx() {

@@ -3,7 +3,7 @@
 // leaves in the list file, and that nothing else is touched.
 #include <gtest/gtest.h>
 
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
 #include "reliability/fixtures.h"
 
 namespace korvide::testing::reliability {
@@ -29,16 +29,14 @@ std::vector<CreateRefusal> create_refusals() {
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) {
-         f.faults("CUST.STR").create_error = platform::dos::kAccessDenied;
-       },
+       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kAccessDenied; },
        [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
        5},
       {"disk full at the create",
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = platform::dos::kDiskFull; },
+       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kDiskFull; },
        [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
        39},
       {"directory that is not there",
@@ -225,9 +223,9 @@ TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
     int shown;  // 0: the run lists undisturbed
   };
   const Case cases[] = {
-      {"disk full", {"CUST"}, platform::dos::kDiskFull, false, 39},
-      {"general failure", {"CUST"}, platform::dos::kGeneralFailure, false, 31},
-      {"invalid handle", {"CUST"}, platform::dos::kInvalidHandle, false, 6},
+      {"disk full", {"CUST"}, base::dos::kDiskFull, false, 39},
+      {"general failure", {"CUST"}, base::dos::kGeneralFailure, false, 31},
+      {"invalid handle", {"CUST"}, base::dos::kInvalidHandle, false, 6},
       {"closed output, listing sent there", {"CUST", "/o"}, 0, true, 6},
       {"closed output, listing to its file", {"CUST"}, 0, true, 0},
   };

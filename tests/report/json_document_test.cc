@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "support/byte_fields.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
@@ -275,10 +276,10 @@ TEST(JsonDocument, HeaderFigures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.last_update.dump());
     std::string bytes = DbfBuilder().field("F", 'C', 10).records(7).stored_count(999).bytes();
-    dbf_damage::set_u8(bytes, 1, c.year);
-    dbf_damage::set_u8(bytes, 2, c.month);
-    dbf_damage::set_u8(bytes, 3, c.day);
-    dbf_damage::set_u8(bytes, 29, 0x03);
+    put_u8(bytes, 1, c.year);
+    put_u8(bytes, 2, c.month);
+    put_u8(bytes, 3, c.day);
+    put_u8(bytes, 29, 0x03);
     ProgramWorld world;
     world.files().put("T.DBF", bytes, {2024, 1, 2}, "03:04:05");
     ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "report/field_rows.h"
 #include "report/page_frame.h"
@@ -90,7 +90,7 @@ class LongNameRows : public ::testing::Test {
   }
 
   MemoryPlatform mp_;
-  base::FailureReport failures_{mp_.platform()};
+  failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "support/cp437.h"
 #include "support/expected_listing.h"
@@ -35,7 +35,7 @@ class PagePieces : public ::testing::Test {
   }
 
   MemoryPlatform mp_;
-  base::FailureReport failures_{mp_.platform()};
+  failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

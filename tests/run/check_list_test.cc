@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "support/forwarding_file_system.h"
@@ -302,7 +302,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
                                 "\xC9"
                                 "third"}) {
       CHECK_LIST(with_list_file(list_file), memory.files);
-      base::FailureReport report(memory.platform());
+      failure::FailureReport report(memory.platform());
       output::PrintDevice device(memory.platform(), report);
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "run/check_list.h"
 #include "support/file_world.h"
@@ -37,7 +37,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     testing::ScriptedInput input;
     testing::MemorySink printer;
     platform::Platform platform{world_->files(), console, input, printer};
-    base::FailureReport report(platform);
+    failure::FailureReport report(platform);
     output::PrintDevice device(platform, report);
     device.DEVICE_SELECT("PRINT");
     device.LIST_FILE_OPEN(world_->name(relative));

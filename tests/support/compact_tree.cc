@@ -4,6 +4,8 @@
 #include <bit>
 #include <stdexcept>
 
+#include "support/byte_fields.h"
+
 namespace korvide::testing {
 namespace {
 
@@ -11,11 +13,6 @@ constexpr std::size_t kNode = 512;
 constexpr std::size_t kLeafStart = 24;
 constexpr std::size_t kInteriorStart = 12;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
-void need(const std::string& bytes, std::size_t offset, std::size_t n) {
-  if (offset > bytes.size() || n > bytes.size() - offset)
-    throw std::out_of_range("poke outside the bytes");
-}
 
 void grow_to(std::string& file, std::size_t size) {
   if (file.size() < size) file.resize(size, '\0');
@@ -69,43 +66,6 @@ void write_node_head(std::string& file, std::uint32_t at, std::uint16_t attribut
 }
 
 }  // namespace
-
-void put_u8(std::string& bytes, std::size_t offset, std::uint8_t value) {
-  need(bytes, offset, 1);
-  bytes[offset] = static_cast<char>(value);
-}
-void put_u16le(std::string& bytes, std::size_t offset, std::uint16_t value) {
-  need(bytes, offset, 2);
-  for (std::size_t i = 0; i < 2; ++i)
-    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-void put_u32le(std::string& bytes, std::size_t offset, std::uint32_t value) {
-  need(bytes, offset, 4);
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-void put_u32be(std::string& bytes, std::size_t offset, std::uint32_t value) {
-  need(bytes, offset, 4);
-  for (std::size_t i = 0; i < 4; ++i)
-    bytes[offset + i] = static_cast<char>((value >> (8 * (3 - i))) & 0xFF);
-}
-std::uint16_t get_u16le(const std::string& bytes, std::size_t offset) {
-  need(bytes, offset, 2);
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
-                                    (static_cast<std::uint8_t>(bytes[offset + 1]) << 8));
-}
-std::uint32_t get_u32le(const std::string& bytes, std::size_t offset) {
-  need(bytes, offset, 4);
-  std::uint32_t v = 0;
-  for (std::size_t i = 4; i-- > 0;) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
-  return v;
-}
-std::uint32_t get_u32be(const std::string& bytes, std::size_t offset) {
-  need(bytes, offset, 4);
-  std::uint32_t v = 0;
-  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + i]);
-  return v;
-}
 
 std::size_t CompactTree::node_count() const {
   std::size_t n = 0;

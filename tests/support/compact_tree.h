@@ -2,7 +2,7 @@
 // IdxBuilder: 1024-byte headers and B-trees of 512-byte nodes whose leaves
 // use the same bit packing as real files (record, duplicate and trailing
 // counts in one little-endian entry, key text stored backwards from the end
-// of the node). Also small byte pokes for damaging built files.
+// of the node).
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,6 @@
 #include <vector>
 
 namespace korvide::testing {
-
-void put_u8(std::string& bytes, std::size_t offset, std::uint8_t value);
-void put_u16le(std::string& bytes, std::size_t offset, std::uint16_t value);
-void put_u32le(std::string& bytes, std::size_t offset, std::uint32_t value);
-void put_u32be(std::string& bytes, std::size_t offset, std::uint32_t value);
-std::uint16_t get_u16le(const std::string& bytes, std::size_t offset);
-std::uint32_t get_u32le(const std::string& bytes, std::size_t offset);
-std::uint32_t get_u32be(const std::string& bytes, std::size_t offset);
 
 struct CompactKey {
   std::string key;  // padded (or cut) to the tree's key length by the writer

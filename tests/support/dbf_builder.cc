@@ -4,6 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "support/byte_fields.h"
 #include "support/memory_platform.h"
 
 namespace korvide::testing {
@@ -151,38 +152,27 @@ std::string DbfBuilder::write(const std::string& path) const {
 
 namespace dbf_damage {
 
-void set_u8(std::string& file, std::size_t offset, std::uint8_t value) {
-  if (offset >= file.size()) throw std::out_of_range("damage beyond the end of the file");
-  file[offset] = static_cast<char>(value);
+void version(std::string& file, std::uint8_t value) { put_u8(file, kVersion, value); }
+void header_length(std::string& file, std::uint16_t value) {
+  put_u16le(file, kHeaderLength, value);
 }
-
-void set_u16(std::string& file, std::size_t offset, std::uint16_t value) {
-  set_u8(file, offset, static_cast<std::uint8_t>(value & 0xFF));
-  set_u8(file, offset + 1, static_cast<std::uint8_t>(value >> 8));
+void record_length(std::string& file, std::uint16_t value) {
+  put_u16le(file, kRecordLength, value);
 }
-
-void set_u32(std::string& file, std::size_t offset, std::uint32_t value) {
-  set_u16(file, offset, static_cast<std::uint16_t>(value & 0xFFFF));
-  set_u16(file, offset + 2, static_cast<std::uint16_t>(value >> 16));
-}
-
-void version(std::string& file, std::uint8_t value) { set_u8(file, kVersion, value); }
-void header_length(std::string& file, std::uint16_t value) { set_u16(file, kHeaderLength, value); }
-void record_length(std::string& file, std::uint16_t value) { set_u16(file, kRecordLength, value); }
-void stored_count(std::string& file, std::uint32_t value) { set_u32(file, kStoredCount, value); }
+void stored_count(std::string& file, std::uint32_t value) { put_u32le(file, kStoredCount, value); }
 
 void field_type(std::string& file, std::size_t field, char type) {
-  set_u8(file, descriptor(field) + 11, static_cast<std::uint8_t>(type));
+  put_u8(file, descriptor(field) + 11, static_cast<std::uint8_t>(type));
 }
 
 void field_name(std::string& file, std::size_t field, std::string_view name) {
   for (std::size_t i = 0; i < 11; ++i)
-    set_u8(file, descriptor(field) + i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+    put_u8(file, descriptor(field) + i, i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
 }
 
 void field_size(std::string& file, std::size_t field, std::uint8_t width, std::uint8_t decimals) {
-  set_u8(file, descriptor(field) + 16, width);
-  set_u8(file, descriptor(field) + 17, decimals);
+  put_u8(file, descriptor(field) + 16, width);
+  put_u8(file, descriptor(field) + 17, decimals);
 }
 
 void truncate(std::string& file, std::size_t length) {

@@ -79,10 +79,6 @@ inline constexpr std::size_t kHeaderLength = 8;
 inline constexpr std::size_t kRecordLength = 10;
 constexpr std::size_t descriptor(std::size_t field) { return 32 + 32 * field; }
 
-void set_u8(std::string& file, std::size_t offset, std::uint8_t value);
-void set_u16(std::string& file, std::size_t offset, std::uint16_t value);
-void set_u32(std::string& file, std::size_t offset, std::uint32_t value);
-
 void version(std::string& file, std::uint8_t value);
 void header_length(std::string& file, std::uint16_t value);
 void record_length(std::string& file, std::uint16_t value);

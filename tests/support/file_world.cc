@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/posix_platform.h"
+#include "platform/posix_file_system.h"
 #include "support/memory_platform.h"
 #include "support/temp_dir.h"
 

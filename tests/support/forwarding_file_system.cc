@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/ascii.h"
-#include "platform/dos_error.h"
+#include "base/dos_error.h"
 
 namespace korvide::testing {
 
@@ -28,7 +28,7 @@ bool name_matches(const std::string& wanted, const std::string& name) {
 }
 
 int usual_error(Call call) {
-  return call == Call::Write ? platform::dos::kDiskFull : platform::dos::kAccessDenied;
+  return call == Call::Write ? base::dos::kDiskFull : base::dos::kAccessDenied;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Independent readers of the formats, from other ecosystems, for checking
-// what this program reads: Debian's XBase::Index (libdbd-xbase-perl) for
-// index tags, python3-dbfread for table headers and fields. Tests that use
-// them skip when they are not installed.
+// what this program reads: Debian's XBase::Index and XBase
+// (libdbd-xbase-perl) for index tags and tables, python3-dbfread for tables.
+// Tests that use them skip when they are not installed.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace korvide::testing {
 
@@ -25,10 +27,39 @@ std::map<std::string, std::string> xbase_index_tags(const std::string& path);
 // std::runtime_error when the reader fails.
 std::map<std::string, std::string> xbase_dbase_index_tags(const std::string& path);
 
-// What dbfread reads of one table: the stored record count, the header and
-// record lengths and the date of the last update (ISO, or None), then one
-// line per field "NAME TYPE LENGTH DECIMALS", name in upper case. Throws std::runtime_error when
-// the reader fails.
-std::string dbfread_structure(const std::string& path);
+// One field descriptor as a reader reads it: the name as the reader gives
+// it (its letter case, any blanks), the type letter, its length and decimal
+// count (a reader may take the decimal byte of a wide character field as
+// the high byte of its length).
+struct ReadField {
+  std::string name;
+  std::string type;
+  long length = 0;
+  long decimals = 0;
+};
+
+// What a reader reads of a table's header and descriptors.
+struct ReadStructure {
+  long records_in_header = 0;
+  long header_size = 0;
+  long record_size = 0;
+  std::optional<std::string> last_update;  // ISO date; none when not a date
+  std::vector<ReadField> fields;
+};
+
+// One reader's answer on one table: the structure, or the reader's reason
+// for refusing the table (the last line of its complaint).
+struct TableReading {
+  std::string reader;  // "python3-dbfread" or "libdbd-xbase-perl"
+  std::optional<ReadStructure> structure;
+  std::string refusal;
+};
+
+// The table readers installed here, in that order.
+std::vector<std::string> installed_table_readers();
+
+// What `reader` (one of installed_table_readers()) reads of the table at
+// `path`; memo files are not looked at.
+TableReading read_table(const std::string& reader, const std::string& path);
 
 }  // namespace korvide::testing

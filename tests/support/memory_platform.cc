@@ -5,12 +5,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/calendar.h"
+#include "base/dos_error.h"
 #include "base/name_match.h"
-#include "platform/dos_error.h"
 
 namespace korvide::testing {
 
-namespace dos = platform::dos;
+namespace dos = base::dos;
 using platform::DirEntry;
 using platform::OpenResult;
 using platform::WriteResult;

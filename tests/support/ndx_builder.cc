@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "support/compact_tree.h"
+#include "support/byte_fields.h"
 
 namespace korvide::testing {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "support/compact_tree.h"
+#include "support/byte_fields.h"
 
 namespace korvide::testing {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "report/list_dbf.h"
 #include "support/cdx_builder.h"
@@ -63,7 +63,7 @@ class ReportRun {
  private:
   std::string name_;
   MemoryPlatform mp_;
-  base::FailureReport failures_{mp_.platform()};
+  failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
   output::PrintDevice out_{mp_.platform(), failures_};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/byte_fields.h"
 #include "support/dbf_builder.h"
 
 namespace korvide::table {
@@ -218,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DbfHeader, TheTableFlagsAreByte28) {
   std::string file = three_fields().bytes();
-  damage::set_u8(file, 28, 0x02);
+  testing::put_u8(file, 28, 0x02);
   auto header = parse_dbf_header(as_bytes(file));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->table_flags, 0x02);

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "support/byte_fields.h"
 #include "support/bytes_file.h"
 #include "support/cdx_builder.h"
 #include "support/idx_builder.h"

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "support/byte_fields.h"
 #include "support/bytes_file.h"
-#include "support/compact_tree.h"
 #include "support/index_order_print.h"
 #include "support/mdx_builder.h"
 #include "table/index_reader.h"

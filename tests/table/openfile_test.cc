@@ -42,7 +42,7 @@ struct OpenWorld {
   testing::MemoryPlatform mp;
   testing::ForwardingFileSystem& files = mp.calls;
   testing::ScriptedInput& input = mp.input;
-  base::FailureReport report{mp.platform()};
+  failure::FailureReport report{mp.platform()};
   WorkArea area{files, report};
   RunState state;
 

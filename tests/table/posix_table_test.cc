@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "platform/posix_platform.h"
+#include "platform/posix_file_system.h"
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
 #include "support/ntx_builder.h"
@@ -27,7 +27,7 @@ struct PosixWorld {
   testing::ScriptedInput input;
   testing::MemorySink printer;
   platform::Platform platform{*files, console, input, printer};
-  base::FailureReport report{platform};
+  failure::FailureReport report{platform};
   WorkArea area{*files, report};
   RunState state;
 

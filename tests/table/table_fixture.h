@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/failure_report.h"
 #include "base/run_end.h"
+#include "failure/failure_report.h"
 #include "support/memory_platform.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
@@ -22,7 +22,7 @@ struct TableWorld {
   testing::MemoryPlatform mp;
   testing::ScriptedInput& input = mp.input;
   platform::Platform& platform = mp.platform();
-  base::FailureReport report{platform};
+  failure::FailureReport report{platform};
   // Through the forwarding file system, so that a test can fail any call.
   WorkArea area{mp.calls, report};
 

@@ -3,6 +3,7 @@
 // open with each of its choices.
 #include <gtest/gtest.h>
 
+#include "support/byte_fields.h"
 #include "support/dbf_builder.h"
 #include "table/names.h"
 #include "table/table_fixture.h"
@@ -462,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"header length past the end of the file and no terminator",
                    [](std::string& f) {
                      damage::header_length(f, 4000);
-                     damage::set_u8(f, damage::descriptor(4), ' ');
+                     testing::put_u8(f, damage::descriptor(4), ' ');
                    }}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

@@ -20,30 +20,30 @@
 #include <string>
 #include <string_view>
 
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 
-namespace korvide::base::failures {
+namespace korvide::failures {
 
 // The table file named, opened under the driver `driver`.
-Failure table_open_error(std::string_view driver, std::string name);
+failure::Failure table_open_error(std::string_view driver, std::string name);
 // The memo file that belongs to the table.
-Failure memo_open_error(std::string_view driver, std::string name);
+failure::Failure memo_open_error(std::string_view driver, std::string name);
 // An index file being attached.
-Failure index_open_error(std::string_view driver, std::string name);
+failure::Failure index_open_error(std::string_view driver, std::string name);
 // A table file that is short, of no known kind or with a field of no known
 // type: the run cannot go on without the table.
-Failure table_corrupt(std::string_view driver, std::string name);
+failure::Failure table_corrupt(std::string_view driver, std::string name);
 // An index file that opened but cannot be read as an index; Default leaves
 // it out.
-Failure index_corrupt(std::string_view driver, std::string name);
+failure::Failure index_corrupt(std::string_view driver, std::string name);
 // A seventeenth NTX file.
-Failure ntx_limit_exceeded(std::string name);
+failure::Failure ntx_limit_exceeded(std::string name);
 // An order operation while no table is open; Default does nothing.
-Failure workarea_not_in_use();
+failure::Failure workarea_not_in_use();
 // The list file that cannot be created, with the system's error code.
-Failure list_create_error(std::string name, int dos_error);
+failure::Failure list_create_error(std::string name, int dos_error);
 // A write to the list file or printer device that was not taken whole; a
 // short write without an error code of its own is a full disk.
-Failure print_error(int dos_error);
+failure::Failure print_error(int dos_error);
 
-}  // namespace korvide::base::failures
+}  // namespace korvide::failures

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,7 +15,7 @@
 #include "base/source_line.h"
 #include "platform/platform.h"
 
-namespace korvide::base {
+namespace korvide::failure {
 
 struct Failure {
   std::string subsystem;  // "TERM", "DBFCDX", "DBCMD", ...
@@ -38,7 +39,7 @@ class CallTrace {
     unsigned line;  // 0 until the procedure calls another or raises
   };
   // A procedure starts, called from `called_from` in the one that stood.
-  void enter(const char* procedure, SourceLine called_from) {
+  void enter(const char* procedure, base::SourceLine called_from) {
     ++changes_;
     if (!frames_.empty()) frames_.back().line = called_from.line();
     frames_.push_back({procedure, 0});
@@ -47,16 +48,7 @@ class CallTrace {
     ++changes_;
     frames_.pop_back();
   }
-  // The innermost procedure stands at `where` (it raises a failure there).
-  void stand_at(SourceLine where) {
-    ++changes_;
-    if (!frames_.empty()) frames_.back().line = where.line();
-  }
   const std::vector<Frame>& frames() const { return frames_; }
-  std::vector<Frame>& frames() {
-    ++changes_;  // handed out to be changed
-    return frames_;
-  }
   // Counts the changes: while it stays, so do the frames. The print device
   // keeps a copy of the trace for each piece it gathers and takes a new one
   // only when this has moved.
@@ -72,11 +64,17 @@ class FailureReport {
   explicit FailureReport(platform::Platform& platform) : platform_(platform) {}
 
   // Puts the failure to the user until a choice offered is taken. Returns
-  // Retry or Default; Quit (and the end of input) throws RunEnded{1}.
+  // Retry or Default; Quit (and the end of input) throws base::RunEnded{1}.
   // `where` is the line in the innermost procedure at which the failure is
   // raised: a helper that raises for a procedure is handed the line of its
   // call there.
-  Choice raise(const Failure& failure, SourceLine where = SourceLine::current());
+  Choice raise(const Failure& failure, base::SourceLine where = base::SourceLine::current());
+  // The same for a failure found after the procedures that caused it have
+  // ended: `trace` is the call trace as it stood then (stored by the caller,
+  // unchanged until this returns), and Quit names it, with `where` as the
+  // innermost procedure's line, in place of the trace that stands now.
+  Choice raise_with_trace(const Failure& failure, std::span<const CallTrace::Frame> trace,
+                          base::SourceLine where);
 
   CallTrace& trace() { return trace_; }
 
@@ -89,7 +87,11 @@ class FailureReport {
   static std::string message(const Failure& failure);
 
  private:
-  [[noreturn]] void quit(const std::string& text, std::optional<int> dos_error, SourceLine where);
+  // Puts the failure and its question until an answer offered is given;
+  // none for Quit and the end of input.
+  std::optional<Choice> ask(const Failure& failure);
+  [[noreturn]] void quit(const Failure& failure, std::span<const CallTrace::Frame> frames,
+                         base::SourceLine where);
 
   platform::Platform& platform_;
   CallTrace trace_;
@@ -104,12 +106,12 @@ class FailureReport {
 // The outermost procedure passes SourceLine::current(); no procedure calls it.
 class TraceFrame {
  public:
-  TraceFrame(FailureReport& report, const char* procedure, SourceLine called_from)
+  TraceFrame(FailureReport& report, const char* procedure, base::SourceLine called_from)
       : TraceFrame(&report, procedure, called_from) {}
   // No report (a unit run on its own): the frame records nothing. Holding a
   // frame this way, rather than in a std::optional, keeps gcc's optimiser
   // from warning that it may be used uninitialized.
-  TraceFrame(FailureReport* report, const char* procedure, SourceLine called_from)
+  TraceFrame(FailureReport* report, const char* procedure, base::SourceLine called_from)
       : trace_(report != nullptr ? &report->trace() : nullptr) {
     if (trace_ != nullptr) trace_->enter(procedure, called_from);
   }
@@ -123,4 +125,4 @@ class TraceFrame {
   CallTrace* trace_;
 };
 
-}  // namespace korvide::base
+}  // namespace korvide::failure

@@ -1,8 +1,8 @@
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 
 #include <cctype>
 
-namespace korvide::base {
+namespace korvide::failure {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -47,39 +47,49 @@ std::string FailureReport::message(const Failure& failure) {
   return text;
 }
 
-Choice FailureReport::raise(const Failure& failure, SourceLine where) {
+Choice FailureReport::raise(const Failure& failure, base::SourceLine where) {
+  if (const std::optional<Choice> choice = ask(failure)) return *choice;
+  quit(failure, trace_.frames(), where);
+}
+
+Choice FailureReport::raise_with_trace(const Failure& failure,
+                                       std::span<const CallTrace::Frame> trace,
+                                       base::SourceLine where) {
+  if (const std::optional<Choice> choice = ask(failure)) return *choice;
+  quit(failure, trace, where);
+}
+
+std::optional<Choice> FailureReport::ask(const Failure& failure) {
   if (before_report_) before_report_();
-  const std::string text = message(failure);
   platform::Console& console = platform_.console;
   console.write(kLineEnd);
-  console.write(text);
+  console.write(message(failure));
   if (failure.dos_error) {
     console.write(kLineEnd);
     console.write(dos_error_text(*failure.dos_error));
   }
-  const std::string ask = question(failure);
+  const std::string prompt = question(failure);
   for (;;) {
     console.write(kLineEnd);
-    console.write(ask);
+    console.write(prompt);
     const std::optional<std::string> answer = platform_.input.read_answer();
-    if (!answer) break;  // end of input: nobody is there to answer
+    if (!answer) return std::nullopt;  // end of input: nobody is there to answer
     const char letter = first_letter(*answer);
-    if (letter == 'Q') break;
+    if (letter == 'Q') return std::nullopt;
     if (letter == 'R' && failure.can_retry) return Choice::Retry;
     if (letter == 'D' && failure.can_default) return Choice::Default;
   }
-  quit(text, failure.dos_error, where);
 }
 
-void FailureReport::quit(const std::string& text, std::optional<int> dos_error, SourceLine where) {
+void FailureReport::quit(const Failure& failure, std::span<const CallTrace::Frame> frames,
+                         base::SourceLine where) {
   std::string out(kLineEnd);
-  out += text;
-  if (dos_error) {
+  out += message(failure);
+  if (failure.dos_error) {
     out += ' ';
-    out += dos_error_text(*dos_error);
+    out += dos_error_text(*failure.dos_error);
     out += ' ';
   }
-  const std::vector<CallTrace::Frame>& frames = trace_.frames();
   for (std::size_t i = frames.size(); i-- > 0;) {
     // The innermost procedure stands where it raised the failure; each outer
     // one at the line from which it called the next.
@@ -92,7 +102,7 @@ void FailureReport::quit(const std::string& text, std::optional<int> dos_error, 
     out += ')';
   }
   platform_.console.write(out);
-  throw RunEnded{1};
+  throw base::RunEnded{1};
 }
 
-}  // namespace korvide::base
+}  // namespace korvide::failure

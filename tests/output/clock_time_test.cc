@@ -1,10 +1,10 @@
-#include "text/clock_time.h"
+#include "output/clock_time.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace korvide::text {
+namespace korvide::output {
 namespace {
 
 TEST(TimeAsAmPm, WorkedTimes) {
@@ -41,4 +41,4 @@ TEST(TimeAsAmPm, OddInputsDoNotBreakIt) {
 }
 
 }  // namespace
-}  // namespace korvide::text
+}  // namespace korvide::output

@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace korvide::text {
+namespace korvide::output {
 
 std::string TIMEASAMPM(std::string CTIME);
 
-}  // namespace korvide::text
+}  // namespace korvide::output

@@ -1,12 +1,14 @@
-#include "base/failure_report.h"
+#include "failure/failure_report.h"
 
 #include <gtest/gtest.h>
 
 #include "support/memory_platform.h"
 
-namespace korvide::base {
+namespace korvide::failure {
 namespace {
 
+using base::RunEnded;
+using base::SourceLine;
 using testing::MemoryPlatform;
 
 Failure create_error() {
@@ -191,6 +193,30 @@ TEST(FailureReport, EachFrameStandsAtTheCallOfTheNext) {
   EXPECT_EQ(m.console.bytes.substr(m.console.bytes.size() - tail.size()), tail);
 }
 
+// A failure found after its procedures ended (a write of gathered output)
+// is raised with the trace that stood then: Quit names that one, innermost
+// at the line given, and the procedures standing now stay as they are.
+TEST(FailureReport, AStoredTraceIsNamedInPlaceOfTheStandingOne) {
+  MemoryPlatform m;
+  m.input.answers = {"r", "q"};
+  FailureReport report(m.platform());
+  TraceFrame main_frame(report, "MAIN", SourceLine::current(7));
+  TraceFrame now_frame(report, "PAGE_END", SourceLine::current(40));
+  const CallTrace::Frame stood[] = {{"MAIN", 12}, {"PRINT_FIEL", 0}};
+  Failure f = create_error();
+  f.dos_error.reset();
+  EXPECT_EQ(report.raise_with_trace(f, stood, SourceLine::current(33)), Choice::Retry);
+  EXPECT_THROW(report.raise_with_trace(f, stood, SourceLine::current(33)), RunEnded);
+  const std::string tail =
+      "\r\nError TERM/2014  Create error: CUST.STR\r\nCalled from PRINT_FIEL(33)"
+      "\r\nCalled from MAIN(12)";
+  ASSERT_GE(m.console.bytes.size(), tail.size());
+  EXPECT_EQ(m.console.bytes.substr(m.console.bytes.size() - tail.size()), tail);
+  ASSERT_EQ(report.trace().frames().size(), 2u);
+  EXPECT_STREQ(report.trace().frames()[1].procedure, "PAGE_END");
+  EXPECT_EQ(report.trace().frames()[0].line, 40u);
+}
+
 TEST(FailureReport, EndOfInputIsQuit) {
   MemoryPlatform m;  // no answers at all
   Failure f = create_error();
@@ -213,4 +239,4 @@ TEST(FailureReport, EndOfInputIsQuit) {
 }
 
 }  // namespace
-}  // namespace korvide::base
+}  // namespace korvide::failure

@@ -1,13 +1,13 @@
 // The list of the program's failures: each constructor gives the subsystem,
 // code, description and choices the failure is reported with.
-#include "base/failures.h"
+#include "failure/failures.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-namespace korvide::base {
+namespace korvide::failure {
 namespace {
 
 TEST(Failures, EachNamedFailureCarriesItsCodeAndChoices) {
@@ -48,4 +48,4 @@ TEST(Failures, EachNamedFailureCarriesItsCodeAndChoices) {
 }
 
 }  // namespace
-}  // namespace korvide::base
+}  // namespace korvide::failure

@@ -1,0 +1,74 @@
+#include "text/display_width.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "text/code_page_tables.h"
+
+namespace korvide::text {
+
+namespace {
+
+bool in_ranges(std::span<const CodePointRange> ranges, char32_t code) {
+  const auto after = std::upper_bound(
+      ranges.begin(), ranges.end(), code,
+      [](char32_t value, const CodePointRange& range) { return value < range.first; });
+  return after != ranges.begin() && code <= (after - 1)->last;
+}
+
+std::size_t char_width(char32_t code) {
+  if (in_ranges(zero_width_ranges(), code)) return 0;
+  return in_ranges(wide_ranges(), code) ? 2 : 1;
+}
+
+// The character at `i` and its length; a byte that starts no well-formed
+// sequence is a character of its own, one column wide.
+char32_t next_char(std::string_view text, std::size_t i, std::size_t& length) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  length = 1;
+  if (lead < 0x80) return lead;
+  std::size_t need = 0;
+  char32_t code = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 2, code = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 3, code = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 4, code = lead & 0x07u;
+  } else {
+    return 0xFFFD;
+  }
+  if (text.size() - i < need) return 0xFFFD;
+  for (std::size_t k = 1; k < need; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (next & 0x3Fu);
+  }
+  length = need;
+  return code;
+}
+
+}  // namespace
+
+std::size_t display_width(std::string_view utf8) {
+  std::size_t columns = 0;
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < utf8.size(); i += length)
+    columns += char_width(next_char(utf8, i, length));
+  return columns;
+}
+
+std::string_view cut_to_width(std::string_view utf8, std::size_t columns) {
+  std::size_t used = 0;
+  std::size_t length = 0;
+  std::size_t i = 0;
+  for (; i < utf8.size(); i += length) {
+    const std::size_t width = char_width(next_char(utf8, i, length));
+    if (used + width > columns) break;
+    used += width;
+  }
+  return utf8.substr(0, i);
+}
+
+}  // namespace korvide::text

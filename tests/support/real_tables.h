@@ -1,0 +1,41 @@
+// The real tables of the shared collection for the tests that walk all of
+// them, and the one list of tables this program does not read yet.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace korvide::testing {
+
+struct RealTable {
+  std::string relative;  // below the collection, '/' between folders
+  std::filesystem::path path;
+};
+
+// Every file with the extension .dbf (any letter case) below the collection,
+// sorted by relative path.
+std::vector<RealTable> real_tables();
+
+// Copies the table and every file beside it of the same base name (any
+// letter case) into `dir`, names kept; returns the names copied.
+std::vector<std::string> copy_with_companions(const TempDir& dir,
+                                              const std::filesystem::path& table);
+
+// Tables this program does not read yet, by relative path, each with what
+// it lacks. A test that walks the collection expects these to fail, and
+// fails itself when one of them reads and agrees with the independent
+// readers: the change that makes it readable takes it off this list.
+const std::map<std::string, std::string>& tables_not_read_yet();
+
+// Tables one independent reader reads otherwise than the stored bytes say,
+// by (relative path, reader), each with what that reader does. That reading
+// is not compared with the program's; a test fails when both readers read
+// the table and agree after all.
+const std::map<std::pair<std::string, std::string>, std::string>& reader_quirks();
+
+}  // namespace korvide::testing
