@@ -33,7 +33,7 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
   require(result.readable() == result.problem.empty(),
           "a refusal without a named problem, or a problem with success");
   if (!result.readable())
-    require(result.orders.empty() && !result.compound, "a refused file still gave orders");
+    require(result.orders.empty() && !result.format, "a refused file still gave orders");
   for (const table::IndexOrder& order : result.orders) {
     require(!order.name.empty() && order.name.size() <= table::kOrderNameMax,
             "order name empty or too long");
@@ -45,7 +45,8 @@ IndexReadResult read_checked(Reader reader, const std::string& bytes, std::strin
 
   testing::BytesFile again(bytes);
   const IndexReadResult second = reader(again, base_name);
-  require(second.status == result.status && second.compound == result.compound &&
+  require(second.status == result.status && second.format == result.format &&
+              second.named_after_file == result.named_after_file &&
               second.orders == result.orders && second.problem == result.problem,
           "the same file read twice gave two answers");
 
@@ -72,12 +73,14 @@ void check_compact(const std::string& bytes, const IndexReadResult& result,
   if (!result.readable()) return;
   require(bytes.size() >= 1024, "an index shorter than its header was read");
   const auto options = static_cast<std::uint8_t>(bytes[14]);
-  require(result.compound == ((options & 0x40) != 0),
-          "compound flag differs from options bit 0x40");
+  require(result.format->many_orders == ((options & 0x40) != 0),
+          "compound format read where options bit 0x40 says otherwise");
+  require(result.named_after_file == !result.format->many_orders,
+          "a single index not named after its file, or a compound one that is");
   for (const table::IndexOrder& order : result.orders) {
     require(!order.key.empty(), "compact order with an empty key expression");
   }
-  if (!result.compound) {
+  if (!result.format->many_orders) {
     require(result.orders.size() == 1 && result.orders[0].name == expected_single,
             "a single index did not give one order named after its file");
     require(result.orders[0].key == std::string(bytes.c_str() + 512),
@@ -122,12 +125,15 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
   const unsigned signature =
       static_cast<std::uint8_t>(bytes[0]) | (static_cast<std::uint8_t>(bytes[1]) << 8);
   require(signature == 3 || signature == 6, "NTX read with a signature other than 3 or 6");
-  require(!result.compound && result.orders.size() == 1, "NTX gave other than one order");
+  require(result.format == table::index_format("NTX") && result.orders.size() == 1,
+          "NTX gave other than one order");
   require(result.orders[0].key == std::string(bytes.c_str() + 22), "NTX key is not the text at 22");
   const std::string tag = bytes.substr(538, 11);
   const std::string stored = tag.substr(0, tag.find('\0'));
   require(result.orders[0].name == (stored.empty() ? "ORDERS_202" : stored.substr(0, 10)),
           "NTX order name is neither the stored tag name nor the file's name");
+  require(result.named_after_file == (result.orders[0].name == "ORDERS_202"),
+          "an NTX order named after its file not said to be, or the other way round");
   require(result.orders[0].unique == (bytes[278] != 0) && !result.orders[0].descending &&
               !result.orders[0].for_expression,
           "NTX flags are not the unique byte at 278 alone");
@@ -142,6 +148,8 @@ int fuzz_ndx(const std::uint8_t* data, std::size_t size) {
           "an NDX called some other format");
   if (!result.readable()) return 0;
   require(bytes.size() >= 512, "an NDX shorter than its header page was read");
+  require(result.format == table::index_format("NDX") && result.named_after_file,
+          "an NDX read as another format, or its order not named after its file");
   const auto word = [&](std::size_t at) {
     return static_cast<unsigned>(byte_at(bytes, at) | (byte_at(bytes, at + 1) << 8));
   };
@@ -170,6 +178,8 @@ int fuzz_mdx(const std::uint8_t* data, std::size_t size) {
   require((result.status == table::IndexReadStatus::NotThisFormat) == !named,
           "not-this-format decided by something other than the version and block size");
   if (!result.readable()) return 0;
+  require(result.format == table::index_format("MDX") && !result.named_after_file,
+          "an MDX read as another format, or its tags named after the file");
   require(result.orders.size() == word(28), "MDX orders are not its tags in use");
   for (std::size_t i = 0; i < result.orders.size(); ++i) {
     const table::IndexOrder& order = result.orders[i];

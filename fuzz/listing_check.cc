@@ -86,6 +86,22 @@ void check_text_form(const std::string& design, const std::string& text) {
     const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
     require(lead >= 0x20 || lead == '\n' || lead == '\f', "a control byte in the text form");
     require(lead != 0x7F, "a control byte in the text form");
+    // Every form feed starts a line: the blanks that led up to it are left
+    // out, and a line end stands before it where the listing's line had none.
+    require(lead != '\f' || i == 0 || text[i - 1] == '\n' || text[i - 1] == '\f',
+            "a form feed in the text form that does not start a line");
+    if (lead == '\n' || lead == '\f') {
+      std::size_t after = at;
+      while (after < design.size() && design[after] == ' ') ++after;
+      const bool form_feed_next = lead == '\f' || (i + 1 < text.size() && text[i + 1] == '\f');
+      if (form_feed_next && after < design.size() && design[after] == '\f') {
+        at = after;
+        if (lead == '\n') {
+          ++i;
+          continue;
+        }
+      }
+    }
     const auto found = kBytesOf.find(std::string_view(text).substr(i, length));
     require(found != kBytesOf.end(), "the text form holds a character of no code page 437 byte");
     const std::string& bytes = found->second;

@@ -17,8 +17,9 @@ void check_listing(const std::string& listing, bool strict);
 // Aborts through fuzz_failure() when `text` is not the text form of the
 // listing `design`: read back character by character (a character, or a
 // control byte's picture, as the code page 437 byte it stands for), it must
-// give the design's bytes with some CRs left out, and it holds no control
-// byte but LF and FF.
+// give the design's bytes with some CRs left out (and, where a form feed
+// starts a line, the blanks before it left out and an LF put in), and it
+// holds no control byte but LF and FF, and no FF that does not start a line.
 void check_text_form(const std::string& design, const std::string& text);
 
 }  // namespace korvide::fuzz

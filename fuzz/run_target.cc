@@ -124,16 +124,24 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
 
   files.put(kTable, in.table);
   files.put(in.index_name(), in.index);
-  if (in.memo) {
+  // Memo files beside the table; else, with the "held" bit, none at all
+  // (the table is listed with a notice), without it ones that will not open
+  // (the memo's open error is put to the user).
+  const bool memo_refused = !in.memo && !in.memo_held;
+  if (in.memo || memo_refused) {
     files.put("T.FPT", std::string(512, '\0'));
     files.put("T.DBT", std::string(512, '\0'));
+  }
+  if (memo_refused) {
+    for (const char* memo : {"T.FPT", "T.DBT"})
+      files.faults(memo).open_error = base::dos::kAccessDenied;
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
   if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
   std::vector<std::string> held;
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
-  if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
+  if (in.memo && in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
   for (const std::string& name : held) files.faults(name).open_error = base::dos::kSharingViolation;
   files.clear_events();
 
@@ -153,7 +161,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   require(printer.bytes.empty(), "the printer got bytes while a list file was to be written");
   require(files.contents(kTable) == in.table, "the table file changed");
   require(files.contents(in.index_name()) == in.index, "the index file changed");
-  if (in.memo) {
+  if (in.memo || memo_refused) {
     require(files.contents("T.FPT") == std::string(512, '\0') &&
                 files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");
@@ -206,12 +214,13 @@ bool data_moves_head(const RunInput& in) {
   };
   const std::span<const std::uint8_t> table(reinterpret_cast<const std::uint8_t*>(in.table.data()),
                                             in.table.size());
-  if (auto header = table::parse_dbf_header(table)) {
-    std::span<const std::uint8_t> area = table.subspan(table::kDbfHeaderBytes);
-    const std::size_t slots = table::descriptor_slots(*header);
-    if (area.size() > slots * table::kDescriptorBytes)
-      area = area.first(slots * table::kDescriptorBytes);
-    for (const table::FieldRow& row : table::scan_descriptors(area, slots).fields) {
+  const table::TableKind* kind = table::recognise_kind(table, table.size());
+  if (auto header = kind ? table::parse_dbf_header(table, *kind) : std::nullopt) {
+    const table::Geometry& g = kind->geometry;
+    std::span<const std::uint8_t> area = table.subspan(g.header_bytes);
+    const std::size_t slots = table::descriptor_slots(*header, *kind);
+    if (area.size() > slots * g.descriptor_bytes) area = area.first(slots * g.descriptor_bytes);
+    for (const table::FieldRow& row : table::scan_descriptors(area, slots, *kind).fields) {
       if (moves(row.name)) return true;
     }
   }

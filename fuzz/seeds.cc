@@ -220,7 +220,9 @@ std::string seed_name(const fs::path& path) {
 // A table keeps its header and a few records.
 std::string trimmed_table(const std::string& bytes) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto header = table::parse_dbf_header(std::span(data, bytes.size()));
+  const std::span<const std::uint8_t> file(data, bytes.size());
+  const table::TableKind* kind = table::recognise_kind(file, file.size());
+  const auto header = kind ? table::parse_dbf_header(file, *kind) : std::nullopt;
   if (!header) return bytes;
   const std::size_t keep =
       std::size_t{header->header_length} + kRecordsKept * header->record_length + 1;
@@ -228,7 +230,7 @@ std::string trimmed_table(const std::string& bytes) {
 }
 
 bool same_read(const table::IndexReadResult& a, const table::IndexReadResult& b) {
-  return a.status == b.status && a.compound == b.compound && a.orders == b.orders;
+  return a.status == b.status && a.format == b.format && a.orders == b.orders;
 }
 
 // A large index is cut to the shortest 512-byte multiple that the reader
@@ -320,11 +322,13 @@ std::vector<Seed> run_seeds() {
       {"idx", run_seed(IndexKind::Idx, table, idx)},
       {"ntx", run_seed(IndexKind::Ntx, table, ntx)},
       {"memo_table", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true)},
-      {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
-      {"memo_missing_go_on",
+      {"memo_refused", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
+      {"memo_refused_go_on",
        run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
+      // No memo file at all: listed with a notice.
+      {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, {}, 4)},
       {"damaged_table", run_seed(IndexKind::StructuralCdx,
-                                 DbfBuilder().version(0x04).field("A", 'C', 1).bytes(), cdx)},
+                                 DbfBuilder().version(0x05).field("A", 'C', 1).bytes(), cdx)},
       {"visual_table_memo", run_seed(IndexKind::StructuralCdx,
                                      DbfBuilder()
                                          .version(0x30)
@@ -335,7 +339,7 @@ std::vector<Seed> run_seeds() {
                                          .records(2)
                                          .bytes(),
                                      cdx, true)},
-      {"visual_memo_missing",
+      {"visual_memo_refused",
        run_seed(IndexKind::Ntx,
                 DbfBuilder().version(0x31).table_flags(0x02).field("ID", 'I', 4).bytes(), ntx,
                 false, false, {}, "D")},

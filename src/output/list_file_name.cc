@@ -1,11 +1,18 @@
 #include "output/list_file_name.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 
 namespace korvide::output {
 namespace {
 
 bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The names by which a program is handed its own standard output.
+bool names_standard_output(const std::string& name) {
+  return name == "/dev/stdout" || name == "/dev/fd/1";
+}
 
 }  // namespace
 
@@ -24,7 +31,7 @@ ListFileParts split_list_file_name(const std::string& name) {
 std::string resolve_list_file_name(const std::string& name) {
   // Names are used whole: long names, blanks and periods inside the file
   // name all belong to it, as they do to any other program's files here.
-  if (name.empty()) return name;
+  if (name.empty() || names_standard_output(name)) return name;
   const ListFileParts parts = split_list_file_name(name);
   const std::string file_name = parts.base + parts.extension;
   if (parts.extension.empty()) return name + ".PRN";
@@ -44,6 +51,7 @@ std::string last_extension(const std::string& name) {
 }
 
 ListDestination destination_of(const std::string& resolved) {
+  if (names_standard_output(resolved)) return ListDestination::Printer;
   const std::string base = base::upper_ascii(split_list_file_name(resolved).base);
   if (base == "PRN" || base == "LPT1" || base == "LPT2") return ListDestination::Printer;
   if (base == "COM1") return ListDestination::Serial1;
@@ -51,12 +59,9 @@ ListDestination destination_of(const std::string& resolved) {
   return ListDestination::File;
 }
 
-bool names_table_file(const std::string& resolved) {
+bool names_table_file(const std::string& resolved, const std::vector<std::string>& family) {
   const std::string extension = base::upper_ascii(last_extension(resolved));
-  for (const char* kind : {".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX"}) {
-    if (extension == kind) return true;
-  }
-  return false;
+  return std::find(family.begin(), family.end(), extension) != family.end();
 }
 
 bool is_device_name(const std::string& resolved) {

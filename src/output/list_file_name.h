@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace korvide::output {
 
@@ -23,7 +24,8 @@ ListFileParts split_list_file_name(const std::string& name);
 // The file name LIST_FILE_OPEN creates for a list-file name: the name as
 // given, with ".PRN" when its file-name part holds no period ("REPORT" gives
 // "REPORT.PRN") and without a final period ("REPORT." gives "REPORT"); empty
-// when the name opens no file. CHECK_LIST backs up this same name.
+// when the name opens no file; /dev/stdout and /dev/fd/1 as they are.
+// CHECK_LIST backs up this same name.
 std::string resolve_list_file_name(const std::string& name);
 
 // True when a resolved list-file name goes to a device rather than a file:
@@ -37,14 +39,16 @@ std::string last_extension(const std::string& name);
 enum class ListDestination { File, Printer, Serial1, Serial2 };
 
 // PRN, LPT1 and LPT2 go to the standard printer device, COM1 and COM2 to the
-// serial ports, whatever the letter case, extension or directory.
+// serial ports, whatever the letter case, extension or directory; so do
+// /dev/stdout and /dev/fd/1, which are standard output by another name.
 ListDestination destination_of(const std::string& resolved);
 
-// True when the resolved name's last extension is that of a table, memo or index
-// file (".DBF", ".FPT", ".DBT", ".CDX", ".IDX", ".NTX", in any letter case).
-// A listing never takes such a file's place, and such a file is never kept
-// as the backup of an earlier listing: either would rename or overwrite the
-// very files the program promises only to read.
-bool names_table_file(const std::string& resolved);
+// True when the resolved name's last extension, in any letter case, is one
+// of `family`: the extensions (upper case, with the period) of the files a
+// table may be made of, which the table layer knows. A listing never takes
+// such a file's place, and such a file is never kept as the backup of an
+// earlier listing: either would rename or overwrite the very files the
+// program promises only to read.
+bool names_table_file(const std::string& resolved, const std::vector<std::string>& family);
 
 }  // namespace korvide::output

@@ -37,10 +37,12 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
+  State(platform::Platform& p, failure::FailureReport& r, std::vector<std::string> family)
+      : platform(p), report(r), table_family(std::move(family)) {}
 
   platform::Platform& platform;
   failure::FailureReport& report;
+  std::vector<std::string> table_family;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
@@ -48,9 +50,15 @@ struct PrintDevice::State {
   std::function<bool()> keep_existing;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
-  bool text_form = false;
-  std::string converted;  // the text form of the piece being written
+  Form form = Form::Design;
+  std::string converted;  // the piece being written, in its form
   GatheredOutput gathered{report};
+  // In the text forms: nothing has been written on the line yet (a form
+  // feed here needs no line end before it), and the blanks of the last move,
+  // held back until it is known that no form feed follows them.
+  bool line_start = true;
+  std::size_t held_blanks = 0;
+  base::SourceLine held_where = base::SourceLine::current();
 
   ClosedAtStart closed_printer;
 
@@ -60,22 +68,62 @@ struct PrintDevice::State {
     return platform.printer;
   }
 
+  bool at_terminal() const {
+    return !list_file && platform.printer_kind == platform::StreamKind::Terminal;
+  }
+
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
   void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
-    if (!text_form) return put_bytes(piece, where);
+    if (form == Form::Design && !at_terminal()) return put_bytes(piece, where);
+    if (form != Form::Design) {
+      const bool form_feed_next = part.length == 0 && piece.starts_with('\f');
+      if (!form_feed_next) put_held_blanks();
+      held_blanks = 0;
+    }
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
     converted.clear();
     for (std::size_t i = 0; i < piece.size(); ++i) {
-      const auto byte = static_cast<std::uint8_t>(piece[i]);
-      if (i >= file_begin && i < file_end) {
-        converted += text::cp437_picture(byte);
-      } else if (byte != '\r') {
-        converted += text::cp437_char(byte);
-      }
+      convert(static_cast<std::uint8_t>(piece[i]), i >= file_begin && i < file_end);
     }
     put_bytes(converted, where);
+  }
+
+  void convert(std::uint8_t byte, bool from_file) {
+    const bool control = byte < 0x20 || byte == 0x7F;
+    if (from_file) {
+      line_start = false;
+      switch (form) {
+        case Form::Design: converted += control ? '?' : static_cast<char>(byte); return;
+        case Form::Text: converted += text::cp437_picture(byte); return;
+        case Form::Plain:
+          converted += control || byte >= 0x80 ? '?' : static_cast<char>(byte);
+          return;
+      }
+    }
+    if (form == Form::Design) {
+      converted += static_cast<char>(byte);
+      return;
+    }
+    if (byte == '\r') return;
+    if (byte == '\f' && !line_start) converted += '\n';
+    if (form == Form::Text) {
+      converted += text::cp437_char(byte);
+    } else {
+      converted += text::cp437_plain(byte);
+    }
+    line_start = byte == '\n' || byte == '\f';
+  }
+
+  void put_held_blanks() {
+    for (std::size_t left = held_blanks; left > 0;) {
+      const std::size_t n = std::min(kSpaces.size(), left);
+      put_bytes(kSpaces.substr(0, n), held_where);
+      left -= n;
+      line_start = false;
+    }
+    held_blanks = 0;
   }
 
   GatheredOutput::Unit unit() {
@@ -116,6 +164,13 @@ struct PrintDevice::State {
       put("\r", where);
       column = 0;
     }
+    if (form != Form::Design && to_column > column) {
+      // A line of the text forms has no blanks at its end: those before a
+      // form feed wait until the next write shows what follows them.
+      held_blanks = to_column - column;
+      held_where = where;
+      column = to_column;
+    }
     while (to_column > column) {
       const std::size_t n = std::min<std::size_t>(kSpaces.size(), to_column - column);
       put(kSpaces.substr(0, n), where);
@@ -131,8 +186,9 @@ struct PrintDevice::State {
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
-    : state_(std::make_unique<State>(platform, report)) {
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report,
+                         std::vector<std::string> table_family)
+    : state_(std::make_unique<State>(platform, report, std::move(table_family))) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
   report.set_before_report([s = state_.get()] { s->gathered.hand_over(); });
@@ -156,6 +212,7 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where
   s.gathered.hand_over();  // the last list file gets its listing before it is closed
   s.list_file.reset();
   s.destination_chosen = false;
+  s.line_start = true;
   s.list_setting = name;
   if (s.list_setting.empty()) return;
 
@@ -168,7 +225,8 @@ void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where
   const bool serial = destination != ListDestination::File;
   // A table, memo or index file is never emptied to take a listing: the
   // create is refused as the system refuses a file one may not write.
-  const bool refused = destination == ListDestination::File && names_table_file(resolved);
+  const bool refused =
+      destination == ListDestination::File && names_table_file(resolved, s.table_family);
   for (;;) {
     // A serial port is opened, never made: a missing one is no file to
     // create in /dev.
@@ -218,7 +276,9 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
   if (!bytes.empty() && bytes.back() == '\n') state_->gathered.line_ended();
 }
 
-void PrintDevice::set_text_form(bool on) { state_->text_form = on; }
+void PrintDevice::set_form(Form form) { state_->form = form; }
+void PrintDevice::set_text_form(bool on) { set_form(on ? Form::Text : Form::Design); }
+bool PrintDevice::at_terminal() const { return state_->at_terminal(); }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

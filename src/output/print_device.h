@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/source_line.h"
 #include "failure/failure_report.h"
@@ -30,7 +31,10 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
+  // `table_family`: the extensions of the files a table may be made of
+  // (names_table_file), which no list file is ever created over.
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report,
+              std::vector<std::string> table_family);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
@@ -56,12 +60,27 @@ class PrintDevice {
   // out as they are, whatever the text form, and the print position stays.
   void WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where = base::SourceLine::current());
 
-  // The text form, for people and text tools: each byte is written as its
-  // code page 437 character in UTF-8, no CR is written (lines end in LF
-  // alone, pages in FF), and the parts taken from files have their control
-  // bytes drawn as pictures. Off, the bytes go out as they are. The print
-  // row and column count characters either way.
+  // How the listing's bytes reach the destination.
+  //  Design: the bytes as they are, code page 437 with CR LF.
+  //  Text: for people and text tools, each byte as its code page 437
+  //    character in UTF-8; no CR is written (lines end in LF alone), every
+  //    form feed starts a line (a line end before it when its line has
+  //    none, the blanks that only led up to it left out), and the parts
+  //    taken from files have their control bytes drawn as pictures.
+  //  Plain: the text form in ASCII, for a terminal that does not speak
+  //    UTF-8: the frame as + - = |, and every byte of a file text above
+  //    0x7F or below 0x20 (and 0x7F) as "?".
+  // At a terminal a file text's control bytes are "?" in the design's form
+  // too, so no table can drive the terminal. The print row and column count
+  // characters in every form.
+  enum class Form { Design, Text, Plain };
+  void set_form(Form form);
+  // set_form(Text) when on, set_form(Design) when off.
   void set_text_form(bool on);
+
+  // True while printer output goes to standard output and that is a
+  // terminal: a person reads it there, not a printer or a program.
+  bool at_terminal() const;
 
   // Another listing follows on the same destination: it starts at the top
   // of a page with nothing between, as the first did, so that each table's

@@ -11,6 +11,7 @@
 #include "table/dbf_header.h"
 #include "table/dir_ops.h"
 #include "table/names.h"
+#include "table/table_files.h"
 #include "text/propercase.h"
 #include "text/utf8_text.h"
 
@@ -47,29 +48,51 @@ Json modified(const table::RunState& state) {
 }
 
 // A file's name as it was found: the directory part as it was given, the
-// file name as the folder holds it.
-std::string found_name(platform::FileSystem& files, const std::string& opened) {
+// file name as the folder holds it. `entries` is a search for that name;
+// none when it was not among them.
+std::optional<std::string> found_among(const std::vector<platform::DirEntry>& entries,
+                                       const std::string& opened) {
   const std::string wanted = table::upper_ascii(table::file_part(opened));
-  // Asked of the file system directly: the listing's search cuts a long
-  // name, and the name here must be found whole.
-  for (const platform::DirEntry& entry : files.find(opened)) {
+  for (const platform::DirEntry& entry : entries) {
     if (entry.name == wanted && !entry.found_as.empty()) {
       return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
     }
   }
-  return text::utf8_name(opened);
+  return std::nullopt;
+}
+
+// Asked of the file system directly: the listing's search cuts a long name,
+// and the name here must be found whole.
+std::string found_name(platform::FileSystem& files, const std::string& opened) {
+  return found_among(files.find(opened), opened).value_or(text::utf8_name(opened));
+}
+
+// The table file is found once, by the search the page top's date comes
+// from; only a name longer than that search takes is looked for again.
+std::string found_table(Report& r, const std::string& opened) {
+  if (r.state.ADBFINFO) {
+    if (std::optional<std::string> found = found_among(*r.state.ADBFINFO, opened)) return *found;
+  }
+  return found_name(r.files, opened);
 }
 
 Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   const table::DbfHeader& header = detail.header;
-  const std::optional<std::string_view> kind = table::kind_name(header.version);
+  const std::string_view kind = detail.kind.name;
   Json table = Json::object();
-  table["file"] = found_name(r.files, detail.file);
+  table["file"] = found_table(r, detail.file);
   table["alias"] = text::utf8_name(r.table.TABLE_ALIAS());
   table["version"] = header.version;
-  table["kind"] = kind ? Json(std::string(*kind)) : Json(nullptr);
+  table["kind"] = std::string(kind);
   table["memo"] =
       detail.memo_file.empty() ? Json(nullptr) : Json(found_name(r.files, detail.memo_file));
+  // Not found: the name it was looked for under, as the open formed it.
+  table["memo_missing"] =
+      detail.memo_missing.empty() ? Json(nullptr) : Json(text::utf8_name(detail.memo_missing));
+  table["production_index"] = detail.production_index;
+  table["language_driver"] = detail.header.language_driver.empty()
+                                 ? Json(nullptr)
+                                 : Json(text::utf8_from_cp437(detail.header.language_driver));
   table["last_update"] = last_update(header.last_update);
   table["modified"] = modified(r.state);
   table["code_page"] = header.code_page;
@@ -78,6 +101,18 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   table["header_size"] = r.table.HEADER_SIZE();
   table["record_size"] = r.table.RECORD_SIZE();
   return table;
+}
+
+// What the index format says of the values its keys hold; null where it
+// keeps no such byte.
+Json key_type_member(table::KeyType type) {
+  switch (type) {
+    case table::KeyType::Character: return "character";
+    case table::KeyType::Numeric: return "numeric";
+    case table::KeyType::Date: return "date";
+    case table::KeyType::Unknown: break;
+  }
+  return nullptr;
 }
 
 // Which of a character field's two width readings was taken, and why.
@@ -89,11 +124,17 @@ std::string width_note(const table::FieldRow& field, std::uint16_t other_width) 
          " does not add up to the record size";
 }
 
-// `visual`: the fields are a Visual FoxPro table's, where "B" is a double.
-// `other_widths`: per field, the width of the reading not taken (may be
-// shorter than the fields, or empty).
-Json fields_member(const std::vector<table::FieldRow>& fields, bool visual,
-                   const std::vector<std::optional<std::uint16_t>>& other_widths) {
+// An autoincrement field's counter: the next value, and the step where the
+// kind keeps one (level 7 keeps none); null for every other field.
+Json autoincrement_member(const std::optional<std::uint32_t>& next) {
+  if (!next) return nullptr;
+  return Json{{"next", *next}, {"step", nullptr}};
+}
+
+// The fields of a table of `kind`, with the listing's type names; `detail`
+// the open table's (none while no table is open).
+Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind,
+                   const table::WorkArea::TableDetail* detail) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -103,11 +144,14 @@ Json fields_member(const std::vector<table::FieldRow>& fields, bool visual,
     row["number"] = ++number;
     row["name"] = text::utf8_from_cp437(field.name);
     row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(FIELD_TYPE(type, visual));
+    row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
     row["width"] = field.width;
     row["decimals"] = field.decimals;
-    if (at < other_widths.size() && other_widths[at])
-      row["width_note"] = width_note(field, *other_widths[at]);
+    if (detail && at < detail->other_widths.size() && detail->other_widths[at])
+      row["width_note"] = width_note(field, *detail->other_widths[at]);
+    row["autoincrement"] = autoincrement_member(detail && at < detail->autoincrement_next.size()
+                                                    ? detail->autoincrement_next[at]
+                                                    : std::nullopt);
     list.push_back(std::move(row));
   }
   return list;
@@ -134,6 +178,7 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    order["key_type"] = detail ? key_type_member(detail->key_type) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;
@@ -144,17 +189,14 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
-  const std::optional<table::TableKind> kind =
-      detail ? table::table_kind(detail->header.version) : std::nullopt;
-  document["fields"] =
-      fields_member(*s.ASTRUCTURE, kind && kind->visual,
-                    detail ? detail->other_widths : std::vector<std::optional<std::uint16_t>>{});
+  const table::TableKind* kind = detail ? &detail->kind : nullptr;
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind, detail ? &*detail : nullptr);
   document["orders"] = orders_member(r);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.

@@ -11,9 +11,9 @@
 #include "report/pagination.h"
 #include "report/trace.h"
 #include "table/dir_ops.h"
+#include "table/table_files.h"
 
 namespace korvide::report {
-
 namespace {
 
 // Bottom border of the page that ends the listing (and of an index page).
@@ -64,7 +64,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
 
   const std::string CTEXT =
       output::TRIM_RIGHT("Record Size " + output::FMT_PICT(r.table.RECORD_SIZE(), "@B 9,999"));
-  s.ADBFINFO = table::DIR_LIST(r.files, s.CDBFFILE.value_or("") + ".DBF");
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   s.NORDERS = INDEX_COUN(r);
   const long fields = static_cast<long>(s.ASTRUCTURE->size());
@@ -97,7 +97,14 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
   // From here NPOINTER is the height of the index section when it goes on
   // this page, 0 when it does not.
   NPOINTER = (s.NORDERS != 0 && s.NLINE + s.NORDERS + 3 < kBottomRow) ? s.NORDERS + 4 : 0;
-  while (s.NLINE < kBottomRow - NPOINTER) BLANK_LINE(r);
+  // A person at a terminal reads the last page on the screen, not on paper:
+  // the empty rows that only fill it up to its length would push its top,
+  // the table's name and date, out of sight.
+  const bool fill_last_page = !r.out.at_terminal();
+  const bool last_page = NPOINTER != 0 || s.NORDERS == 0;
+  if (fill_last_page || !last_page) {
+    while (s.NLINE < kBottomRow - NPOINTER) BLANK_LINE(r);
+  }
   if (NPOINTER != 0) PRINT_INDE(r);
   BOTTOM_PAG(r);
 
@@ -107,7 +114,9 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
     s.LTWO_COLS = false;
     TOP_PAGE(r);
     PRINT_INDE(r);
-    while (s.NLINE < kBottomRow) BLANK_LINE(r);
+    if (fill_last_page) {
+      while (s.NLINE < kBottomRow) BLANK_LINE(r);
+    }
     BOTTOM_PAG(r);
   }
 

@@ -7,6 +7,7 @@
 #include "base/name_match.h"
 #include "output/list_file_name.h"
 #include "table/dir_ops.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -49,7 +50,7 @@ ListFileBackup CHECK_LIST(const table::RunState& state, platform::FileSystem& fi
   if (list_file.empty() || output::is_device_name(list_file)) return {};
   // Such a name is refused by the print device; renaming the file away
   // would take a table, memo or index from under the run.
-  if (output::names_table_file(list_file)) return {};
+  if (output::names_table_file(list_file, table::table_family_extensions())) return {};
   if (!table::FILE_EXISTS(files, list_file)) return {};
 
   const std::string CBACKUP = backup_name(list_file);

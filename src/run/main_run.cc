@@ -15,6 +15,7 @@
 #include "run/text_form.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -22,25 +23,24 @@ namespace {
 // An empty line, the message with the table's name, an empty line.
 void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + base::upper_ascii(*run.state.CDBFFILE) + ".DBF");
+  SAY_LINE(run.platform.console,
+           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE)));
   SAY_LINE(run.platform.console);
 }
 
-// The files every table of the run opens: a list file made while one of them
-// is open must be none of the others either (the tables listed before it,
-// the tables still to come).
+// The files every table of the run opens: a list file made while one of
+// them is open must be none of the others either (the tables listed before
+// it, the tables still to come). Each table is planned as its open plans it
+// (table_files.h): the table file, the memo file its header calls for, the
+// structural index and the index files its search finds, so that a new kind
+// of input file is guarded as soon as the plan knows it. A table that is not
+// there has no files; one not opened yet has its memo file from its header.
+// The names are found once for the whole run, before the first list file is
+// made: every table's files are those of the directory as it is when the
+// first listing is due.
 std::vector<std::string> inputs_of_tables(const table::RunState& options,
                                           const std::vector<std::string>& tables,
-                                          platform::FileSystem& files) {
-  std::vector<std::string> inputs;
-  for (const std::string& word : tables) {
-    table::RunState state = options;
-    state.CDBFFILE = table_name(word, files);
-    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) continue;
-    for (std::string& name : table::table_inputs(state, files)) inputs.push_back(std::move(name));
-  }
-  return inputs;
-}
+                                          platform::FileSystem& files);
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed.
-    if (!table::FILE_EXISTS(files, *state.CDBFFILE + ".Dbf")) {
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
       continue;
@@ -106,6 +106,18 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // without indexes.
     for (const std::string& held : run.table->held_indexes()) {
       SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
+    }
+    // The structure is all in the table file; what it names and is not
+    // there is said, not put to the user.
+    if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
+      SAY_LINE(console, "NOTE: " + memo +
+                            ", the table's memo file, is not found; the structure is "
+                            "listed without it");
+    }
+    if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
+      SAY_LINE(console, "NOTE: " + mdx +
+                            ", the production index the table's header names, is not "
+                            "found; its orders are not listed");
     }
 
     // The list file is made when the first listing is due to go there, so a
@@ -130,8 +142,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       if (other_tables) files.expect_inputs({});
       run.device.set_keep_existing({});
       if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
-      run.device.set_text_form(
-          use_text_form(run.platform, state.LTEXT_FORM, !run.device.list_file_open()));
+      run.device.set_form(listing_form(run.platform, state, !run.device.list_file_open()));
       destination_open = true;
     }
     run.device.start_listing();
@@ -147,5 +158,24 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     run.device.DEVICE_SELECT("SCREEN");
   }
 }
+
+namespace {
+
+std::vector<std::string> inputs_of_tables(const table::RunState& options,
+                                          const std::vector<std::string>& tables,
+                                          platform::FileSystem& files) {
+  std::vector<std::string> inputs;
+  for (const std::string& word : tables) {
+    table::RunState state = options;
+    state.CDBFFILE = table_name(word, files);
+    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
+    table::TableFiles plan = table::plan_table_files(state, files);
+    table::find_memo(plan, files);
+    for (std::string& name : plan.names()) inputs.push_back(std::move(name));
+  }
+  return inputs;
+}
+
+}  // namespace
 
 }  // namespace korvide::run

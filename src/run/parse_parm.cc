@@ -16,6 +16,11 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     state.LJSON = true;
     return;
   }
+  if (word == "--cp437") {
+    state.LCP437 = true;
+    state.LTEXT_FORM = false;
+    return;
+  }
   std::string CCHAR = word.substr(0, 1);
   if (CCHAR == "-" || (CCHAR == "/" && !names_table_path(word, files))) {
     CCHAR = base::upper_ascii(word.size() > 1 ? word.substr(1, 1) : std::string());
@@ -25,6 +30,7 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.CINDXSPEC = word.substr(2);
     } else if (CCHAR == "U") {
       state.LTEXT_FORM = true;
+      state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
     } else {

@@ -19,17 +19,26 @@ class LineEndWatch : public Stream {
   using Stream::write;
   platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
     platform::WriteResult result = inner_.write(bytes);
-    if (result.taken > 0) last_ = bytes[result.taken - 1];
+    if (result.taken > 0) {
+      before_last_ = result.taken > 1 ? std::optional(bytes[result.taken - 2]) : last_;
+      last_ = bytes[result.taken - 1];
+    }
     return result;
   }
-  // Something was written and it did not end a line.
-  bool line_open() const { return last_.has_value() && *last_ != '\n'; }
+  // Something was written and it did not end a line. A form feed right
+  // after a line end starts a line of its own and leaves the cursor at its
+  // start.
+  bool line_open() const {
+    if (!last_ || *last_ == '\n') return false;
+    return !(*last_ == '\f' && before_last_ == '\n');
+  }
 
  protected:
   Stream& inner_;
 
  private:
   std::optional<std::uint8_t> last_;
+  std::optional<std::uint8_t> before_last_;
 };
 
 // The design's console lines start with CR LF and end without one, as the
@@ -44,10 +53,10 @@ class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
   bool is_terminal() override { return inner_.is_terminal(); }
 };
 
-// A listing ends with its page eject, which a terminal takes as a line feed
-// that keeps the column: the shell prompt would stand in the middle of the
-// line below "Page n". At a terminal the run ends that line itself, with a
-// line feed, which the terminal turns into a line end.
+// A listing in the design's bytes ends with its page eject, which a terminal
+// takes as a line feed that keeps the column: the shell prompt would stand
+// in the middle of the line below "Page n". At a terminal the run ends that
+// line itself, with a line feed, which the terminal turns into a line end.
 using PrinterLineEndWatch = LineEndWatch<platform::ByteSink>;
 
 }  // namespace

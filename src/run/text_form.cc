@@ -17,10 +17,15 @@ bool utf8_locale(const platform::Environment& environment) {
   return false;
 }
 
-bool use_text_form(const platform::Platform& platform, bool asked, bool to_printer) {
-  if (asked) return true;
-  return to_printer && platform.printer_kind == platform::StreamKind::Terminal &&
-         utf8_locale(platform.environment);
+output::PrintDevice::Form listing_form(const platform::Platform& platform,
+                                       const table::RunState& options, bool to_printer) {
+  using Form = output::PrintDevice::Form;
+  if (options.LTEXT_FORM) return Form::Text;
+  // A list file is the design's, for the programs and printers that read it.
+  if (!to_printer || options.LCP437) return Form::Design;
+  if (utf8_locale(platform.environment)) return Form::Text;
+  // Code page 437 drawn by a terminal of another character set is noise.
+  return platform.printer_kind == platform::StreamKind::Terminal ? Form::Plain : Form::Design;
 }
 
 }  // namespace korvide::run

@@ -47,6 +47,10 @@ constexpr std::size_t kInteriorStart = 12;
 constexpr std::size_t kInteriorEntryExtra = 8;  // record + child
 constexpr std::size_t kLeafStart = 24;
 constexpr char kKeyPad = ' ';
+// A file with a tag directory is a compound index, one without a single
+// index, whatever its extension says.
+constexpr std::string_view kCompoundKind = "CDX";
+constexpr std::string_view kSingleKind = "IDX";
 
 struct HeaderFields {
   std::uint32_t root = 0;
@@ -91,42 +95,35 @@ class CompactReader {
   explicit CompactReader(platform::File& file) : bytes_(file) {}
 
   IndexReadResult read(std::string_view base_name) {
-    IndexReadResult result;
     // The options byte names the format; a file too short to hold it, or
     // one whose byte has neither compact bit, is some other file.
     std::vector<std::uint8_t> head = bytes_.head(kHeaderSize);
     if (head.size() <= kOptionsOffset)
-      return refuse(IndexReadStatus::NotThisFormat, "file too short to be an index");
+      return refused(IndexReadStatus::NotThisFormat, "file too short to be an index");
     const std::uint8_t options = head[kOptionsOffset];
     if (!(options & (kCompact | kCompound))) {
-      return refuse(IndexReadStatus::NotThisFormat,
-                    "not a compact index (options byte " + hex(options, 2) + ")");
+      return refused(IndexReadStatus::NotThisFormat,
+                     "not a compact index (options byte " + hex(options, 2) + ")");
     }
     if (head.size() < kHeaderSize)
-      return refuse(IndexReadStatus::Damaged, "file shorter than its header");
+      return refused(IndexReadStatus::Damaged, "file shorter than its header");
     auto header = parse_header(0, std::move(head), "index header");
-    if (!header) return refuse(IndexReadStatus::Damaged, problem_);
+    if (!header) return refused(IndexReadStatus::Damaged, problem_);
+    std::vector<IndexOrder> orders;
     if (header->options & kCompound) {
-      result.compound = true;
-      if (!read_compound(*header, result.orders)) return refuse(IndexReadStatus::Damaged, problem_);
-    } else {
-      IndexOrder order;
-      order.name = order_name_from_base(base_name);
-      if (!read_tag(*header, "index header", order))
-        return refuse(IndexReadStatus::Damaged, problem_);
-      result.orders.push_back(std::move(order));
+      if (!read_compound(*header, orders)) return refused(IndexReadStatus::Damaged, problem_);
+      return read_as(kCompoundKind, std::move(orders), false);
     }
-    result.status = IndexReadStatus::Read;
-    return result;
+    OrderName name = order_name(*index_format(kSingleKind), {}, base_name);
+    IndexOrder order;
+    order.name = std::move(name.name);
+    if (!read_tag(*header, "index header", order))
+      return refused(IndexReadStatus::Damaged, problem_);
+    orders.push_back(std::move(order));
+    return read_as(kSingleKind, std::move(orders), name.after_file);
   }
 
  private:
-  IndexReadResult refuse(IndexReadStatus status, std::string problem) {
-    IndexReadResult result;
-    result.status = status;
-    result.problem = std::move(problem);
-    return result;
-  }
   bool damage(std::string problem) {
     problem_ = std::move(problem);
     return false;

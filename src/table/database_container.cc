@@ -65,16 +65,19 @@ class Container {
 
   // Reads every live record; a Damage names what broke.
   std::optional<Damage> read_objects() {
-    const std::vector<std::uint8_t> head = table_.head(kDbfHeaderBytes);
-    const std::optional<DbfHeader> header = parse_dbf_header(head);
-    if (!header) return Damage{"the container's header is cut short"};
-    const std::optional<TableKind> kind = table_kind(header->version);
-    if (!kind || !kind->visual) return Damage{"the container is not a Visual FoxPro table"};
-    const std::optional<std::vector<std::uint8_t>> area = table_.read(0, header->header_length);
-    if (!area || header->header_length < kDbfHeaderBytes)
+    const std::vector<std::uint8_t> head = table_.head(head_bytes());
+    const TableKind* kind = recognise_kind(head, table_.size());
+    const std::optional<DbfHeader> header = kind ? parse_dbf_header(head, *kind) : std::nullopt;
+    if (!header && head.size() < kVersion3Geometry.header_bytes)
       return Damage{"the container's header is cut short"};
-    const DescriptorScan scan = scan_descriptors(std::span(*area).subspan(kDbfHeaderBytes),
-                                                 descriptor_slots(*header), *kind);
+    if (!header || kind->types != TypeSet::Visual)
+      return Damage{"the container is not a Visual FoxPro table"};
+    const std::size_t fixed_part = kind->geometry.header_bytes;
+    const std::optional<std::vector<std::uint8_t>> area = table_.read(0, header->header_length);
+    if (!area || header->header_length < fixed_part)
+      return Damage{"the container's header is cut short"};
+    const DescriptorScan scan = scan_descriptors(std::span(*area).subspan(fixed_part),
+                                                 descriptor_slots(*header, *kind), *kind);
     std::map<std::string, Column> columns;
     std::size_t offset = 1;  // after the deletion mark
     for (const FieldRow& field : scan.fields) {

@@ -1,5 +1,7 @@
-// The DBF table header: the 32-byte fixed part and the 32-byte field
-// descriptors after it, and what each table driver accepts of them.
+// The DBF table header: its fixed part and the field descriptors after it,
+// read by the geometry of the table's kind (table_kind.h), and what each
+// table driver accepts of them. The version-3 layout, which every kind read
+// today shares:
 //
 //   offset 0   version byte
 //   offset 1   date of the last update: year (less 1900, or its last two
@@ -23,12 +25,9 @@
 #include <vector>
 
 #include "table/field_row.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
-
-inline constexpr std::size_t kDbfHeaderBytes = 32;
-inline constexpr std::size_t kDescriptorBytes = 32;
-inline constexpr std::uint8_t kDescriptorTerminator = 0x0D;
 
 struct DbfHeader {
   std::uint8_t version = 0;
@@ -38,64 +37,22 @@ struct DbfHeader {
   std::uint8_t table_flags = 0;
   std::array<std::uint8_t, 3> last_update{};  // year, month, day as stored
   std::uint8_t code_page = 0;
+  // The language driver's name where the kind keeps one (level 7), up to its
+  // NUL; empty otherwise.
+  std::string language_driver;
 };
 
-// No value when fewer than 32 bytes are given.
-std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes);
+// The header of a table of `kind`; no value when fewer bytes are given than
+// the kind's fixed part.
+std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes,
+                                          const TableKind& kind);
 
 // How many descriptor slots the header length leaves room for.
-std::size_t descriptor_slots(const DbfHeader& header);
+std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind);
 
-// Which memo file belongs to a table of a kind.
-enum class MemoRule {
-  None,
-  Dbt,        // the table name with ".DBT"
-  Fpt,        // the table name with ".FPT"
-  FptByFlag,  // ".FPT" when bit 0x02 of the table flags is set, else none
-};
-
-// A table kind, known by its version byte. Both drivers read every kind:
-// the program reads only the header and the descriptors, which all of them
-// share.
-struct TableKind {
-  std::uint8_t version = 0;
-  std::string_view name;  // "dBASE III, no memo", "Visual FoxPro", ...
-  MemoRule memo = MemoRule::None;
-  // Visual FoxPro: a memo field's width is its descriptor's (4), and "B"
-  // holds a double rather than binary data.
-  bool visual = false;
-};
-
-// No value for a version byte no kind has (such a table is damaged).
-std::optional<TableKind> table_kind(std::uint8_t version);
-
-// The name of the kind a version byte stands for; no value when none does.
-std::optional<std::string_view> kind_name(std::uint8_t version);
-
-// The memo file's extension for this header (".DBT" or ".FPT"), or an empty
-// text when no memo file belongs to the table; no value when the version
-// byte is no kind's.
-std::optional<std::string_view> memo_extension(const DbfHeader& header);
-
-// The type letters a field descriptor may hold; any other is a damaged
-// table.
-bool known_type(char type);
-
-// What a table driver ("DBFCDX" or "DBFNTX") decides: which index format it
-// attaches and how it reports order keys.
-struct DriverRules {
-  std::string_view id;
-  std::string_view index_extension;  // ".CDX" (with ".IDX") or ".NTX"
-  bool cdx = false;
-};
-
-// No value for an unknown driver identifier.
-std::optional<DriverRules> driver_rules(std::string_view id);
-
-// One descriptor slot of a table of `kind` turned into a field row; the type
-// letter is not checked here.
-FieldRow parse_descriptor(std::span<const std::uint8_t, kDescriptorBytes> slot,
-                          const TableKind& kind = {});
+// One descriptor slot (the kind's descriptor bytes) of a table of `kind`
+// turned into a field row; the type letter is not checked here.
+FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind);
 
 struct DescriptorScan {
   std::vector<FieldRow> fields;
@@ -104,10 +61,13 @@ struct DescriptorScan {
   bool truncated = false;
 };
 
-// Reads the descriptors from `area`, which starts at offset 32 of the file:
-// at most `slots` of them, stopping early at a slot that begins with the
-// terminator byte.
+// Reads the descriptors from `area`, which starts where the kind's fixed
+// part ends: at most `slots` of them, stopping early at a slot that begins
+// with the terminator byte.
 DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t slots,
-                                const TableKind& kind = {});
+                                const TableKind& kind);
+
+// Whether a table of `kind` may hold a field of type `letter`.
+bool known_type(const TableKind& kind, char letter);
 
 }  // namespace korvide::table

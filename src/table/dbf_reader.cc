@@ -1,7 +1,6 @@
 #include "table/dbf_reader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <span>
 
@@ -9,31 +8,50 @@
 
 namespace korvide::table {
 
+namespace {
+constexpr char kAutoincrementType = '+';
+}  // namespace
+
 std::optional<TableHead> read_table_head(platform::File& table) {
-  std::array<std::uint8_t, kDbfHeaderBytes> head{};
-  const std::size_t got = table.read_at(0, head);
-  std::optional<DbfHeader> header = parse_dbf_header(std::span(head).first(got));
+  // The first byte says which kinds the table may be, and so how much of
+  // its head they need.
+  std::vector<std::uint8_t> head(kVersion3Geometry.header_bytes);
+  head.resize(table.read_at(0, head));
+  if (!head.empty() && head_bytes(head[0]) > head.size()) {
+    head.resize(head_bytes(head[0]));
+    head.resize(table.read_at(0, head));
+  }
+  const TableKind* kind = recognise_kind(head, table.size());
+  if (kind == nullptr) return std::nullopt;
+  std::optional<DbfHeader> header = parse_dbf_header(head, *kind);
   if (!header) return std::nullopt;
-  std::optional<TableKind> kind = table_kind(header->version);
-  if (!kind) return std::nullopt;
-  return TableHead{*header, *kind, *memo_extension(*header)};
+  return TableHead{*header, *kind, memo_extension(*kind, header->table_flags)};
 }
 
 std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head,
-                                                 std::vector<std::uint16_t>* stored_widths) {
-  const std::size_t slots = descriptor_slots(head.header);
-  std::vector<std::uint8_t> area(slots * kDescriptorBytes);
-  area.resize(table.read_at(kDbfHeaderBytes, area));
+                                                 DescriptorFacts* facts) {
+  const Geometry& g = head.kind.geometry;
+  const std::size_t slots = descriptor_slots(head.header, head.kind);
+  std::vector<std::uint8_t> area(slots * g.descriptor_bytes);
+  area.resize(table.read_at(g.header_bytes, area));
   DescriptorScan scan = scan_descriptors(area, slots, head.kind);
   if (scan.truncated) return std::nullopt;
   if (!std::all_of(scan.fields.begin(), scan.fields.end(),
-                   [](const FieldRow& f) { return known_type(f.type); }))
+                   [&head](const FieldRow& f) { return known_type(head.kind, f.type); }))
     return std::nullopt;
-  if (stored_widths != nullptr) {
-    stored_widths->clear();
+  if (facts != nullptr) {
+    *facts = {};
     for (std::size_t i = 0; i < scan.fields.size(); ++i) {
-      ByteCursor width(area, i * kDescriptorBytes + 16);
-      stored_widths->push_back(scan.fields[i].type == 'C' ? width.u16le() : width.u8());
+      const std::size_t slot = i * g.descriptor_bytes;
+      ByteCursor width(area, slot + g.width_at);
+      const bool wide = g.wide_character_width && scan.fields[i].type == 'C';
+      facts->stored_widths.push_back(wide ? width.u16le() : width.u8());
+      std::optional<std::uint32_t> next;
+      if (g.autoincrement_at != kNotStored && scan.fields[i].type == kAutoincrementType) {
+        ByteCursor counter(area, slot + g.autoincrement_at);
+        next = counter.u32le();
+      }
+      facts->autoincrement_next.push_back(next);
     }
   }
   return std::move(scan.fields);

@@ -7,8 +7,8 @@
 namespace korvide::table {
 
 struct FieldRow {
-  std::string name;  // at most 10 characters, upper case
-  char type = 0;     // one of the letters table::known_type accepts
+  std::string name;  // at most the kind's name bytes (10 today), upper case
+  char type = 0;     // a letter of its kind's field types (table/field_types.h)
   std::uint16_t width = 0;
   std::uint8_t decimals = 0;  // N and F only; 0 for the rest
   friend bool operator==(const FieldRow&, const FieldRow&) = default;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "table/index_format.h"
 
 namespace korvide::table {
 
@@ -48,11 +49,20 @@ enum class IndexReadStatus {
 
 struct IndexReadResult {
   IndexReadStatus status = IndexReadStatus::Damaged;
-  bool compound = false;           // a CDX with a tag directory
-  std::vector<IndexOrder> orders;  // in order-number order; empty unless Read
-  std::string problem;             // why it was not read, for tests and diagnostics
+  const IndexFormat* format = nullptr;  // the format read; none unless Read
+  std::vector<IndexOrder> orders;       // in order-number order; empty unless Read
+  // The orders are named after the file, not by a text stored in it.
+  bool named_after_file = false;
+  std::string problem;  // why it was not read, for tests and diagnostics
   bool readable() const { return status == IndexReadStatus::Read; }
 };
+
+// A file a reader will not take, and why.
+IndexReadResult refused(IndexReadStatus status, std::string problem);
+
+// The orders a reader found in a file of `kind` (a row of the format table).
+IndexReadResult read_as(std::string_view kind, std::vector<IndexOrder> orders,
+                        bool named_after_file);
 
 // A compound CDX (tags in creation order, that is by ascending tag-header
 // offset) or a compact single index (one order named after base_name).

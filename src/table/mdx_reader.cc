@@ -28,7 +28,7 @@
 #include <set>
 
 #include "table/byte_cursor.h"
-#include "table/index_name.h"
+#include "table/index_format.h"
 #include "table/index_reader.h"
 
 namespace korvide::table {
@@ -54,11 +54,10 @@ constexpr std::uint8_t kDescendingFormat = 0x08;
 constexpr std::uint16_t kNumericKeyLength = 12;
 constexpr std::uint16_t kDateKeyLength = 8;
 
+constexpr std::string_view kKind = "MDX";
+
 IndexReadResult refuse(IndexReadStatus status, std::string problem) {
-  IndexReadResult result;
-  result.status = status;
-  result.problem = std::move(problem);
-  return result;
+  return refused(status, std::move(problem));
 }
 
 std::size_t round_up_to_4(std::size_t n) { return (n + 3) / 4 * 4; }
@@ -107,11 +106,7 @@ class MdxReader {
                                                   std::to_string(slots) + " tag-table entries");
     }
     tags_end_ = kTagTable + std::size_t{in_use} * kEntryLength;
-    if (in_use == 0) {
-      IndexReadResult empty;
-      empty.status = IndexReadStatus::Read;
-      return empty;
-    }
+    if (in_use == 0) return read_as(kKind, {}, false);
     auto table = bytes_.read(kTagTable, tags_end_ - kTagTable);
     if (!table) return refuse(IndexReadStatus::Damaged, "tag table cut short");
 
@@ -123,14 +118,13 @@ class MdxReader {
     }
     if (!headers_apart(entries)) return refuse(IndexReadStatus::Damaged, problem_);
 
-    IndexReadResult result;
+    std::vector<IndexOrder> orders;
     for (const TagEntry& entry : entries) {
       std::optional<IndexOrder> order = read_tag(entry);
       if (!order) return refuse(IndexReadStatus::Damaged, problem_);
-      result.orders.push_back(std::move(*order));
+      orders.push_back(std::move(*order));
     }
-    result.status = IndexReadStatus::Read;
-    return result;
+    return read_as(kKind, std::move(orders), false);
   }
 
  private:
@@ -163,7 +157,7 @@ class MdxReader {
       entry.name.push_back(static_cast<char>(c));
     }
     while (!entry.name.empty() && entry.name.back() == ' ') entry.name.pop_back();
-    entry.name = cut_order_name(entry.name);
+    entry.name = order_name(*index_format(kKind), entry.name, {}).name;
     if (entry.name.empty()) {
       damage("tag-table entry " + std::to_string(i + 1) + " without a name");
       return std::nullopt;

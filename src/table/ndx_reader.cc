@@ -13,7 +13,7 @@
 // Nothing names the format, so the header's sizes must agree with each
 // other and with the file before any of it is believed.
 #include "table/byte_cursor.h"
-#include "table/index_name.h"
+#include "table/index_format.h"
 #include "table/index_reader.h"
 
 namespace korvide::table {
@@ -26,11 +26,10 @@ constexpr std::size_t kEntryOverhead = 8;  // child page, record number
 constexpr std::size_t kPageCountBytes = 4;
 constexpr std::uint16_t kNumericKeyLength = 8;
 
+constexpr std::string_view kKind = "NDX";
+
 IndexReadResult damaged(std::string problem) {
-  IndexReadResult result;
-  result.status = IndexReadStatus::Damaged;
-  result.problem = std::move(problem);
-  return result;
+  return refused(IndexReadStatus::Damaged, std::move(problem));
 }
 
 std::size_t round_up_to_4(std::size_t n) { return (n + 3) / 4 * 4; }
@@ -90,15 +89,10 @@ IndexReadResult read_ndx(platform::File& file, std::string_view base_name) {
   while (!key.empty() && key.back() == ' ') key.pop_back();
   if (key.empty()) return damaged("empty key expression");
 
-  IndexOrder order;
-  order.name = order_name_from_base(base_name);
-  order.key = std::move(key);
-  order.unique = unique;
+  OrderName name = order_name(*index_format(kKind), {}, base_name);
+  IndexOrder order(std::move(name.name), std::move(key), std::nullopt, unique);
   order.key_type = key_type == 1 ? KeyType::Numeric : KeyType::Character;
-  IndexReadResult result;
-  result.status = IndexReadStatus::Read;
-  result.orders.push_back(std::move(order));
-  return result;
+  return read_as(kKind, {std::move(order)}, name.after_file);
 }
 
 }  // namespace korvide::table

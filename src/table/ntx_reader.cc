@@ -9,7 +9,6 @@
 //   538  tag name, NUL-terminated within 11 bytes (or 11 bytes without NUL)
 // The format keeps no FOR condition and no descending flag in these bytes.
 #include "table/byte_cursor.h"
-#include "table/index_name.h"
 #include "table/index_reader.h"
 
 namespace korvide::table {
@@ -22,13 +21,7 @@ constexpr std::size_t kKeyField = 256;
 constexpr std::size_t kUniqueOffset = 278;
 constexpr std::size_t kTagNameOffset = 538;
 constexpr std::size_t kTagNameField = 11;
-
-IndexReadResult refuse(IndexReadStatus status, std::string problem) {
-  IndexReadResult result;
-  result.status = status;
-  result.problem = std::move(problem);
-  return result;
-}
+constexpr std::string_view kKind = "NTX";
 
 }  // namespace
 
@@ -37,40 +30,35 @@ IndexReadResult read_ntx(platform::File& file, std::string_view base_name) {
   // The signature names the format; the rest of the page must be there.
   std::vector<std::uint8_t> header = bytes.head(kHeaderSize);
   if (header.size() < kSignatureSize) {
-    return refuse(IndexReadStatus::NotThisFormat, "file too short to be an index");
+    return refused(IndexReadStatus::NotThisFormat, "file too short to be an index");
   }
   ByteCursor cursor(header);
   const std::uint16_t signature = cursor.u16le();
   if (signature != 3 && signature != 6) {
-    return refuse(IndexReadStatus::NotThisFormat,
-                  "not an NTX header (signature " + std::to_string(signature) + ")");
+    return refused(IndexReadStatus::NotThisFormat,
+                   "not an NTX header (signature " + std::to_string(signature) + ")");
   }
   if (header.size() < kHeaderSize) {
-    return refuse(IndexReadStatus::Damaged, "file shorter than its header");
+    return refused(IndexReadStatus::Damaged, "file shorter than its header");
   }
   cursor.seek(kKeyOffset);
   std::string key = cursor.c_string(kKeyField);
-  if (!cursor.ok()) return refuse(IndexReadStatus::Damaged, "key expression not ended by a NUL");
+  if (!cursor.ok()) return refused(IndexReadStatus::Damaged, "key expression not ended by a NUL");
 
   cursor.seek(kUniqueOffset);
   const bool unique = cursor.u8() != 0;
   cursor.seek(kTagNameOffset);
   std::span<const std::uint8_t> stored = cursor.bytes(kTagNameField);
-  if (!cursor.ok()) return refuse(IndexReadStatus::Damaged, "header fields outside the page");
+  if (!cursor.ok()) return refused(IndexReadStatus::Damaged, "header fields outside the page");
   std::string tag_name;
   for (std::uint8_t c : stored) {
     if (c == 0) break;
     tag_name.push_back(static_cast<char>(c));
   }
 
-  IndexOrder order;
-  order.name = tag_name.empty() ? order_name_from_base(base_name) : cut_order_name(tag_name);
-  order.key = std::move(key);
-  order.unique = unique;
-  IndexReadResult result;
-  result.status = IndexReadStatus::Read;
-  result.orders.push_back(std::move(order));
-  return result;
+  OrderName name = order_name(*index_format(kKind), tag_name, base_name);
+  return read_as(kKind, {IndexOrder(std::move(name.name), std::move(key), std::nullopt, unique)},
+                 name.after_file);
 }
 
 }  // namespace korvide::table

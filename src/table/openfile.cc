@@ -1,24 +1,23 @@
 // Opening the table named on the command line: the index search picks the
-// driver (CDX files first, then IDX, then NTX) and every index file of the
-// kind found is attached, in name order, from the search directory.
+// driver (the kinds of the format table in its order: CDX files first, then
+// IDX, then NTX) and every index file of the kind found is attached, in name
+// order, from the search directory.
 #include "table/openfile.h"
 
 #include <algorithm>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "table/dbf_reader.h"
 #include "table/dir_ops.h"
+#include "table/index_format.h"
 #include "table/names.h"
 
 namespace korvide::table {
 namespace {
 
-// The last three characters of the name, compared exactly: a file named
-// ABCDX without extension counts as a CDX file.
+// The last characters of the name, compared exactly with the kind: a file
+// named ABCDX without extension counts as a CDX file.
 bool of_kind(const platform::DirEntry& entry, std::string_view kind) {
   return entry.name.size() >= kind.size() &&
          std::string_view(entry.name).substr(entry.name.size() - kind.size()) == kind;
@@ -34,83 +33,62 @@ std::string complete_spec(const RunState& state) {
   return spec;
 }
 
-// What the index search finds: the driver the index files call for and
-// the files to attach, in the order they are attached.
-struct IndexPlan {
-  std::string driver = "DBFCDX";
-  bool structural_by_name = false;  // the structural index, if there, is attached first
-  std::vector<std::string> attach;
-};
+}  // namespace
 
-IndexPlan plan_indexes(const RunState& state, platform::FileSystem& files) {
-  const std::string dbf = state.CDBFFILE.value_or("");
+// The search lists the directory once and takes the kinds in the format
+// table's order; the first kind of which any file is found decides the
+// driver, and only files of that kind are attached. A kind whose table file
+// is attached by name (the structural CDX) keeps that file out of the list,
+// since OPENFILE attaches it first. Every format of the chosen driver that
+// is attached by name is a structural file, found or not: the open looks for
+// them whatever the search found.
+TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
+  TableFiles plan;
+  plan.table = table_file_name(state.CDBFFILE.value_or(""));
+  state.CINDXSPEC = complete_spec(state);
   std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
   std::sort(
       found.begin(), found.end(),
       [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
   const std::string directory(directory_part(*state.CINDXSPEC));
 
-  auto any_of_kind = [&](std::string_view kind) {
-    return std::any_of(found.begin(), found.end(),
-                       [&](const platform::DirEntry& e) { return of_kind(e, kind); });
-  };
-  IndexPlan plan;
-  auto attach_all = [&](std::string_view kind, std::string_view except) {
+  // Without index files the table is opened with the first kind's driver.
+  const std::span<const IndexFormat> formats = index_formats();
+  const IndexFormat* chosen = &formats.front();
+  for (const IndexFormat& format : formats) {
+    const std::string_view kind = format.extension.substr(1);
+    const auto of_this_kind = [&](const platform::DirEntry& e) { return of_kind(e, kind); };
+    if (std::none_of(found.begin(), found.end(), of_this_kind)) continue;
+    chosen = &format;
+    // The table's own file of a kind attached by name is attached first.
+    if (format.attached_by_name) plan.by_name = with_extension(plan.table, format.extension);
+    const std::string own = upper_ascii(file_part(plan.by_name));
     for (const platform::DirEntry& e : found)
-      if (of_kind(e, kind) && e.name != except) plan.attach.push_back(directory + e.name);
-  };
-
-  if (any_of_kind("CDX")) {
-    plan.structural_by_name = true;
-    attach_all("CDX", upper_ascii(file_part(dbf)) + ".CDX");
-  } else if (any_of_kind("IDX")) {
-    attach_all("IDX", {});
-  } else if (any_of_kind("NTX")) {
-    plan.driver = "DBFNTX";
-    attach_all("NTX", {});
+      if (of_this_kind(e) && e.name != own) plan.attach.push_back(directory + e.name);
+    break;
   }
+  plan.driver = chosen->driver;
+  for (const IndexFormat& format : formats)
+    if (format.attached_by_name && format.driver == plan.driver)
+      plan.structural.push_back(with_extension(plan.table, format.extension));
   return plan;
 }
-
-}  // namespace
 
 bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
               failure::FailureReport& report, base::SourceLine called_from) {
   failure::TraceFrame frame(report, "OPENFILE", called_from);
-  // The file the existence test found: a period in the table name belongs
-  // to the name, so ".DBF" is added whatever the name holds.
-  const std::string table_file = state.CDBFFILE.value_or("") + ".DBF";
-  state.CINDXSPEC = complete_spec(state);
-  const IndexPlan plan = plan_indexes(state, files);
-  table.TABLE_OPEN(plan.driver, table_file);
+  // The table file the existence test found, its driver and the index
+  // files of the search. The plan is made here, at the open, and not when
+  // the run starts: the index files are those in the directory now, which
+  // a table listed before this one may have had beside it for a while.
+  const TableFiles plan = plan_table_files(state, files);
+  table.TABLE_OPEN(plan.driver, plan.table);
   if (table.OPEN_FAILED()) return false;
   // The structural index is normally attached by the open already; this
   // catches the case where it was not.
-  const std::string dbf = state.CDBFFILE.value_or("");
-  if (plan.structural_by_name && FILE_EXISTS(files, dbf + ".CDX")) table.ORDER_ADD(dbf + ".CDX");
+  if (!plan.by_name.empty() && FILE_EXISTS(files, plan.by_name)) table.ORDER_ADD(plan.by_name);
   for (const std::string& name : plan.attach) table.ORDER_ADD(name);
   return true;
-}
-
-std::vector<std::string> table_inputs(RunState state, platform::FileSystem& files) {
-  const std::string table_file = state.CDBFFILE.value_or("") + ".DBF";
-  state.CINDXSPEC = complete_spec(state);
-  IndexPlan plan = plan_indexes(state, files);
-  std::vector<std::string> names{table_file};
-  // The memo file is the one the table's header calls for, as the open
-  // finds it.
-  if (platform::OpenResult opened = files.open_shared(table_file); opened.file) {
-    if (std::optional<TableHead> head = read_table_head(*opened.file);
-        head && !head->memo_extension.empty()) {
-      names.push_back(with_extension(table_file, head->memo_extension));
-    }
-  }
-  // The structural index, which the open attaches under the compact driver
-  // (and OPENFILE by name when the search finds CDX files).
-  if (plan.driver == "DBFCDX") names.push_back(with_extension(table_file, ".CDX"));
-  names.insert(names.end(), std::make_move_iterator(plan.attach.begin()),
-               std::make_move_iterator(plan.attach.end()));
-  return names;
 }
 
 }  // namespace korvide::table

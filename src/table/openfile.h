@@ -2,12 +2,10 @@
 // index files call for, and attaching those index files.
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "failure/failure_report.h"
 #include "platform/file_system.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::table {
@@ -18,11 +16,11 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
               failure::FailureReport& report,
               base::SourceLine called_from = base::SourceLine::current());
 
-// The files OPENFILE opens for the table named by CDBFFILE, found the same
-// way but without opening the table as a work area or asking anything: the
-// table, the memo file its header calls for, the structural index and the
-// index files the search finds. Names of files that are not there may be
-// among them.
-std::vector<std::string> table_inputs(RunState state, platform::FileSystem& files);
+// The plan of the files of the table named by CDBFFILE, as OPENFILE opens
+// it: the table file, the driver the index search chose, the structural
+// index and the index files the search finds (the memo file is known once
+// the table is read; find_memo reads it). Completes CINDXSPEC as OPENFILE
+// does; opens nothing and asks nothing.
+TableFiles plan_table_files(RunState& state, platform::FileSystem& files);
 
 }  // namespace korvide::table

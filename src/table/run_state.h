@@ -30,6 +30,9 @@ struct RunState {
   bool LTWO_COLS = false;
   // /u: the listing in its text form (UTF-8, LF line ends) wherever it goes.
   bool LTEXT_FORM = false;
+  // --cp437: standard output gets the design's code page 437 bytes with
+  // CR LF, whatever the locale. Of it and /u the last one given counts.
+  bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
 };

@@ -12,7 +12,7 @@
 #include "failure/failures.h"
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
-#include "table/index_name.h"
+#include "table/index_format.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -26,14 +26,14 @@ using failure::TraceFrame;
 
 namespace {
 
-constexpr std::size_t kNtxFileLimit = 16;
 constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
+constexpr std::string_view kProductionIndex = ".MDX";
 
 struct IndexFile {
-  std::string name;       // no directory part, upper case, with extension
-  std::string opened_as;  // the name it was opened by, directory part included
-  std::string_view kind;  // "CDX", "IDX" or "NTX"
+  std::string name;                     // no directory part, upper case, with extension
+  std::string opened_as;                // the name it was opened by, directory part included
+  const IndexFormat* format = nullptr;  // as its reader found it
   bool structural = false;
   std::unique_ptr<platform::File> file;
 };
@@ -45,6 +45,8 @@ struct Order {
   std::optional<std::string> for_expression;
   bool unique = false;
   bool descending = false;
+  bool named_after_file = false;
+  KeyType key_type = KeyType::Unknown;
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -60,14 +62,17 @@ struct WorkArea::State {
   std::vector<std::string> held_indexes;
 
   bool open = false;
-  std::optional<DriverRules> driver;
+  const DriverRules* driver = nullptr;
   std::unique_ptr<platform::File> table;
   std::unique_ptr<platform::File> memo;
   std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
-  DbfHeader header;
+  std::string memo_missing;       // the memo file looked for and not found
+  bool structural_found = false;  // a file of a format attached by name is there
+  std::optional<TableHead> head;  // the table's header and its kind
   std::vector<FieldRow> fields;
   std::vector<std::optional<std::uint16_t>> other_widths;
+  std::vector<std::optional<std::uint32_t>> autoincrement_next;
   std::string alias;
   std::vector<IndexFile> indexes;
   std::vector<Order> orders;
@@ -76,14 +81,17 @@ struct WorkArea::State {
   void close() {
     open = false;
     held_indexes.clear();
-    driver.reset();
+    driver = nullptr;
     table.reset();
     memo.reset();
     table_name.clear();
     memo_name.clear();
-    header = {};
+    memo_missing.clear();
+    structural_found = false;
+    head.reset();
     fields.clear();
     other_widths.clear();
+    autoincrement_next.clear();
     alias.clear();
     indexes.clear();
     orders.clear();
@@ -96,11 +104,14 @@ struct WorkArea::State {
 
   // Opens `name` shared. A sharing violation is never put to the user; any
   // other refusal is, as `failure`, until the open works or is given up.
+  // `first`, when given, is the outcome of an attempt already made.
   Opened open_reporting(const std::string& name, Failure failure,
                         std::unique_ptr<platform::File>& out,
+                        std::optional<platform::OpenResult> first = std::nullopt,
                         base::SourceLine where = base::SourceLine::current()) {
     for (;;) {
-      platform::OpenResult r = files.open_shared(name);
+      platform::OpenResult r = first ? std::move(*first) : files.open_shared(name);
+      first.reset();
       if (r.file) {
         out = std::move(r.file);
         return Opened::Yes;
@@ -130,134 +141,31 @@ struct WorkArea::State {
     report.raise(failures::index_corrupt(driver->id, name), where);
   }
 
-  void append(std::unique_ptr<platform::File> file, const std::string& opened_name, bool structural,
-              const IndexReadResult& read) {
-    std::size_t position = indexes.size();
-    const std::string_view kind = !driver->cdx ? "NTX" : read.compound ? "CDX" : "IDX";
-    indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, kind, structural,
-                                std::move(file)});
-    bool none_before = orders.empty();
-    std::size_t first_new = orders.size();
-    for (const IndexOrder& o : read.orders) {
-      std::string key = driver->cdx ? normalise_compact_key(o.key) : o.key;
-      orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position,
-                             o.for_expression, o.unique, o.descending});
-    }
-    if (orders.size() == first_new) return;
-    if (none_before)
-      selected = 1;
-    else if (selected == 0)
-      selected = static_cast<long>(first_new) + 1;
-  }
-
+  // The index side, defined below the State. format_of: the format whose
+  // reader takes a file the driver attaches (its extension's, else the
+  // driver's default). attach: the one tail every opened index file goes
+  // through, whichever way it was found: read, put to the user when it is
+  // no index, else its orders appended. attach_structural: the table's own
+  // files of the formats attached by name. attached: the file a name stands
+  // for when it is attached already. open_index: the file a name stands for,
+  // found as the driver finds it; no file when it is held, was given up, or
+  // is attached already (which sets `done`). add: ORDER_ADD's work, for
+  // every driver.
+  const IndexFormat& format_of(std::string_view name) const;
+  bool attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
+              const IndexFormat& format, bool structural, base::SourceLine where);
   void attach_structural(const std::string& table_file,
-                         base::SourceLine where = base::SourceLine::current()) {
-    std::string name = with_extension(table_file, ".CDX");
-    platform::OpenResult r = files.open_shared(name);
-    // A missing or refused structural index is no failure: the table is
-    // simply listed without it. Nor is something of that name that is no
-    // regular file (a FIFO, a socket, a device), which is no index at all.
-    if (!r.file) {
-      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
-      return;
-    }
-    if (!r.file->is_regular()) return;
-    IndexReadResult read = read_compact_index(*r.file, upper_ascii(base_name(name)));
-    if (!read.readable()) {
-      unreadable_index(name, where);
-      return;
-    }
-    append(std::move(r.file), name, true, read);
-    selected = 0;
-  }
+                         base::SourceLine where = base::SourceLine::current());
+  const IndexFile* attached(std::string_view bare) const;
+  void select_structural(const IndexFile& f);
+  std::unique_ptr<platform::File> open_index(const std::string& name, std::string& opened,
+                                             bool& done, base::SourceLine where);
+  bool add(const std::string& name, base::SourceLine where = base::SourceLine::current());
 
-  const IndexFile* attached(std::string_view bare) const {
-    for (const IndexFile& f : indexes) {
-      if (has_extension(bare)
-              ? f.name == bare
-              : (f.name == std::string(bare) + ".CDX" || f.name == std::string(bare) + ".IDX"))
-        return &f;
-    }
-    return nullptr;
-  }
-
-  bool add_compact(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
-    std::string bare = upper_ascii(file_part(name));
-    if (const IndexFile* f = attached(bare)) {
-      if (f->structural && selected == 0) {
-        std::size_t position = static_cast<std::size_t>(f - indexes.data());
-        for (std::size_t i = 0; i < orders.size(); ++i) {
-          if (orders[i].file == position) {
-            selected = static_cast<long>(i) + 1;
-            break;
-          }
-        }
-      }
-      return true;
-    }
-    std::string first = default_extension(name, ".IDX");
-    std::unique_ptr<platform::File> file;
-    std::string opened = first;
-    platform::OpenResult r = files.open_shared(first);
-    if (r.file) {
-      file = std::move(r.file);
-    } else {
-      std::string second =
-          upper_ascii(extension(first)) == ".IDX" ? with_extension(first, ".CDX") : first;
-      // The fallback may name a file that is attached already; taking it a
-      // second time would list its orders twice.
-      if (second != first && attached(upper_ascii(file_part(second)))) return true;
-      opened = second;
-      if (r.dos_error == base::dos::kSharingViolation) {
-        // The file meant is held by another program: that is never put to
-        // the user, even when the fallback name does not exist.
-        r = files.open_shared(second);
-        if (!r.file) {
-          sharing_failed = true;
-          note_held(first);
-          return false;
-        }
-        file = std::move(r.file);
-      } else {
-        Opened result =
-            open_reporting(second, failures::index_open_error(driver->id, second), file, where);
-        if (result == Opened::Held) {
-          sharing_failed = true;
-          note_held(second);
-        }
-        if (result != Opened::Yes) return false;
-      }
-    }
-    IndexReadResult read = read_compact_index(*file, upper_ascii(base_name(opened)));
-    if (!read.readable()) {
-      unreadable_index(opened, where);
-      return false;
-    }
-    append(std::move(file), opened, false, read);
-    return true;
-  }
-
-  bool add_ntx(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
-    std::string file_name = default_extension(name, ".NTX");
-    if (indexes.size() >= kNtxFileLimit) {
-      report.raise(failures::ntx_limit_exceeded(file_name), where);
-      return false;
-    }
-    std::unique_ptr<platform::File> file;
-    Opened result =
-        open_reporting(file_name, failures::index_open_error("DBFNTX", file_name), file, where);
-    if (result == Opened::Held) {
-      sharing_failed = true;
-      note_held(file_name);
-    }
-    if (result != Opened::Yes) return false;
-    IndexReadResult read = read_ntx(*file, upper_ascii(base_name(file_name)));
-    if (!read.readable()) {
-      unreadable_index(file_name, where);
-      return false;
-    }
-    append(std::move(file), file_name, false, read);
-    return true;
+  // Whether the header marks a production index: bit 0x01 of the table
+  // flags, in the kinds whose writers use it so.
+  bool production_index() const {
+    return head && head->kind.production_flag && (head->header.table_flags & 0x01) != 0;
   }
 
   const Order* selected_order() const {
@@ -265,6 +173,119 @@ struct WorkArea::State {
     return &orders[static_cast<std::size_t>(selected) - 1];
   }
 };
+
+bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
+                             const IndexFormat& format, bool structural, base::SourceLine where) {
+  IndexReadResult read = format.read(*file, upper_ascii(base_name(opened_name)));
+  if (!read.readable()) {
+    unreadable_index(opened_name, where);
+    return false;
+  }
+  std::size_t position = indexes.size();
+  indexes.push_back(IndexFile{upper_ascii(file_part(opened_name)), opened_name, read.format,
+                              structural, std::move(file)});
+  bool none_before = orders.empty();
+  std::size_t first_new = orders.size();
+  for (const IndexOrder& o : read.orders) {
+    std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
+    orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position, o.for_expression,
+                           o.unique, o.descending, read.named_after_file, o.key_type});
+  }
+  if (orders.size() == first_new) return true;
+  if (none_before)
+    selected = 1;
+  else if (selected == 0)
+    selected = static_cast<long>(first_new) + 1;
+  return true;
+}
+
+void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
+  for (const IndexFormat& format : index_formats()) {
+    if (format.driver != driver->id || !format.attached_by_name) continue;
+    std::string name = with_extension(table_file, format.extension);
+    platform::OpenResult r = files.open_shared(name);
+    // A missing or refused structural index is no failure: the table is
+    // simply listed without it. Nor is something of that name that is no
+    // regular file (a FIFO, a socket, a device), which is no index at all.
+    if (!r.file) {
+      if (r.dos_error == base::dos::kSharingViolation) {
+        note_held(name);
+        structural_found = true;
+      }
+      continue;
+    }
+    structural_found = true;
+    if (!r.file->is_regular()) continue;
+    if (attach(std::move(r.file), name, format, true, where)) selected = 0;
+  }
+}
+
+std::unique_ptr<platform::File> WorkArea::State::open_index(const std::string& name,
+                                                            std::string& opened, bool& done,
+                                                            base::SourceLine where) {
+  std::string first = default_extension(name, driver->default_extension);
+  opened = first;
+  if (driver->second_extension.empty()) {
+    std::unique_ptr<platform::File> file;
+    Opened result = open_reporting(first, failures::index_open_error(driver->id, first), file,
+                                   std::nullopt, where);
+    if (result == Opened::Held) {
+      sharing_failed = true;
+      note_held(first);
+    }
+    return file;
+  }
+  platform::OpenResult r = files.open_shared(first);
+  if (r.file) return std::move(r.file);
+  std::string second = upper_ascii(extension(first)) == driver->default_extension
+                           ? with_extension(first, driver->second_extension)
+                           : first;
+  // The fallback may name a file that is attached already; taking it a
+  // second time would list its orders twice.
+  if (second != first && attached(upper_ascii(file_part(second)))) {
+    done = true;
+    return nullptr;
+  }
+  opened = second;
+  if (r.dos_error == base::dos::kSharingViolation) {
+    // The file meant is held by another program: that is never put to
+    // the user, even when the fallback name does not exist.
+    r = files.open_shared(second);
+    if (!r.file) {
+      sharing_failed = true;
+      note_held(first);
+    }
+    return std::move(r.file);
+  }
+  std::unique_ptr<platform::File> file;
+  Opened result = open_reporting(second, failures::index_open_error(driver->id, second), file,
+                                 std::nullopt, where);
+  if (result == Opened::Held) {
+    sharing_failed = true;
+    note_held(second);
+  }
+  return file;
+}
+
+bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
+  if (driver->file_limit != 0 && indexes.size() >= driver->file_limit) {
+    report.raise(failures::ntx_limit_exceeded(default_extension(name, driver->default_extension)),
+                 where);
+    return false;
+  }
+  if (!driver->second_extension.empty()) {
+    if (const IndexFile* f = attached(upper_ascii(file_part(name)))) {
+      select_structural(*f);
+      return true;
+    }
+  }
+  std::string opened;
+  bool done = false;
+  std::unique_ptr<platform::File> file = open_index(name, opened, done, where);
+  if (done) return true;
+  if (!file) return false;
+  return attach(std::move(file), opened, format_of(opened), false, where);
+}
 
 WorkArea::WorkArea(platform::FileSystem& files, failure::FailureReport& report)
     : state_(std::make_unique<State>(files, report)) {}
@@ -277,7 +298,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   State& s = *state_;
   s.close();
   s.sharing_failed = false;
-  std::optional<DriverRules> rules = driver_rules(driver);
+  const DriverRules* rules = driver_rules(driver);
   if (!rules) throw std::invalid_argument("unknown table driver " + driver);
   s.driver = rules;
 
@@ -299,18 +320,28 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 
   if (!head->memo_extension.empty()) {
     std::string memo_name = with_extension(file_name, head->memo_extension);
-    Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
+    // The structure is all in the table file: a memo file that is not there
+    // is named, not a reason to refuse the table. One that is there and will
+    // not open is put to the user as before.
+    platform::OpenResult first = s.files.open_shared(memo_name);
+    Opened memo = Opened::Yes;
+    if (!first.file && first.dos_error == base::dos::kFileNotFound) {
+      s.memo_missing = memo_name;
+    } else {
+      memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo,
+                              std::move(first));
+    }
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
       s.close();
       s.sharing_failed = held;
       return;
     }
-    s.memo_name = memo_name;
+    if (s.memo) s.memo_name = memo_name;
   }
 
-  std::vector<std::uint16_t> stored_widths;
-  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head, &stored_widths);
+  DescriptorFacts facts;
+  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head, &facts);
   if (!fields) {
     s.report.raise(failures::table_corrupt(driver, file_name));
     s.close();
@@ -319,19 +350,32 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 
   s.open = true;
   s.table_name = file_name;
-  s.header = head->header;
+  s.head.emplace(*head);
   s.fields = std::move(*fields);
-  s.other_widths = settle_character_widths(s.fields, stored_widths, s.header.record_length);
+  s.other_widths =
+      settle_character_widths(s.fields, facts.stored_widths, head->header.record_length);
+  s.autoincrement_next = std::move(facts.autoincrement_next);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
   s.selected = 0;
-  if (rules->cdx) s.attach_structural(file_name);
+  s.attach_structural(file_name);
 }
 
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
+
+std::string WorkArea::missing_memo() const { return state_->open ? state_->memo_missing : ""; }
+
+std::string WorkArea::missing_production_index() const {
+  const State& s = *state_;
+  if (!s.open || !s.production_index()) return {};
+  // Writers of compact indexes set the same bit in a version-3 table for its
+  // structural CDX: with that beside the table, nothing is missing.
+  if (s.structural_found) return {};
+  return with_extension(s.table_name, kProductionIndex);
+}
 
 bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {
   TraceFrame frame(state_->report, "ORDER_ADD", called_from);
@@ -341,7 +385,7 @@ bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) 
     s.not_in_use();
     return false;
   }
-  return s.driver->cdx ? s.add_compact(name) : s.add_ntx(name);
+  return s.add(name);
 }
 
 std::string WorkArea::ORDER_KEY(long order, base::SourceLine called_from) {
@@ -383,18 +427,23 @@ std::string WorkArea::ORDER_NAME(base::SourceLine called_from) {
   return o ? o->name : std::string();
 }
 
-std::uint32_t WorkArea::RECORD_SIZE() { return state_->open ? state_->header.record_length : 0; }
+std::uint32_t WorkArea::RECORD_SIZE() {
+  return state_->open ? state_->head->header.record_length : 0;
+}
 
-std::uint32_t WorkArea::HEADER_SIZE() { return state_->open ? state_->header.header_length : 0; }
+std::uint32_t WorkArea::HEADER_SIZE() {
+  return state_->open ? state_->head->header.header_length : 0;
+}
 
 std::uint32_t WorkArea::RECORD_COUNT() {
   const State& s = *state_;
-  if (!s.open || s.header.record_length == 0) return 0;
+  if (!s.open || s.head->header.record_length == 0) return 0;
+  const DbfHeader& header = s.head->header;
   // Counted from the length at every call, so that records another program
   // appends are seen; a file cut short of its header holds none.
   std::uint64_t length = s.table->size();
-  if (length < s.header.header_length) return 0;
-  std::uint64_t count = (length - s.header.header_length) / s.header.record_length;
+  if (length < header.header_length) return 0;
+  std::uint64_t count = (length - header.header_length) / header.record_length;
   return static_cast<std::uint32_t>(
       std::min<std::uint64_t>(count, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -408,7 +457,8 @@ std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std:
 std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return TableDetail{s.header, s.table_name, s.memo_name, s.other_widths};
+  return TableDetail{s.head->header, s.head->kind,   s.table_name,         s.memo_name,
+                     s.memo_missing, s.other_widths, s.autoincrement_next, s.production_index()};
 }
 
 std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
@@ -418,21 +468,46 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   }
   const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
   const IndexFile& file = s.indexes[o.file];
-  // A single index, and an NTX file without a stored tag name, give the
-  // order the file's own name; an NTX whose stored name is the file's name
-  // gives the same bytes either way.
-  const bool named_after_file =
-      file.kind == "IDX" ||
-      (file.kind == "NTX" && o.name == order_name_from_base(base_name(file.opened_as)));
-  return OrderDetail{o.for_expression, o.unique,  o.descending,
-                     file.opened_as,   file.kind, named_after_file};
+  return OrderDetail{o.for_expression,  o.unique,           o.descending, file.opened_as,
+                     file.format->kind, o.named_after_file, o.key_type};
 }
 
-std::optional<std::uint8_t> WorkArea::TABLE_VERSION() const {
-  if (!state_->open) return std::nullopt;
-  return state_->header.version;
+const TableKind* WorkArea::TABLE_KIND() const {
+  return state_->open ? &state_->head->kind : nullptr;
 }
 
 std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
+
+const IndexFormat& WorkArea::State::format_of(std::string_view name) const {
+  const std::string wanted = upper_ascii(extension(name));
+  const IndexFormat* fallback = nullptr;
+  for (const IndexFormat& format : index_formats()) {
+    if (format.driver != driver->id) continue;
+    if (format.extension == wanted) return format;
+    if (format.extension == driver->default_extension) fallback = &format;
+  }
+  return *fallback;
+}
+
+const IndexFile* WorkArea::State::attached(std::string_view bare) const {
+  for (const IndexFile& f : indexes) {
+    if (has_extension(bare) ? f.name == bare
+                            : (f.name == std::string(bare).append(driver->second_extension) ||
+                               f.name == std::string(bare).append(driver->default_extension)))
+      return &f;
+  }
+  return nullptr;
+}
+
+void WorkArea::State::select_structural(const IndexFile& f) {
+  if (!f.structural || selected != 0) return;
+  std::size_t position = static_cast<std::size_t>(&f - indexes.data());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    if (orders[i].file == position) {
+      selected = static_cast<long>(i) + 1;
+      break;
+    }
+  }
+}
 
 }  // namespace korvide::table

@@ -12,6 +12,8 @@
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
+#include "table/index_reader.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
 
@@ -28,6 +30,13 @@ class WorkArea {
   // The index files left out since the table was opened because another
   // program holds them, by the names they were opened under.
   const std::vector<std::string>& held_indexes() const;
+  // The memo file the table's kind calls for, by the name it was looked for
+  // under, when there is no such file: the table is open without it. Empty
+  // otherwise.
+  std::string missing_memo() const;
+  // The production index (TABLE.MDX) the header says belongs to the table,
+  // when no structural index was attached; empty otherwise.
+  std::string missing_production_index() const;
   bool ORDER_ADD(const std::string& name,
                  base::SourceLine called_from = base::SourceLine::current());
   std::string ORDER_KEY(long order = 0, base::SourceLine called_from = base::SourceLine::current());
@@ -38,9 +47,9 @@ class WorkArea {
   std::uint32_t RECORD_COUNT();
   std::vector<FieldRow> FIELD_LIST();
   std::string TABLE_ALIAS();
-  // The open table's version byte, which names its kind (table_kind in
-  // dbf_header.h); no value while no table is open.
-  std::optional<std::uint8_t> TABLE_VERSION() const;
+  // The open table's kind, found by the open from the table's first bytes;
+  // none while no table is open.
+  const TableKind* TABLE_KIND() const;
   // The memo file opened with the table, as its name was given to the open;
   // empty when the table has none or no table is open.
   std::string MEMO_FILE() const;
@@ -49,11 +58,17 @@ class WorkArea {
   // table is open.
   struct TableDetail {
     DbfHeader header;
-    std::string file;       // the name the table was opened by
-    std::string memo_file;  // the name its memo file was opened by; empty without one
+    const TableKind& kind;
+    std::string file;          // the name the table was opened by
+    std::string memo_file;     // the name its memo file was opened by; empty without one
+    std::string memo_missing;  // the memo file looked for and not found; empty otherwise
     // Per field: where a character field's width bytes read two ways, the
     // width of the reading not taken (table/width_rule.h).
     std::vector<std::optional<std::uint16_t>> other_widths;
+    // Per field: the next value of an autoincrement counter kept in the
+    // descriptor (level 7).
+    std::vector<std::optional<std::uint32_t>> autoincrement_next;
+    bool production_index = false;  // the header marks a production MDX
   };
   std::optional<TableDetail> table_detail() const;
   // Of an order from 1 to the number of orders; none for any other number.
@@ -62,8 +77,9 @@ class WorkArea {
     bool unique = false;
     bool descending = false;
     std::string file;       // the name its index file was opened by, directory part included
-    std::string_view kind;  // "CDX" (compound), "IDX" (compact single) or "NTX"
-    bool named_after_file = false;  // the order name is the file's name, not a stored text
+    std::string_view kind;  // the format's kind: "CDX", "MDX", "IDX", "NDX" or "NTX"
+    bool named_after_file = false;        // the order name is the file's name, not a stored text
+    KeyType key_type = KeyType::Unknown;  // where the format keeps it (NDX, MDX)
   };
   std::optional<OrderDetail> order_detail(long order) const;
 

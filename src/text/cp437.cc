@@ -60,4 +60,18 @@ std::string_view cp437_picture(std::uint8_t byte) {
   return cp437_char(byte);
 }
 
+char cp437_plain(std::uint8_t byte) {
+  constexpr std::uint8_t kFirstBox = 0xB3;  // │
+  constexpr std::uint8_t kLastBox = 0xDA;   // ┌
+  if (byte < 0x80) return static_cast<char>(byte);
+  if (byte < kFirstBox || byte > kLastBox) return '?';
+  switch (byte) {
+    case 0xB3:
+    case 0xBA: return '|';
+    case 0xC4: return '-';
+    case 0xCD: return '=';
+    default: return '+';
+  }
+}
+
 }  // namespace korvide::text

@@ -18,4 +18,10 @@ std::string_view cp437_char(std::uint8_t byte);
 // terminal.
 std::string_view cp437_picture(std::uint8_t byte);
 
+// What a terminal that does not speak UTF-8 is shown for a code page 437
+// byte: ASCII as it is, a box-drawing character as the ASCII line it draws
+// ("=" double and "-" single across, "|" down, "+" where lines meet), and
+// every other byte from 0x80 up as "?".
+char cp437_plain(std::uint8_t byte);
+
 }  // namespace korvide::text

@@ -103,6 +103,7 @@ json our_facts(const json& document) {
   for (json& field : fields) {
     field.erase("type_name");
     field.erase("width_note");  // which reading of a width was taken: no reader says
+    field.erase("autoincrement");
   }
   return {{"records_in_header", table["records_in_header"]},
           {"header_size", table["header_size"]},
@@ -161,6 +162,24 @@ void compare_tags(const TempDir& dir, const json& document, Walk& walk) {
     SCOPED_TRACE(name);
     // The independent reader takes a single compact index for a compound one.
     if (kind_of[name] == "IDX") continue;
+    // Of an NDX or MDX it reads other facts: the key (of an NDX, up to its
+    // first blank), the key type and the unique flag.
+    if (kind_of[name] == "NDX" || kind_of[name] == "MDX") {
+      const bool ndx = kind_of[name] == "NDX";
+      std::map<std::string, std::string> mine;
+      for (const json& order : document["orders"]) {
+        if (order["file"] != name) continue;
+        const std::string type = order["key_type"];
+        const std::string key = order["key"];
+        mine[ndx ? "" : order["name"].get<std::string>()] =
+            (ndx ? key.substr(0, key.find(' ')) : "") + "\t" +
+            (ndx ? (type == "numeric" ? "1" : "0") : std::string(1, upper(type.substr(0, 1))[0])) +
+            "\t" + (order["unique"].get<bool>() ? "1" : "0");
+      }
+      EXPECT_EQ(mine, xbase_dbase_index_tags(dir.path() + "/" + name));
+      walk.tags_compared += mine.size();
+      continue;
+    }
     std::map<std::string, std::string> theirs;
     for (const auto& [tag, read] : xbase_index_tags(dir.path() + "/" + name)) {
       theirs[tag] = read.substr(read.find('\t') + 1);  // the key as stored: the listing's differs
@@ -174,7 +193,7 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
                  Walk& walk) {
   SCOPED_TRACE(table.relative);
   TempDir dir;
-  copy_with_companions(dir, table.path);
+  const std::vector<std::string> copied = copy_with_companions(dir, table.path);
   const std::string file = table.path.filename().string();
   BinaryRequest request;
   request.args = {"--json", table.path.stem().string()};
@@ -191,7 +210,8 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   if (!readers.empty() && theirs.none_read()) {
     walk.unread_by_readers.push_back(table.relative + theirs.refusals);
   }
-  const bool clean = run.exit_code == 0 && run.err.empty() && json::accept(run.out);
+  const bool quiet = only_notes_of_missing_files(run.err, copied);
+  const bool clean = run.exit_code == 0 && quiet && json::accept(run.out);
   if (expect_not_read_yet(table, theirs,
                           clean ? std::optional(our_facts(json::parse(run.out))) : std::nullopt)) {
     ++walk.not_read;
@@ -199,10 +219,17 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   }
 
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(quiet) << run.err;
   ASSERT_EQ(run.out.find('\n'), run.out.size() - 1);
   const json document = json::parse(run.out);
   ++walk.listed;
+  // A memo file the document calls missing is one the notice named.
+  const json& missing = document["table"]["memo_missing"];
+  if (!missing.is_null()) {
+    EXPECT_NE(run.err.find("NOTE: " + missing.get<std::string>() + ", the table's memo file"),
+              std::string::npos)
+        << run.err;
+  }
 
   const json& facts = document["table"];
   EXPECT_EQ(facts["file"], file);

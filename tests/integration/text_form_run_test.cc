@@ -1,7 +1,8 @@
-// The listing's text form from the built program: with /u to a file and to
-// a pipe, and by itself at a pseudo-terminal in a UTF-8 locale; each
+// The listing's text form from the built program: with /u to a file, by
+// itself on a pipe in a UTF-8 locale, and at a pseudo-terminal, where the
+// locale also decides between the text form and the plain ASCII one; each
 // compared byte for byte with the design's listing of the same table mapped
-// through Python's cp437 codec, CR dropped.
+// through Python's cp437 codec (the last page shortened at a terminal).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,26 @@ TEST(TextFormRun, WithUToAFileAndToAPipe) {
     const BinaryRun piped = korvide_at(dir, {"-U", table.name, "/o"}, locale("", "", ""), false);
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_TRUE(piped.out == expected) << first_difference(expected, piped.out);
+
+    // A pipe speaks the locale by itself, and --cp437 keeps the design's.
+    struct Pipe {
+      const char* what;
+      std::vector<std::string> env;
+      std::vector<std::string> args;
+      const std::string& out;
+    };
+    const Pipe pipes[] = {
+        {"a UTF-8 locale", env, {table.name, "/o"}, expected},
+        {"the C locale", locale("", "", "C"), {table.name, "/o"}, design},
+        {"--cp437", env, {table.name, "--cp437", "/o"}, design},
+        {"/dev/stdout", env, {table.name, "/o/dev/stdout"}, expected},
+    };
+    for (const Pipe& p : pipes) {
+      SCOPED_TRACE(p.what);
+      const BinaryRun run = korvide_at(dir, p.args, p.env, false);
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_TRUE(run.out == p.out) << first_difference(p.out, run.out);
+    }
   }
 }
 
@@ -81,10 +102,12 @@ TEST(TextFormRun, ManyTablesOnOneDestinationEachInTheTextForm) {
   TempDir dir;
   std::vector<std::string> names;
   std::string expected;
+  std::string at_terminal_expected;  // each listing's last page shortened
   for (const Table& table : kTables) {
     put(dir, table);
     ASSERT_EQ(korvide_at(dir, {table.name}, locale("", "", ""), false).exit_code, 0);
     expected += reference_text_form(dir.read(table.name + ".STR"));
+    at_terminal_expected += reference_text_form(listing_at_terminal(dir.read(table.name + ".STR")));
     names.push_back(table.name);
   }
   std::vector<std::string> with_u = names;
@@ -97,36 +120,45 @@ TEST(TextFormRun, ManyTablesOnOneDestinationEachInTheTextForm) {
   plain.push_back("/o");
   const BinaryRun at_terminal = korvide_at(dir, plain, locale("", "", "C.UTF-8"), true);
   EXPECT_EQ(at_terminal.exit_code, 0) << at_terminal.err;
-  const std::string ended = expected + "\n";  // the run ends the last line at a terminal
-  EXPECT_TRUE(at_terminal.out == ended) << first_difference(ended, at_terminal.out);
+  EXPECT_TRUE(at_terminal.out == at_terminal_expected)
+      << first_difference(at_terminal_expected, at_terminal.out);
 }
 
 TEST(TextFormRun, AtATerminalTheLocaleDecides) {
+  enum Form { Text, Plain, Design };
   struct Case {
     const char* what;
     std::vector<std::string> env;
-    bool text_form;
+    std::vector<std::string> args;
+    Form form;
   };
+  const std::vector<std::string> listing = {"CUSTOMER", "/o"};
   const Case cases[] = {
-      {"LANG in UTF-8", locale("", "", "C.UTF-8"), true},
-      {"LC_ALL in utf8", locale("en_US.utf8", "C", "C"), true},
-      {"LC_CTYPE before LANG", locale("", "C.UTF-8", "C"), true},
-      {"LC_ALL=C over a UTF-8 LANG", locale("C", "", "C.UTF-8"), false},
-      {"no locale at all", locale("", "", ""), false},
-      {"a Latin-1 locale", locale("", "", "de_DE.ISO-8859-1"), false},
+      {"LANG in UTF-8", locale("", "", "C.UTF-8"), listing, Text},
+      {"LC_ALL in utf8", locale("en_US.utf8", "C", "C"), listing, Text},
+      {"LC_CTYPE before LANG", locale("", "C.UTF-8", "C"), listing, Text},
+      {"LC_ALL=C over a UTF-8 LANG", locale("C", "", "C.UTF-8"), listing, Plain},
+      {"no locale at all", locale("", "", ""), listing, Plain},
+      {"a Latin-1 locale", locale("", "", "de_DE.ISO-8859-1"), listing, Plain},
+      {"--cp437 in a UTF-8 locale",
+       locale("", "", "C.UTF-8"),
+       {"CUSTOMER", "/o", "--cp437"},
+       Design},
   };
   TempDir dir;
   put_worked_example_table(dir);
   ASSERT_EQ(korvide_at(dir, {"CUSTOMER"}, locale("", "", ""), false).exit_code, 0);
   const std::string design = dir.read("CUSTOMER.STR");
-  const std::string text = reference_text_form(design);
+  const std::string shortened = listing_at_terminal(design);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const BinaryRun run = korvide_at(dir, {"CUSTOMER", "/o"}, c.env, true);
+    const BinaryRun run = korvide_at(dir, c.args, c.env, true);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    // At a terminal the run ends the listing's last line.
-    const std::string expected = (c.text_form ? text : design) + "\n";
+    // The design's last line ends in the form feed's column: the run ends it.
+    const std::string expected = c.form == Text    ? reference_text_form(shortened)
+                                 : c.form == Plain ? reference_plain_form(shortened)
+                                                   : shortened + "\n";
     EXPECT_TRUE(run.out == expected) << first_difference(expected, run.out);
 
     // The list file keeps the design's bytes at any terminal.
@@ -151,13 +183,26 @@ TEST(TextFormRun, ControlBytesInAFieldNameReachNoTerminal) {
 
   const BinaryRun run = korvide_at(dir, {"CTRL", "/o"}, locale("", "", "C.UTF-8"), true);
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  const std::string expected = reference_text_form(design) + "\n";
+  const std::string expected = reference_text_form(listing_at_terminal(design));
   EXPECT_TRUE(run.out == expected) << first_difference(expected, run.out);
   EXPECT_NE(run.out.find("\u2022\u2190[31MRED"), std::string::npos);
-  for (const char c : run.out) {
-    const auto byte = static_cast<unsigned char>(c);
-    ASSERT_FALSE((byte < 0x20 && c != '\n' && c != '\f') || byte == 0x7F)
-        << "control byte " << static_cast<int>(byte) << " reached the terminal";
+
+  // In the plain form and in the design's bytes a control byte of a file is
+  // "?" at a terminal; the listing's own CR, LF and FF stay.
+  const BinaryRun plain = korvide_at(dir, {"CTRL", "/o"}, locale("", "", "C"), true);
+  const BinaryRun cp437 =
+      korvide_at(dir, {"CTRL", "/o", "--cp437"}, locale("", "", "C.UTF-8"), true);
+  EXPECT_NE(plain.out.find("??[31MRED"), std::string::npos);
+  EXPECT_NE(cp437.out.find("??[31MRED"), std::string::npos);
+  EXPECT_NE(cp437.out.find("\xBA   2  ??[31MRED  Number"), std::string::npos);
+  for (const BinaryRun* r : {&run, &plain, &cp437}) {
+    EXPECT_EQ(r->exit_code, 0) << r->err;
+    for (const char c : r->out) {
+      const auto byte = static_cast<unsigned char>(c);
+      const bool own = c == '\n' || c == '\f' || (c == '\r' && r == &cp437);
+      ASSERT_FALSE((byte < 0x20 && !own) || byte == 0x7F)
+          << "control byte " << static_cast<int>(byte) << " reached the terminal";
+    }
   }
 }
 

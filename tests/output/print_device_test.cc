@@ -9,6 +9,7 @@
 #include "base/run_end.h"
 #include "failure/failure_report.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::output {
 namespace {
@@ -45,7 +46,7 @@ struct Rig {
   testing::ScriptedInput& input = memory.input;
   platform::Platform platform{memory.files, memory.console, input, printer};
   failure::FailureReport report{platform};
-  PrintDevice device{platform, report};
+  PrintDevice device{platform, report, table::table_family_extensions()};
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
   std::string& console() { return memory.console.bytes; }
@@ -91,7 +92,8 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
       // In the text form the CR that would overprint is gone.
       {{0, 3, "D"}, "\x0D\x20\x20\x20\x44", "   D", 0, 4},
       {{2, 1, "E"}, "\x0D\x0A\x0D\x0A\x20\x45", "\n\n E", 2, 2},
-      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\f\nF", 1, 1},
+      // In the text form the form feed starts a line of its own.
+      {{1, 0, "F"}, "\x0C\x0D\x0D\x0A\x46", "\n\f\nF", 1, 1},
   };
   for (const bool text_form : {false, true}) {
     SCOPED_TRACE(text_form ? "text form" : "the design's bytes");
@@ -573,8 +575,8 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   const std::string controls("A\x01\x1B\r\n\x7F\x0C\x1A\x00Z", 10);
   const Case cases[] = {
       {"frame and letters", "\xC9\xCD Ab\xB3", std::nullopt, "\u2554\u2550 Ab\u2502"},
-      {"own controls are only mapped", controls, std::nullopt,
-       std::string("A\x01\x1B\n\x7F\x0C\x1A\x00Z", 9)},
+      {"own controls are only mapped, a form feed starts a line", controls, std::nullopt,
+       std::string("A\x01\x1B\n\x7F\n\x0C\x1A\x00Z", 10)},
       {"a file text", controls, FromFile{}, "A\u263A\u2190\u266A\u25D9\u2302\u2640\u2192 Z"},
       {"part of a text", "\x01\x01\x01\x01\r", FromFile{1, 2}, "\x01\u263A\u263A\x01"},
       {"a part past the end", "\x01\x01", FromFile{1, 9}, "\x01\u263A"},
@@ -612,8 +614,8 @@ TEST(PrintDeviceTextForm, PagesAndLinesOfTheTextFormAndABareCRIsNoByte) {
     rig.device.SAY_AT(2, 1, "Y");
     rig.device.SAY_AT(0, 0, "Z");
     rig.device.hand_over();
-    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\fZ"};
-    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\f",
+    const std::vector<std::string> pages = {"\n\n" + std::string(70, ' ') + "\u2550 Y", "\n\fZ"};
+    const std::vector<std::string> lines = {"\n", "\n", std::string(70, ' ') + "\u2550 Y", "\n\f",
                                             "Z"};
     EXPECT_EQ(rig.printer.writes, kind == platform::StreamKind::Pipe ? pages : lines);
   }
@@ -651,6 +653,91 @@ TEST(PrintDeviceTextForm, AnEndOfFileMarkInAFileTextIsDrawnNotSkipped) {
   EXPECT_EQ(rig.taken(), "a\u2192b");
   EXPECT_EQ(rig.printer.writes.size(), 1u);
   EXPECT_EQ(rig.console(), "");
+}
+
+// A form feed starts a line in both text forms: after a text a line end
+// comes first, and the blanks that only led up to it are left out; blanks
+// before anything else stay.
+TEST(PrintDeviceTextForm, EveryFormFeedStartsALine) {
+  using Form = PrintDevice::Form;
+  struct Case {
+    const char* what;
+    std::vector<Say> says;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"the final form feed after the page number",
+       {{0, 37, "Page 2"}, {0, 50, "\f"}},
+       std::string(37, ' ') + "Page 2\n\f"},
+      {"a new page after the page number", {{1, 3, "Page 1"}, {0, 0, "X"}}, "\n   Page 1\n\fX"},
+      {"a form feed after a line end", {{0, 0, "A"}, {1, 0, "\f"}}, "A\n\f"},
+      {"a form feed at the very start", {{0, 0, "\fB"}}, "\fB"},
+      {"two form feeds", {{0, 0, "A\f\f"}}, "A\n\f\f"},
+      {"blanks before a text", {{0, 2, "A"}, {0, 6, "B"}}, "  A   B"},
+      {"blanks before a form feed inside a text", {{0, 0, "A"}, {0, 4, " \f"}}, "A    \n\f"},
+  };
+  for (const Form form : {Form::Text, Form::Plain}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      Rig rig;
+      rig.device.set_form(form);
+      for (const Say& say : c.says) rig.device.SAY_AT(say.row, say.column, say.text);
+      EXPECT_EQ(rig.taken(), c.bytes) << (form == Form::Text ? "text form" : "plain form");
+    }
+  }
+  // The design's bytes are the design's.
+  Rig rig;
+  rig.device.SAY_AT(0, 37, "Page 2");
+  rig.device.SAY_AT(0, 50, "\f");
+  EXPECT_EQ(rig.taken(), std::string(37, ' ') + "Page 2" + std::string(7, ' ') + "\f");
+}
+
+// A terminal that does not speak UTF-8: the frame in ASCII, and every byte of
+// a file text outside printable ASCII as "?". Without a UTF-8 terminal the
+// design's bytes stay, but at a terminal no control byte of a file reaches it.
+TEST(PrintDeviceTextForm, PlainFormAndTheDesignsBytesAtATerminal) {
+  using Form = PrintDevice::Form;
+  using platform::StreamKind;
+  const std::string own = "\xC9\xCD\xBB\xBA\xB3\xC4\xC7\xB6\xC2\xC1\xCF\xC8\xBC\r\x82";
+  const std::string from_file("a\x82\xCD\x1B[2J\x07\x7F\x00\r\n\x0C\x1A~", 15);
+  struct Case {
+    const char* what;
+    Form form;
+    StreamKind kind;
+    std::string own, from_file;
+  };
+  const Case cases[] = {
+      {"plain", Form::Plain, StreamKind::Terminal, "+=+||-+++++++?", "a???[2J???????~"},
+      {"plain to a pipe too", Form::Plain, StreamKind::Pipe, "+=+||-+++++++?", "a???[2J???????~"},
+      {"the design's bytes at a terminal", Form::Design, StreamKind::Terminal, own,
+       "a\x82\xCD?[2J???????~"},
+      {"the design's bytes elsewhere", Form::Design, StreamKind::Pipe, own, from_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.platform.printer_kind = c.kind;
+    rig.device.set_form(c.form);
+    rig.device.SAY_AT(0, 0, own);
+    EXPECT_EQ(rig.taken(), c.own);
+    rig.forget_taken();
+    rig.device.SAY_AT(0, 20, from_file, FromFile{});
+    EXPECT_EQ(rig.taken(), std::string(5, ' ') + c.from_file);
+    EXPECT_EQ(rig.device.print_column(), 20 + from_file.size());
+  }
+}
+
+TEST(PrintDevice, AtATerminalOnlyWhileStandardOutputIsOne) {
+  using platform::StreamKind;
+  for (const StreamKind kind :
+       {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile, StreamKind::Device}) {
+    Rig rig;
+    rig.platform.printer_kind = kind;
+    rig.device.LIST_FILE_OPEN("");
+    EXPECT_EQ(rig.device.at_terminal(), kind == StreamKind::Terminal);
+    rig.device.LIST_FILE_OPEN("OUT.TXT");
+    EXPECT_FALSE(rig.device.at_terminal()) << "a list file";
+  }
 }
 
 }  // namespace

@@ -114,9 +114,11 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
          w.calls().fail({Call::Open, "CUST.DBF", 1, 0, 5});
        },
        {at(kTableOpen, "s.open_reporting(file_name"), kOpensTheTable, kMainOpens}},
-      {"the memo file is missing",
-       without(memo_world, "CUST.FPT"),
-       {},
+      {"the memo file will not open",
+       memo_world,
+       [](ProgramWorld& w) {
+         w.calls().fail({Call::Open, "CUST.FPT", 1, 0, 5});
+       },
        {at(kTableOpen, "s.open_reporting(memo_name"), kOpensTheTable, kMainOpens}},
       {"the table's header is damaged",
        [](MemoryFileSystem& files) {
@@ -139,7 +141,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        [](ProgramWorld& w) {
          w.calls().fail({Call::Open, "CUST.NTX", 1, 0, 5});
        },
-       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add_ntx(name)"},
+       {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.add(name)"},
         kAttaches,
         kMainOpens}},
       {"the list file cannot be created",
@@ -161,7 +163,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
       {"the disk is full in a field row",
        cdx_world,
        [field_at](ProgramWorld& w) { w.files().faults("CUST.STR").write_limit = field_at; },
-       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields[X - 1]"},
+       {{"PRINT_FIEL", "report/field_rows.cc", "void PRINT_FIEL(", "field_cells(r, fields, X, 0"},
         at(kListDbf, "PRINT_FIEL(r);"),
         kMainLists}},
       {"the disk is full in the index section",
@@ -175,7 +177,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        cdx_world,
        table_refused,
        {{"ORDER_ADD", "table/work_area.cc", "bool WorkArea::ORDER_ADD(", "s.not_in_use();"},
-        at(kAttaches, "table.ORDER_ADD(dbf"),
+        at(kAttaches, "table.ORDER_ADD(plan.by_name"),
         kMainOpens},
        {"CUST"},
        {"D", "Q"}},

@@ -15,6 +15,8 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
+#include "support/mdx_builder.h"
+#include "support/ndx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "support/program_world.h"
@@ -322,28 +324,45 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
        {{"R.CDX", CdxBuilder().tag(audio).tag(by_name).tag(wide).build()}},
        R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
             "for": "TRIM(UPPER(facility))==\"AUDIO\"", "unique": false, "descending": false,
-            "file": "R.CDX", "index_kind": "CDX"},
+            "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
             "key_text": "Upper(Cust->name) + City", "for": null, "unique": true,
-            "descending": true, "file": "R.CDX", "index_kind": "CDX"},
+            "descending": true, "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 3, "name": "WIDE",
             "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
             "for": null, "unique": false, "descending": false, "file": "R.CDX",
-            "index_kind": "CDX"}])js"_json},
+            "index_kind": "CDX", "key_type": null}])js"_json},
       {"compact single",
        {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
        R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name", "for": "age > 20",
-            "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX"}])js"_json},
+            "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX", "key_type": null}])js"_json},
       {"NTX, keys as stored",
        {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
         {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
        R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
             "for": null, "unique": true, "descending": false, "file": "R.NTX",
-            "index_kind": "NTX"},
+            "index_kind": "NTX", "key_type": null},
            {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code", "for": null,
             "unique": false, "descending": false, "file": "R2.NTX",
-            "index_kind": "NTX"}])js"_json},
+            "index_kind": "NTX", "key_type": null}])js"_json},
+      // dBASE keys are listed as stored; the formats say what the keys hold.
+      {"the table's production MDX",
+       {{"R.MDX", MdxBuilder()
+                      .tag({"ID_TAG", "VAL(id)", ".NOT. DELETED()", true, false, 'N', 12})
+                      .tag({"BORN", "born", "", false, true, 'D', 8})
+                      .build()}},
+       R"js([{"number": 1, "name": "ID_TAG", "key": "VAL(id)", "key_text": "Val(Id)",
+            "for": ".NOT. DELETED()", "unique": true, "descending": false, "file": "R.MDX",
+            "index_kind": "MDX", "key_type": "numeric"},
+           {"number": 2, "name": "BORN", "key": "born", "key_text": "Born", "for": null,
+            "unique": false, "descending": true, "file": "R.MDX", "index_kind": "MDX",
+            "key_type": "date"}])js"_json},
+      {"NDX",
+       {{"RNAME.NDX", NdxBuilder().key("upper(name) ").build()}},
+       R"js([{"number": 1, "name": "RNAME", "key": "upper(name)", "key_text": "Upper(Name)",
+            "for": null, "unique": false, "descending": false, "file": "RNAME.NDX",
+            "index_kind": "NDX", "key_type": "character"}])js"_json},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,6 +371,41 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
     for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
     ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
     EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+  }
+}
+
+// An order named after its file shows the file's name as the file system
+// holds it (UTF-8 here); a name stored in the index is code page 437, as
+// every text of a file is. A single index's order and an NTX order without
+// a stored name are named after the file; a tag of a compound file and an
+// NTX's stored tag name are not.
+TEST(JsonDocument, OrdersNamedAfterTheirFileShowTheFileName) {
+  CdxTag tag;
+  tag.name = "\x8EPFEL";  // "ÄPFEL" in code page 437
+  tag.key = "F";
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string bytes;
+    const char* name;
+  } cases[] = {
+      {"single index", "\xC3\xA9t\xC3\xA9.idx", IdxBuilder().key("F").build(), "\xC3\xA9T\xC3\xA9"},
+      {"NTX without a stored name", "\xC3\xA9t\xC3\xA9.ntx", NtxBuilder().key("F").build(),
+       "\xC3\xA9T\xC3\xA9"},
+      {"NTX with a stored name", "\xC3\xA9t\xC3\xA9.ntx",
+       NtxBuilder().key("F").tag_name("\x8EPFEL").build(), "\xC3\x84PFEL"},
+      {"tag of a compound file", "\xC3\xA9t\xC3\xA9.cdx", CdxBuilder().tag(tag).build(),
+       "\xC3\x84PFEL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld world;
+    world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
+    world.files().put(c.file, c.bytes);
+    ASSERT_EQ(world.run({"R", "/j", "/n*.*"}), 0) << world.console();
+    const json orders = only_line(world.printer())["orders"];
+    ASSERT_EQ(orders.size(), 1u) << orders;
+    EXPECT_EQ(orders[0]["name"], c.name);
   }
 }
 
@@ -372,10 +426,11 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   const json document = only_line(world.printer());
   EXPECT_EQ(document["fields"], R"js([
       {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0,
-       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44"},
-      {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
-      {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
-      {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0}
+       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44",
+       "autoincrement": null},
+      {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3, "autoincrement": null},
+      {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0, "autoincrement": null},
+      {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0, "autoincrement": null}
   ])js"_json);
   EXPECT_EQ(document["orders"], json::array());
   EXPECT_EQ(document["table"]["kind"], "FoxPro 2 with memo");
@@ -392,14 +447,14 @@ TEST(JsonDocument, TypeNamesByTableKind) {
     const char* fields;
   } cases[] = {
       {0x30, "Visual FoxPro", R"js([
-          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0},
-          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0},
-          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0, "autoincrement": null},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0, "autoincrement": null},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0, "autoincrement": null}
       ])js"},
       {0x03, "dBASE III, no memo", R"js([
-          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0},
-          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
-          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0, "autoincrement": null},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0, "autoincrement": null},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0, "autoincrement": null}
       ])js"},
   };
   for (const Case& c : cases) {

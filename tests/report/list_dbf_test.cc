@@ -33,6 +33,29 @@ TEST(ListDbf, EveryCaseIsByteExact) {
   }
 }
 
+// At a terminal the last page ends after its last row; every page before it
+// is the design's, whole.
+TEST(ListDbf, AtATerminalTheLastPageEndsAfterItsLastRow) {
+  for (const ListingCase& c : all_listing_cases()) {
+    SCOPED_TRACE(c.what);
+    ReportRun run(c.table);
+    const std::string expected = listing_bytes(last_page_at_terminal(c.pages));
+    // The helper for a listing's bytes agrees with the one for pages.
+    EXPECT_TRUE(listing_at_terminal(listing_bytes(c.pages)) == expected);
+    const std::string actual = run.list_to_terminal();
+    EXPECT_TRUE(actual == expected) << first_difference(expected, actual);
+  }
+  // The worked example: its fields, at once its index section, the bottom.
+  const std::vector<ExpectedPage> shortened = last_page_at_terminal({cases::worked_example_page()});
+  const std::vector<std::string>& rows = shortened.front().lines();
+  ASSERT_EQ(rows.size(), 20u);
+  EXPECT_EQ(rows[11],
+            "║   5  ACTIVE     Logical       1                                              ║");
+  EXPECT_TRUE(rows[12].starts_with("╟── INDEXES"));
+  EXPECT_EQ(rows[17], rows::kEmpty);  // the index section's own closing row
+  EXPECT_EQ(rows[18], rows::kBottomOne);
+}
+
 TEST(ListDbf, WorkedExampleEndsWithItsOnlyFormFeed) {
   ASSERT_EQ(cases::worked_example_page().lines().size(), 60u);
   ReportRun run(cases::customer());

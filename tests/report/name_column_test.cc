@@ -15,7 +15,9 @@
 #include "report/page_frame.h"
 #include "report/pagination.h"
 #include "support/cp437.h"
+#include "support/dbf_builder.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
 
@@ -65,10 +67,13 @@ TEST(NameColumn, LongNamesKeepOneColumnOfAtMost49Rows) {
   EXPECT_EQ(report::fields_on_page(report::layout_for(40)), 60);
 }
 
-// The heading and the field rows drawn for a field list set by hand.
+// The heading and the field rows drawn for a field list set by hand, over
+// an open table that gives the rows its kind.
 class LongNameRows : public ::testing::Test {
  protected:
   void SetUp() override {
+    mp_.files.put("T.DBF", DbfBuilder().field("A", 'C', 1).bytes());
+    area_.TABLE_OPEN("DBFCDX", "T");
     out_.DEVICE_SELECT("PRINT");
     out_.LIST_FILE_OPEN("OUT.STR");
   }
@@ -93,7 +98,7 @@ class LongNameRows : public ::testing::Test {
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_};
+  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
   report::Report r_{state_, area_, out_, mp_.files, &failures_};
 };
 

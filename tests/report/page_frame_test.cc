@@ -11,6 +11,7 @@
 #include "support/expected_listing.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -38,7 +39,7 @@ class PagePieces : public ::testing::Test {
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_};
+  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
   report::Report r_{state_, area_, out_, mp_.files, &failures_};
 };
 

@@ -13,6 +13,7 @@
 #include "output/print_device.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -303,7 +304,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
                                 "third"}) {
       CHECK_LIST(with_list_file(list_file), memory.files);
       failure::FailureReport report(memory.platform());
-      output::PrintDevice device(memory.platform(), report);
+      output::PrintDevice device(memory.platform(), report, table::table_family_extensions());
       device.DEVICE_SELECT("PRINT");
       device.LIST_FILE_OPEN(list_file);
       device.SAY_AT(0, 0, listing);

@@ -13,6 +13,7 @@
 #include "run/check_list.h"
 #include "support/file_world.h"
 #include "support/memory_platform.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
@@ -38,7 +39,7 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     testing::MemorySink printer;
     platform::Platform platform{world_->files(), console, input, printer};
     failure::FailureReport report(platform);
-    output::PrintDevice device(platform, report);
+    output::PrintDevice device(platform, report, table::table_family_extensions());
     device.DEVICE_SELECT("PRINT");
     device.LIST_FILE_OPEN(world_->name(relative));
     device.SAY_AT(0, 0, listing);

@@ -92,6 +92,7 @@ TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
     std::vector<Text> words;
     bool text_form;
     Tables tables;
+    bool cp437 = false;
   } cases[] = {
       {{"CUST"}, false, {"CUST"}},
       {{"/u", "CUST"}, true, {"CUST"}},
@@ -100,6 +101,11 @@ TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
       {{"-U", "/oOUT"}, true, {}},
       {{"/u8"}, true, {}},    // like /o and /n, the letter decides
       {{"u"}, false, {"u"}},  // no lead: a table name
+      // --cp437 is read as a whole word; of it and /u the last one counts.
+      {{"CUST", "--cp437"}, false, {"CUST"}, true},
+      {{"/u", "--cp437"}, false, {}, true},
+      {{"--cp437", "-u"}, true, {}, false},
+      {{"cp437"}, false, {"cp437"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.words));
@@ -109,6 +115,7 @@ TEST(ParseParm, TakesTheTextFormOptionInEitherCaseAndWithEitherLead) {
     for (const Text& w : c.words) PARSE_PARM(state, tables, console, world(), w);
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(state.LTEXT_FORM, c.text_form);
+    EXPECT_EQ(state.LCP437, c.cp437);
     EXPECT_EQ(tables, c.tables);
   }
 }
@@ -126,6 +133,8 @@ TEST(ParseParm, RefusesUnknownOptionsWithTheUsageScreen) {
       {{"/srvx/data/CUSTOMER"}, "ERROR: Unknown option /s"},  // there is no directory "/srvx"
       {{"/O1", "/\x82"}, "ERROR: Unknown option /\x82"},
       {{"cust", "orders", "-q"}, "ERROR: Unknown option -q"},
+      {{"--cp437x"}, "ERROR: Unknown option --"},
+      {{"--CP437"}, "ERROR: Unknown option --"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -64,9 +64,13 @@ void put_worked_example(testing::MemoryFileSystem& files) {
   files.put_directory("/dev");
 }
 
-TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
+// Standard output speaks the locale, whatever it is; a terminal that does
+// not speak UTF-8 gets the plain form; --cp437 asks for the design's bytes;
+// a list file keeps them unless /u is given. At a terminal the last page is
+// short, and the run ends a last line the listing left open.
+TEST(TextForm, StandardOutputSpeaksTheLocaleAndAListFileKeepsTheDesign) {
   using platform::StreamKind;
-  enum Form { Design, Text };
+  enum Form { Design, Text, Plain };
   struct Case {
     const char* what;
     std::vector<std::string> words;
@@ -76,6 +80,7 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     Form form;
   };
   const Variables utf8 = {{"LANG", "C.UTF-8"}};
+  const Variables c_locale = {{"LANG", "C"}};
   const Case cases[] = {
       {"a UTF-8 terminal", {"CUSTOMER", "/o"}, StreamKind::Terminal, utf8, "", Text},
       {"the printer device",
@@ -84,21 +89,51 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
        {{"LC_ALL", "en_US.utf8"}},
        "",
        Text},
-      {"a terminal of no locale", {"CUSTOMER", "/o"}, StreamKind::Terminal, {}, "", Design},
+      {"a pipe", {"CUSTOMER", "/o"}, StreamKind::Pipe, utf8, "", Text},
+      {"a file as standard output", {"CUSTOMER", "/o"}, StreamKind::RegularFile, utf8, "", Text},
+      {"a device as standard output", {"CUSTOMER", "/o"}, StreamKind::Device, utf8, "", Text},
+      {"/o/dev/stdout", {"CUSTOMER", "/o/dev/stdout"}, StreamKind::Pipe, utf8, "", Text},
+      {"/o/dev/fd/1 at a terminal in C",
+       {"CUSTOMER", "/o/dev/fd/1"},
+       StreamKind::Terminal,
+       c_locale,
+       "",
+       Plain},
+      {"a terminal of no locale", {"CUSTOMER", "/o"}, StreamKind::Terminal, {}, "", Plain},
       {"a terminal in the C locale",
        {"CUSTOMER", "/o"},
        StreamKind::Terminal,
        {{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}},
        "",
+       Plain},
+      {"a pipe of no locale", {"CUSTOMER", "/o"}, StreamKind::Pipe, {}, "", Design},
+      {"a file of the C locale", {"CUSTOMER", "/o"}, StreamKind::RegularFile, c_locale, "", Design},
+      {"--cp437 to a pipe", {"CUSTOMER", "--cp437", "/o"}, StreamKind::Pipe, utf8, "", Design},
+      {"--cp437 at a terminal",
+       {"CUSTOMER", "/o", "--cp437"},
+       StreamKind::Terminal,
+       utf8,
+       "",
        Design},
-      {"a pipe", {"CUSTOMER", "/o"}, StreamKind::Pipe, utf8, "", Design},
-      {"a file as standard output", {"CUSTOMER", "/o"}, StreamKind::RegularFile, utf8, "", Design},
-      {"a device as standard output", {"CUSTOMER", "/o"}, StreamKind::Device, utf8, "", Design},
+      {"/u after --cp437", {"--cp437", "CUSTOMER", "/o", "/u"}, StreamKind::Pipe, {}, "", Text},
+      {"--cp437 after /u", {"/u", "CUSTOMER", "/o", "--cp437"}, StreamKind::Pipe, utf8, "", Design},
+      {"/u at a terminal of no UTF-8",
+       {"CUSTOMER", "/o", "/u"},
+       StreamKind::Terminal,
+       {},
+       "",
+       Text},
       {"the list file at a terminal",
        {"CUSTOMER"},
        StreamKind::Terminal,
        utf8,
        "CUSTOMER.STR",
+       Design},
+      {"a named list file from a pipe",
+       {"CUSTOMER", "/oOUT.TXT"},
+       StreamKind::Pipe,
+       utf8,
+       "OUT.TXT",
        Design},
       {"a serial port at a terminal",
        {"CUSTOMER", "/oCOM1"},
@@ -115,8 +150,9 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
        "OUT.TXT",
        Text},
   };
-  const std::string design = testing::listing_bytes({testing::cases::worked_example_page()});
-  const std::string text = testing::reference_text_form(design);
+  const std::vector<testing::ExpectedPage> pages = {testing::cases::worked_example_page()};
+  const std::string design = testing::listing_bytes(pages);
+  const std::string short_design = testing::listing_bytes(testing::last_page_at_terminal(pages));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::ProgramWorld world;
@@ -126,9 +162,14 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
     world.set_printer_kind(c.printer);
     ASSERT_EQ(world.run(c.words), 0) << world.console();
     EXPECT_EQ(world.console(), "");
-    // A listing that reaches a terminal gets its last line ended by the run.
-    const bool ended = c.printer == StreamKind::Terminal && c.destination.empty();
-    const std::string expected = (c.form == Text ? text : design) + (ended ? "\n" : "");
+    const bool at_terminal = c.printer == StreamKind::Terminal && c.destination.empty();
+    const std::string& listing = at_terminal ? short_design : design;
+    std::string expected = c.form == Text    ? testing::reference_text_form(listing)
+                           : c.form == Plain ? testing::reference_plain_form(listing)
+                                             : listing;
+    // The design's last line ends at the form feed's column; at a terminal
+    // the run ends it. The text forms end with a line end and the form feed.
+    if (at_terminal && c.form == Design) expected += "\n";
     const std::string written =
         c.destination.empty() ? world.printer() : world.file(c.destination).value_or("(none)");
     EXPECT_TRUE(written == expected) << testing::first_difference(expected, written);
@@ -138,7 +179,7 @@ TEST(TextForm, ByItselfOnlyAtAUtf8TerminalAndWithUAnywhere) {
   }
 }
 
-TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheTerminalToo) {
+TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheLocaleToo) {
   // The list file cannot be made; Default sends the listing to standard
   // output, which at a UTF-8 terminal gets the text form.
   testing::ProgramWorld world;
@@ -147,8 +188,9 @@ TEST(TextForm, AListingSentToStandardOutputByDefaultFollowsTheTerminalToo) {
   world.set_printer_kind(platform::StreamKind::Terminal);
   world.answer("D");
   ASSERT_EQ(world.run({"CUSTOMER", "/oNODIR/OUT.TXT"}), 0) << world.console();
-  const std::string design = testing::listing_bytes({testing::cases::worked_example_page()});
-  const std::string expected = testing::reference_text_form(design) + "\n";
+  const std::string design = testing::listing_bytes(
+      testing::last_page_at_terminal({testing::cases::worked_example_page()}));
+  const std::string expected = testing::reference_text_form(design);
   EXPECT_TRUE(world.printer() == expected) << testing::first_difference(expected, world.printer());
 }
 

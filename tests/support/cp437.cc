@@ -115,6 +115,10 @@ std::string reference_text_form(std::string_view listing) {
   return run_reference("text-form", listing);
 }
 
+std::string reference_plain_form(std::string_view listing) {
+  return run_reference("plain-form", listing);
+}
+
 std::vector<ReferenceChar> reference_cp437_table() {
   std::istringstream lines(run_reference("table", ""));
   std::vector<ReferenceChar> table;

@@ -9,9 +9,19 @@ checked against, with the pictures the code page draws for its control bytes.
                                 UTF-8, CR dropped, every other control byte but
                                 LF and FF drawn as its picture (in a listing the
                                 program's own bytes hold no other control byte,
-                                so those came from the files)
+                                so those came from the files); every FF
+                                starts a line: the blanks before it are
+                                dropped and an LF put before it unless it
+                                follows an LF or FF
+  cp437_reference.py plain-form the text form as a terminal without UTF-8 is
+                                shown it: a box character as the ASCII line it
+                                draws ("=" or "-" across, "|" down, "+" where
+                                lines meet, by its Unicode name), every other
+                                character outside ASCII and every control
+                                byte but LF and FF as "?"
 """
 import sys
+import unicodedata
 
 # The pictures of 0x00 to 0x1F and 0x7F; 0x00 is drawn as a blank.
 PICTURES = {
@@ -33,18 +43,46 @@ def picture(byte):
     return chr(PICTURES[byte]) if byte in PICTURES else character(byte)
 
 
+def text_form(listing, draw=picture):
+    out = ""
+    for byte in listing:
+        if byte == 0x0D:
+            continue
+        if byte == 0x0C:
+            out = out.rstrip(" ")
+            if out and out[-1] not in "\n\f":
+                out += "\n"
+        out += character(byte) if byte in (0x0A, 0x0C) else draw(byte)
+    return out
+
+
+def plain(char):
+    if char in "\n\f" or " " <= char <= "~":
+        return char
+    name = unicodedata.name(char, "")
+    if not name.startswith("BOX DRAWINGS "):
+        return "?"
+    across = "HORIZONTAL" in name
+    down = "VERTICAL" in name
+    meets = any(w in name for w in ("UP", "DOWN", "LEFT", "RIGHT"))
+    if across and not down and not meets:
+        return "=" if "DOUBLE" in name else "-"
+    if down and not across and not meets:
+        return "|"
+    return "+"
+
+
 def main():
     if sys.argv[1:] == ["table"]:
         for byte in range(256):
             print("%02X %s %s" % (byte, character(byte).encode("utf-8").hex(),
                                   picture(byte).encode("utf-8").hex()))
     elif sys.argv[1:] == ["text-form"]:
-        out = []
-        for byte in sys.stdin.buffer.read():
-            if byte == 0x0D:
-                continue
-            out.append(character(byte) if byte in (0x0A, 0x0C) else picture(byte))
-        sys.stdout.buffer.write("".join(out).encode("utf-8"))
+        sys.stdout.buffer.write(text_form(sys.stdin.buffer.read()).encode("utf-8"))
+    elif sys.argv[1:] == ["plain-form"]:
+        text = text_form(sys.stdin.buffer.read(),
+                         lambda byte: "?" if byte in PICTURES else character(byte))
+        sys.stdout.buffer.write("".join(plain(c) for c in text).encode("ascii"))
     else:
         sys.exit(__doc__)
 

@@ -119,4 +119,72 @@ inline std::string page_number(int page) {
 
 }  // namespace rows
 
+// The rows of a listing's last page (UTF-8) that a terminal gets: all but
+// the empty framed rows that only fill the page up to its length. Those are
+// the empty rows right above its index section, and the empty rows right
+// above its bottom border but the index section's own closing one; the page
+// top (rows 0 to 2) is never touched.
+inline std::vector<bool> kept_at_terminal(const std::vector<std::string>& rows) {
+  const auto empty = [](const std::string& row) {
+    return row == rows::kEmpty || row == rows::kEmptyTwo;
+  };
+  std::vector<bool> keep(rows.size(), true);
+  // Drops the empty rows directly above `end`, down to `lowest`.
+  const auto drop_above = [&](std::size_t end, std::size_t lowest) {
+    for (std::size_t i = end; i > lowest && empty(rows[i - 1]); --i) keep[i - 1] = false;
+  };
+  std::size_t bottom = rows.size();
+  std::size_t section = rows.size();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].starts_with("╚")) bottom = i;
+    if (rows[i].starts_with("╟── INDEXES")) section = i;
+  }
+  std::size_t lowest = 3;
+  if (section < bottom) {
+    drop_above(section, lowest);
+    lowest = section + 1;
+    while (lowest < bottom && !empty(rows[lowest])) ++lowest;
+    ++lowest;  // the section's closing empty row stays
+  }
+  drop_above(bottom, lowest);
+  return keep;
+}
+
+// The pages as a terminal gets them: the last one shortened.
+inline std::vector<ExpectedPage> last_page_at_terminal(std::vector<ExpectedPage> pages) {
+  if (pages.empty()) return pages;
+  const std::vector<std::string>& rows = pages.back().lines();
+  const std::vector<bool> keep = kept_at_terminal(rows);
+  ExpectedPage shortened;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (keep[i]) shortened.row(rows[i]);
+  }
+  pages.back() = shortened;
+  return pages;
+}
+
+// The same for the bytes of a design's listing (pages split by FF CR, rows
+// by CR LF).
+inline std::string listing_at_terminal(const std::string& design) {
+  const std::size_t eject = design.rfind("\f\r");
+  const std::size_t start = eject == std::string::npos ? 0 : eject + 2;
+  std::vector<std::string> rows;
+  for (std::size_t at = start;;) {
+    const std::size_t end = design.find("\r\n", at);
+    rows.push_back(design.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    if (end == std::string::npos) break;
+    at = end + 2;
+  }
+  std::vector<std::string> shown;
+  for (const std::string& row : rows) shown.push_back(from_cp437(row));
+  const std::vector<bool> keep = kept_at_terminal(shown);
+  std::string out = design.substr(0, start);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (!keep[i]) continue;
+    if (out.size() > start) out += "\r\n";
+    out += rows[i];
+  }
+  return out;
+}
+
 }  // namespace korvide::testing

@@ -16,6 +16,7 @@
 #include "support/dbf_builder.h"
 #include "support/memory_platform.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -46,27 +47,38 @@ class ReportRun {
 
   // The list file LIST_DBF writes for the table.
   std::string list() {
-    state_.CDBFFILE = name_;
-    area_.TABLE_OPEN("DBFCDX", name_);
-    out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN(name_ + ".STR");
-    report::Report r{state_, area_, out_, mp_.files, &failures_};
-    report::LIST_DBF(r);
-    out_.hand_over();
-    out_.DEVICE_SELECT("SCREEN");
+    draw(name_ + ".STR");
     return mp_.files.contents(name_ + ".STR").value_or("<no list file>");
+  }
+
+  // The bytes LIST_DBF writes on a standard output that is a terminal.
+  std::string list_to_terminal() {
+    mp_.platform().printer_kind = platform::StreamKind::Terminal;
+    draw("");
+    return mp_.printer.bytes;
   }
 
   MemoryPlatform& platform() { return mp_; }
   table::RunState& state() { return state_; }
 
  private:
+  void draw(const std::string& list_file) {
+    state_.CDBFFILE = name_;
+    area_.TABLE_OPEN("DBFCDX", name_);
+    out_.DEVICE_SELECT("PRINT");
+    out_.LIST_FILE_OPEN(list_file);
+    report::Report r{state_, area_, out_, mp_.files, &failures_};
+    report::LIST_DBF(r);
+    out_.hand_over();
+    out_.DEVICE_SELECT("SCREEN");
+  }
+
   std::string name_;
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
   table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_};
+  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
 };
 
 // The generated tables of the layout cases: field i is F001, F002, ...,

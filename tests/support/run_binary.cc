@@ -80,6 +80,11 @@ BinaryRun run_binary(const BinaryRequest& request) {
   std::vector<std::string> env_text;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry(*e);
+    // The locale decides the form of a listing on standard output: a run
+    // takes none from whoever runs the tests, only what the test names
+    // (korvide is also run through a shell or setpriv).
+    const std::string name = variable_name(entry);
+    if (name == "LC_ALL" || name == "LC_CTYPE" || name == "LANG") continue;
     const bool replaced = std::any_of(
         request.extra_env.begin(), request.extra_env.end(),
         [&](const std::string& extra) { return variable_name(extra) == variable_name(entry); });

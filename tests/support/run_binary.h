@@ -27,6 +27,9 @@ struct BinaryRequest {
   std::string input;              // written to standard input, which is then closed
   std::string working_dir;        // empty: the current directory
   // "NAME=value", added to the environment in place of any inherited NAME.
+  // LC_ALL, LC_CTYPE and LANG are never inherited: a run has the locale
+  // named here, or none (for korvide: no UTF-8, the design's bytes on
+  // standard output).
   std::vector<std::string> extra_env;
   std::string program;  // empty: the built korvide
   int timeout_seconds = 30;

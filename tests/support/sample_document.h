@@ -14,19 +14,20 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
   nlohmann::json document = R"js({
     "korvide": 1,
     "table": {"alias": "CUSTOMER", "version": 3, "kind": "dBASE III, no memo", "memo": null,
+              "memo_missing": null, "production_index": false, "language_driver": null,
               "last_update": "1996-03-15", "code_page": 0, "records": 1234,
               "records_in_header": 1234, "header_size": 194, "record_size": 56},
     "fields": [
-      {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0},
-      {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0},
-      {"number": 3, "name": "BALANCE", "type": "N", "type_name": "Number", "width": 10, "decimals": 2},
-      {"number": 4, "name": "SINCE", "type": "D", "type_name": "Date", "width": 8, "decimals": 0},
-      {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0}],
+      {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0, "autoincrement": null},
+      {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0, "autoincrement": null},
+      {"number": 3, "name": "BALANCE", "type": "N", "type_name": "Number", "width": 10, "decimals": 2, "autoincrement": null},
+      {"number": 4, "name": "SINCE", "type": "D", "type_name": "Date", "width": 8, "decimals": 0, "autoincrement": null},
+      {"number": 5, "name": "ACTIVE", "type": "L", "type_name": "Logical", "width": 1, "decimals": 0, "autoincrement": null}],
     "orders": [
       {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno", "for": null,
-       "unique": false, "descending": false, "index_kind": "CDX"},
+       "unique": false, "descending": false, "index_kind": "CDX", "key_type": null},
       {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)", "for": null,
-       "unique": false, "descending": false, "index_kind": "CDX"}]
+       "unique": false, "descending": false, "index_kind": "CDX", "key_type": null}]
   })js"_json;
   document["table"]["file"] = directory + "CUSTOMER.DBF";
   document["table"]["modified"] = modified;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,18 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
+// The kind a built table's first bytes show.
+const TableKind& kind_of(const std::string& file) {
+  const TableKind* kind = recognise_kind(as_bytes(file), file.size());
+  if (kind == nullptr) throw std::invalid_argument("no kind recognises the table");
+  return *kind;
+}
+
 DescriptorScan scan(const std::string& file) {
-  auto header = parse_dbf_header(as_bytes(file));
+  const TableKind& kind = kind_of(file);
+  auto header = parse_dbf_header(as_bytes(file), kind);
   EXPECT_TRUE(header.has_value());
-  return scan_descriptors(as_bytes(file).subspan(32), descriptor_slots(*header));
+  return scan_descriptors(as_bytes(file).subspan(32), descriptor_slots(*header, kind), kind);
 }
 
 DbfBuilder three_fields() {
@@ -34,7 +43,7 @@ DbfBuilder three_fields() {
 
 TEST(DbfHeader, FixedPartFigures) {
   std::string file = three_fields().records(4).bytes();
-  auto header = parse_dbf_header(as_bytes(file));
+  auto header = parse_dbf_header(as_bytes(file), kind_of(file));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->version, 0x03);
   EXPECT_EQ(header->stored_count, 4u);
@@ -44,9 +53,10 @@ TEST(DbfHeader, FixedPartFigures) {
 
 TEST(DbfHeader, EveryShortHeaderIsRefused) {
   std::string file = three_fields().bytes();
+  const TableKind& kind = kind_of(file);
   for (std::size_t n = 0; n < 32; ++n)
-    EXPECT_FALSE(parse_dbf_header(as_bytes(file).first(n))) << "length " << n;
-  EXPECT_TRUE(parse_dbf_header(as_bytes(file).first(32)));
+    EXPECT_FALSE(parse_dbf_header(as_bytes(file).first(n), kind)) << "length " << n;
+  EXPECT_TRUE(parse_dbf_header(as_bytes(file).first(32), kind));
 }
 
 struct SlotCase {
@@ -169,30 +179,22 @@ class TableKinds : public ::testing::TestWithParam<KindCase> {};
 
 TEST_P(TableKinds, NameMemoFileAndFieldRulesPerVersionByte) {
   const KindCase& c = GetParam();
-  for (std::uint8_t flags : {0x00, 0x02, 0x03, 0x01}) {
-    SCOPED_TRACE(int(flags));
-    DbfHeader header;
-    header.version = c.version;
-    header.table_flags = flags;
-    std::optional<std::string_view> memo = memo_extension(header);
-    if (!c.name) {
-      EXPECT_FALSE(memo);
-      continue;
-    }
-    ASSERT_TRUE(memo);
-    EXPECT_EQ(*memo, (flags & 0x02) ? c.memo_with_flag : c.memo_without_flag);
-  }
-  std::optional<TableKind> kind = table_kind(c.version);
-  std::optional<std::string_view> name = kind_name(c.version);
+  std::string head(32, '\0');
+  head[0] = static_cast<char>(c.version);
+  const TableKind* kind = recognise_kind(as_bytes(head), head.size());
   if (!c.name) {
     EXPECT_FALSE(kind);
-    EXPECT_FALSE(name);
     return;
   }
-  ASSERT_TRUE(kind && name);
-  EXPECT_EQ(*name, c.name);
-  EXPECT_EQ(kind->version, c.version);
-  EXPECT_EQ(kind->visual, c.visual);
+  ASSERT_TRUE(kind);
+  for (std::uint8_t flags : {0x00, 0x02, 0x03, 0x01}) {
+    SCOPED_TRACE(int(flags));
+    EXPECT_EQ(memo_extension(*kind, flags),
+              (flags & 0x02) ? c.memo_with_flag : c.memo_without_flag);
+  }
+  EXPECT_EQ(kind->name, c.name);
+  EXPECT_EQ(c.version & kind->recogniser.mask, kind->recogniser.version);
+  EXPECT_EQ(kind->types == TypeSet::Visual, c.visual);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{0x30, "Visual FoxPro", "", ".FPT", true},
         KindCase{0x31, "Visual FoxPro with autoincrement", "", ".FPT", true},
         KindCase{0x32, "Visual FoxPro with varchar", "", ".FPT", true},
-        // 48-byte descriptors: not read.
-        KindCase{0x04, nullptr, "", "", false}, KindCase{0x8C, nullptr, "", "", false},
+        // No kind's, nor level 7's (whose 68-byte fixed part a 32-byte head
+        // does not hold).
+        KindCase{0x05, nullptr, "", "", false}, KindCase{0x8C, nullptr, "", "", false},
         KindCase{0x00, nullptr, "", "", false}, KindCase{0x33, nullptr, "", "", false},
         KindCase{0xF4, nullptr, "", "", false}, KindCase{0xFF, nullptr, "", "", false}),
     [](const auto& info) { return "version" + std::to_string(info.param.version); });
@@ -220,29 +223,29 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DbfHeader, TheTableFlagsAreByte28) {
   std::string file = three_fields().bytes();
   testing::put_u8(file, 28, 0x02);
-  auto header = parse_dbf_header(as_bytes(file));
+  auto header = parse_dbf_header(as_bytes(file), kind_of(file));
   ASSERT_TRUE(header);
   EXPECT_EQ(header->table_flags, 0x02);
 }
 
 TEST(DbfHeader, TypeLetters) {
-  EXPECT_TRUE(driver_rules("DBFCDX") && driver_rules("DBFNTX"));
-  EXPECT_FALSE(driver_rules("DBFMDX"));
-  for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(t)) << t;
-  for (char t : std::string("cmn1AEHJKORSUXZ+@ \x00\xFF", 20))
-    EXPECT_FALSE(known_type(t)) << int(t);
+  for (const TableKind& kind : table_kinds()) {
+    SCOPED_TRACE(kind.name);
+    for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(kind, t)) << t;
+    // Level 7's own letters: a double, a timestamp, an autoincrement.
+    const bool level7 = kind.types == TypeSet::Level7;
+    for (char t : std::string("O@+")) EXPECT_EQ(known_type(kind, t), level7) << t;
+    for (char t : std::string("cmn1AEHJKRSUXZ \x00\xFF", 17))
+      EXPECT_FALSE(known_type(kind, t)) << int(t);
+  }
 }
 
 // The widths that do not follow the descriptor in every kind: memo fields
 // take 10, except in Visual FoxPro tables, which store their 4-byte width.
 TEST(DbfHeader, MemoWidthByKind) {
-  std::string file = DbfBuilder().field("NOTES", 'M', 4).bytes();
   for (std::uint8_t version : {0x03, 0x83, 0x8B, 0xF5, 0x30, 0x31, 0x32}) {
-    std::optional<TableKind> kind = table_kind(version);
-    ASSERT_TRUE(kind);
-    auto header = parse_dbf_header(as_bytes(file));
-    DescriptorScan s =
-        scan_descriptors(as_bytes(file).subspan(32), descriptor_slots(*header), *kind);
+    std::string file = DbfBuilder().version(version).field("NOTES", 'M', 4).bytes();
+    DescriptorScan s = scan(file);
     ASSERT_EQ(s.fields.size(), 1u);
     EXPECT_EQ(s.fields[0].width, version >= 0x30 && version <= 0x32 ? 4 : 10) << int(version);
   }

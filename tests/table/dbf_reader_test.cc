@@ -31,7 +31,7 @@ TEST(DbfReader, HeadThenFields) {
       {"with a DBT memo", table().version(0x83).bytes(), true, ".DBT", true},
       {"Visual FoxPro with its memo flag", table().version(0x30).table_flags(0x02).bytes(), true,
        ".FPT", true},
-      {"a version byte no kind has", table().version(0x04).bytes(), false, "", false},
+      {"a version byte no kind has", table().version(0x05).bytes(), false, "", false},
       {"a header of 31 bytes", table().bytes().substr(0, 31), false, "", false},
       {"a field of no known type",
        [] {
@@ -50,11 +50,12 @@ TEST(DbfReader, HeadThenFields) {
     ASSERT_EQ(head.has_value(), c.head);
     if (!head) continue;
     EXPECT_EQ(head->memo_extension, c.memo);
-    EXPECT_EQ(head->kind.version, head->header.version);
+    const Recogniser& recogniser = head->kind.recogniser;
+    EXPECT_EQ(head->header.version & recogniser.mask, recogniser.version);
     std::optional<std::vector<FieldRow>> fields = read_fields(file, *head);
     ASSERT_EQ(fields.has_value(), c.fields);
     if (fields) {
-      const std::uint16_t memo_width = head->kind.visual ? 4 : 10;
+      const std::uint16_t memo_width = head->kind.types == TypeSet::Visual ? 4 : 10;
       EXPECT_EQ(*fields,
                 (std::vector<FieldRow>{
                     {"NAME", 'C', 20, 0}, {"NOTES", 'M', memo_width, 0}, {"ID", 'I', 4, 0}}));

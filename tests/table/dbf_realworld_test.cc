@@ -161,7 +161,7 @@ TEST_P(RealTables, OpenUnderEitherDriver) {
     // Every base name makes an alias ("NTX-CHAR" included).
     EXPECT_EQ(w.console(), "");
     EXPECT_EQ(w.area.TABLE_ALIAS(), upper_ascii(base_name(t.path)).substr(0, 10));
-    EXPECT_EQ(w.area.TABLE_VERSION(), t.version);
+    EXPECT_EQ(w.area.table_detail().value().header.version, t.version);
     // Every memo file that lies beside a real table is one its kind keeps.
     EXPECT_EQ(w.area.MEMO_FILE().empty(), !memo) << w.area.MEMO_FILE();
     EXPECT_EQ(w.area.HEADER_SIZE(), t.header_length);

@@ -44,7 +44,7 @@ TEST(CompoundIndex, OrdersFollowCreationNotNames) {
       CdxBuilder().tag("NAME", "UPPER(NAME)").tag("CITY", "CITY").tag("ZIP", "ZIP").build();
   IndexReadResult result = read_cdx(cdx);
   ASSERT_TRUE(result.readable()) << result.problem;
-  EXPECT_TRUE(result.compound);
+  EXPECT_EQ(result.format, index_format("CDX"));
   EXPECT_EQ(result.orders,
             (std::vector<IndexOrder>{{"NAME", "UPPER(NAME)"}, {"CITY", "CITY"}, {"ZIP", "ZIP"}}));
 }
@@ -69,7 +69,7 @@ TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
 TEST(CompoundIndex, NoTagsIsAnEmptyOrderList) {
   IndexReadResult result = read_cdx(CdxBuilder().build());
   ASSERT_TRUE(result.readable()) << result.problem;
-  EXPECT_TRUE(result.compound);
+  EXPECT_EQ(result.format, index_format("CDX"));
   EXPECT_TRUE(result.orders.empty());
 }
 
@@ -159,7 +159,7 @@ TEST(CompactSingleIndex, OneOrderNamedAfterTheFile) {
   for (const Case& c : cases) {
     IndexReadResult result = read_cdx(idx, c.base);
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.format, index_format("IDX"));
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(l_name)", "age > 20"}}));
   }
 }
@@ -202,7 +202,7 @@ TEST(CompactSingleIndex, OtherLayoutsAreNotThisFormat) {
   // The compound bit alone is enough to look for a tag directory.
   IndexReadResult compound = read_cdx(CdxBuilder().tag("A", "A").options(0x40).build());
   EXPECT_TRUE(compound.readable()) << compound.problem;
-  EXPECT_TRUE(compound.compound);
+  EXPECT_EQ(compound.format, index_format("CDX"));
 }
 
 // What a tag header says of its order besides the key: the unique bit of

@@ -63,7 +63,8 @@ TEST(NdxIndex, OneOrderWithItsKeyTypeAndFlag) {
     NdxBuilder file = c.file;
     IndexReadResult result = read(file.values({"a"}).build(), c.base);
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.format, index_format("NDX"));
+    EXPECT_TRUE(result.named_after_file);
     EXPECT_EQ(result.orders, std::vector<IndexOrder>{c.order});
   }
 }

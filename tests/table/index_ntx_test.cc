@@ -38,7 +38,7 @@ TEST(NtxIndex, OrderNameAndKey) {
     IndexReadResult result =
         read(NtxBuilder().key("upper(cust->name)  +  city").tag_name(c.tag_name).build(), c.base);
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.format, index_format("NTX"));
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{c.name, "upper(cust->name)  +  city"}}));
   }
 }

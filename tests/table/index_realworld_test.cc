@@ -128,7 +128,7 @@ TEST(RealIndexFiles, EveryCompoundCdxListsItsTagsInCreationOrder) {
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_compact_index(file, "IGNORED");
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_TRUE(result.compound);
+    EXPECT_EQ(result.format, index_format("CDX"));
     EXPECT_EQ(result.orders, real.orders);
     EXPECT_EQ(file.writes(), 0u);
   }
@@ -149,7 +149,7 @@ TEST(RealIndexFiles, Student2CdxIsASingleCompactIndex) {
   BytesFile file(read_host_file(realworld("codebase/examples/DATA/STUDENT2.CDX")));
   IndexReadResult result = read_compact_index(file, "student2");
   ASSERT_TRUE(result.readable()) << result.problem;
-  EXPECT_FALSE(result.compound);
+  EXPECT_EQ(result.format, index_format("IDX"));
   EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{"STUDENT2", "L_NAME"}}));
 }
 
@@ -182,7 +182,7 @@ TEST(RealIndexFiles, EveryNtxGivesItsStoredKeyAndTheBaseName) {
     BytesFile file(read_host_file(realworld(real.path)));
     IndexReadResult result = read_ntx(file, real.base);
     ASSERT_TRUE(result.readable()) << result.problem;
-    EXPECT_FALSE(result.compound);
+    EXPECT_EQ(result.format, index_format("NTX"));
     EXPECT_EQ(result.orders, (std::vector<IndexOrder>{{real.name, real.key}}));
   }
 }
@@ -215,7 +215,7 @@ TEST(RealIndexFiles, AnIndependentReaderGivesTheSameTagsAndFlags) {
     BytesFile file(read_host_file(path));
     const IndexReadResult ours = ntx ? read_ntx(file, "T") : read_compact_index(file, "T");
     ASSERT_TRUE(ours.readable()) << ours.problem;
-    if (!ntx && !ours.compound) continue;
+    if (!ntx && ours.format != index_format("CDX")) continue;
 
     const std::map<std::string, std::string> theirs = testing::xbase_index_tags(path);
     std::map<std::string, std::string> mine;

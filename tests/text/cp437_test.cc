@@ -65,5 +65,24 @@ TEST(Cp437, EachByteIsOneCharacterAndNoPictureIsAControl) {
   }
 }
 
+// A terminal without UTF-8: every byte from 0x80 up shows as the ASCII the
+// reference draws it with (box characters by their Unicode names), and the
+// program's frame stays a frame.
+TEST(Cp437, ThePlainFormDrawsBoxesInAsciiAndShowsTheRestAsQuestionMarks) {
+  std::string upper;
+  for (int b = 0x80; b < 0x100; ++b) upper += static_cast<char>(b);
+  const std::string reference = testing::reference_plain_form(upper);
+  ASSERT_EQ(reference.size(), 128u);
+  for (int b = 0; b < 256; ++b) {
+    const auto byte = static_cast<std::uint8_t>(b);
+    SCOPED_TRACE("byte " + hex(std::string(1, static_cast<char>(b))));
+    const char expected = b < 0x80 ? static_cast<char>(b) : reference[b - 0x80];
+    EXPECT_EQ(cp437_plain(byte), expected);
+  }
+  EXPECT_EQ(std::string({cp437_plain(0xC9), cp437_plain(0xCD), cp437_plain(0xBA), cp437_plain(0xC4),
+                         cp437_plain(0xB3), cp437_plain(0xCF)}),
+            "+=|-|+");
+}
+
 }  // namespace
 }  // namespace korvide::text
