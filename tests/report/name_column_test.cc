@@ -17,8 +17,9 @@
 #include "support/cp437.h"
 #include "support/dbf_builder.h"
 #include "support/memory_platform.h"
-#include "table/table_files.h"
+#include "support/page_pieces.h"
 #include "table/run_state.h"
+#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
@@ -69,13 +70,12 @@ TEST(NameColumn, LongNamesKeepOneColumnOfAtMost49Rows) {
 
 // The heading and the field rows drawn for a field list set by hand, over
 // an open table that gives the rows its kind.
-class LongNameRows : public ::testing::Test {
+class LongNameRows : public PagePieces {
  protected:
   void SetUp() override {
     mp_.files.put("T.DBF", DbfBuilder().field("A", 'C', 1).bytes());
     area_.TABLE_OPEN("DBFCDX", "T");
-    out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN("OUT.STR");
+    PagePieces::SetUp();
   }
   std::string drawn(std::vector<table::FieldRow> fields) {
     state_.NROWS = static_cast<long>(fields.size());
@@ -84,22 +84,9 @@ class LongNameRows : public ::testing::Test {
     state_.NLINE = 0;
     report::FIELD_HEAD(r_);
     report::PRINT_FIEL(r_);
-    out_.hand_over();
-    const std::string bytes = mp_.files.contents("OUT.STR").value_or("<no list file>");
-    return bytes.substr(bytes.find("\r\n") + 2);  // past the rule above the heading
+    const std::string all = bytes();
+    return all.substr(all.find("\r\n") + 2);  // past the rule above the heading
   }
-  static std::string rows_of(const std::vector<std::string>& rows) {
-    std::string out;
-    for (const std::string& row : rows) out += (out.empty() ? "" : "\r\n") + to_cp437(row);
-    return out;
-  }
-
-  MemoryPlatform mp_;
-  failure::FailureReport failures_{mp_.platform()};
-  table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
-  report::Report r_{state_, area_, out_, mp_.files, &failures_};
 };
 
 TEST_F(LongNameRows, ANameOf31ColumnsMovesTheCellsAfterIt) {
