@@ -20,7 +20,7 @@ MemoryListing::MemoryListing(const std::string& sample_dir) {
 int MemoryListing::run() {
   static const std::vector<std::string> words = {"CUSTOMER"};
   const int code = run::run_program(words, platform_.platform());
-  platform_.files.clear_events();
+  platform_.calls.clear_events();
   platform_.console.bytes.clear();
   platform_.printer.bytes.clear();
   return code;

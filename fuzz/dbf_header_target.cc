@@ -16,7 +16,9 @@ void check_row(const table::FieldRow& row, std::span<const std::uint8_t> slot,
   const table::Geometry& g = kind.geometry;
   require(row.name.size() <= g.name_bytes, "field name longer than the kind's name bytes");
   for (char c : row.name) {
-    require(c != '\0' && c != ' ', "field name holds a NUL or a blank");
+    require(c != '\0', "field name holds a NUL");
+    if (g.names_as_stored) continue;
+    require(c != ' ', "field name holds a blank");
     require(!(c >= 'a' && c <= 'z'), "field name not in upper case");
   }
   require(row.type == static_cast<char>(slot[g.type_at]), "type letter not taken from its byte");
@@ -88,9 +90,9 @@ void open_under(const std::string& driver, const std::string& bytes, const table
   memory.files.put("T.DBF", bytes);
   memory.files.put("T.FPT", std::string(512, '\0'));
   memory.files.put("T.DBT", std::string(512, '\0'));
-  memory.files.clear_events();
+  memory.calls.clear_events();
   failure::FailureReport report(memory.platform());
-  table::WorkArea area(memory.files, report);
+  table::WorkArea area(memory.calls, report);
   bool ended = false;
   try {
     area.TABLE_OPEN(driver, "T");
@@ -99,7 +101,7 @@ void open_under(const std::string& driver, const std::string& bytes, const table
     ended = true;
   }
   require(memory.files.contents("T.DBF") == bytes, "the table file changed");
-  for (const testing::FileEvent& e : memory.files.events()) {
+  for (const testing::FileEvent& e : memory.calls.events()) {
     require(e.kind == testing::FileEvent::Kind::OpenShared,
             "opening a table created, wrote, renamed or erased");
   }

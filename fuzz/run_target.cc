@@ -52,8 +52,8 @@ std::string upper(std::string text) {
 class Answers {
  public:
   Answers(std::deque<char> answers, testing::ScriptedInput& input, testing::MemoryConsole& console,
-          testing::MemoryFileSystem& files)
-      : input_(input), console_(console), files_(files) {
+          testing::ForwardingFileSystem& calls, const testing::MemoryFileSystem& files)
+      : input_(input), console_(console), calls_(calls), files_(files) {
     for (const char answer : answers) input_.answers.push_back(std::string(1, answer));
     input_.on_question = [this](const std::optional<std::string>& next) { question(next); };
   }
@@ -69,15 +69,25 @@ class Answers {
     return out;
   }
 
+  // The new listing as far as it was written when the last print error
+  // was put to the user (it is removed by Quit).
+  const std::optional<std::string>& written_at_print_question() const { return written_; }
+
  private:
   void question(const std::optional<std::string>& next) {
     const bool print = print_error_asked();
     print_questions_ += print ? 1 : 0;
+    if (print) {
+      for (const std::string& path : files_.paths()) {
+        if (path.starts_with(std::string(".") + kListFile + ".korvide-"))
+          written_ = files_.contents(path);
+      }
+    }
     if (!next) return;
     const char answer = (*next)[0];
     taken_.push_back(answer);
     if (print) {
-      if (answer == 'R') files_.clear_faults(kListFile);
+      if (answer == 'R') calls_.clear_faults(kListFile);
     } else {
       other_answers_.push_back(answer);
     }
@@ -93,8 +103,10 @@ class Answers {
   std::vector<char> other_answers_;
   std::string taken_;
   int print_questions_ = 0;
+  std::optional<std::string> written_;
   testing::MemoryConsole& console_;
-  testing::MemoryFileSystem& files_;
+  testing::ForwardingFileSystem& calls_;
+  const testing::MemoryFileSystem& files_;
 };
 
 struct Outcome {
@@ -105,6 +117,7 @@ struct Outcome {
   int print_questions = 0;
   std::string answers_taken;
   std::deque<char> without_print_answers;
+  std::optional<std::string> written_at_print_question;
 };
 
 // The list-file name given in the JSON mode: the document's default is
@@ -119,7 +132,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
   testing::MemorySink& printer = memory.printer;
-  Answers input(std::move(answers), memory.input, console, files);
+  Answers input(std::move(answers), memory.input, console, memory.calls, memory.files);
   platform::Platform& platform = memory.platform();
 
   files.put(kTable, in.table);
@@ -134,16 +147,17 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   }
   if (memo_refused) {
     for (const char* memo : {"T.FPT", "T.DBT"})
-      files.faults(memo).open_error = base::dos::kAccessDenied;
+      memory.calls.refuse_opens(memo, base::dos::kAccessDenied);
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
-  if (limit_writes && in.write_limit) files.faults(kListFile).write_limit = *in.write_limit;
+  if (limit_writes && in.write_limit) memory.calls.limit_writes(kListFile, *in.write_limit);
   std::vector<std::string> held;
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
   if (in.memo && in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
-  for (const std::string& name : held) files.faults(name).open_error = base::dos::kSharingViolation;
-  files.clear_events();
+  for (const std::string& name : held)
+    memory.calls.refuse_opens(name, base::dos::kSharingViolation);
+  memory.calls.clear_events();
 
   Outcome out;
   std::vector<std::string> words = in.words();
@@ -154,6 +168,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   out.print_questions = input.print_questions();
   out.answers_taken = input.taken();
   out.without_print_answers = input.without_print_answers();
+  out.written_at_print_question = input.written_at_print_question();
 
   // 0 a listing, 1 the failure report ended the run, 4 the table could not
   // be opened; the arguments are sound and the table is there.
@@ -166,23 +181,37 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
                 files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");
   }
-  for (const FileEvent& e : files.events()) {
+  for (const FileEvent& e : memory.calls.events()) {
     if (e.kind == FileEvent::Kind::OpenShared) continue;
     const std::string name = upper(e.name);
-    require(name == kListFile || name == kBackup,
+    // The listing is written beside the list file first, then put in place.
+    const bool temporary = name.starts_with("." + std::string(kListFile) + ".KORVIDE-");
+    require(name == kListFile || name == kBackup || temporary,
             "a file other than the list file and its backup was changed");
     if (e.kind == FileEvent::Kind::Rename)
-      require(upper(e.new_name) == kBackup, "a rename to other than the backup");
+      require(upper(e.new_name) == (temporary ? kListFile : kBackup),
+              "a rename to other than the backup or the list file");
     if (e.kind == FileEvent::Kind::Create && e.dos_error == 0) out.list_created = true;
   }
+  // A run that lists keeps the earlier listing as the backup; one that
+  // fails leaves it where it was. No temporary file is ever left.
   if (in.old_listing)
-    require(files.contents(kBackup) == kOldListing,
-            "the earlier listing was not kept as the backup");
+    require(files.contents(out.code == 0 ? kBackup : kListFile) == kOldListing,
+            "the earlier listing was not kept");
+  for (const std::string& path : files.paths()) {
+    require(upper(path).find(".KORVIDE-") == std::string::npos, "a temporary file was left");
+  }
   out.list = files.contents(kListFile);
 
   if (out.code == 1) {
-    // The trace's last line is MAIN's, and the run ends it with CR LF.
-    const std::string& console = out.console;
+    // The trace's last line is MAIN's, and the run ends it with CR LF; with
+    // --json the table's error line may follow, when no table reached the
+    // list file.
+    std::string console = out.console;
+    if (const std::size_t line = console.rfind("\r\n{\"korvide\":1,\"table\":null");
+        json && line != std::string::npos && console.ends_with("}}\r\n")) {
+      console.resize(line + 2);
+    }
     const bool ended = console.ends_with(")\r\n");
     const std::size_t last_line =
         ended ? console.rfind("\r\n", console.size() - 3) : std::string::npos;
@@ -198,7 +227,17 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   }
   if (in.table_held) require(out.code == 4, "a held table did not end the run with its message");
   if (out.code == 4) {
-    require(!out.list_created && out.console == "\r\n\r\nERROR: Unable to open the file T.DBF\r\n",
+    // With --json to a list file that no table reached, the table's error
+    // line follows on the console.
+    const std::string message = "\r\n\r\nERROR: Unable to open the file T.DBF\r\n";
+    const std::string line = json ? "\r\n"
+                                    R"({"korvide":1,"table":null,"fields":[],"orders":[],)"
+                                    R"("error":{"file":"T.DBF","subsystem":null,"code":null,)"
+                                    R"("message":"Unable to open the file T.DBF","reason":null,)"
+                                    R"("dos_error":null,"exit_code":4}})"
+                                    "\r\n"
+                                  : "";
+    require(!out.list_created && out.console == message + line,
             "exit code 4 without exactly its message, or with a list file");
   }
   require(out.list_created || out.code != 0, "exit code 0 without a listing");
@@ -290,8 +329,10 @@ int run_target(const std::uint8_t* data, std::size_t size, bool json) {
       if (!onward.empty() && onward.back() == 'Q') onward.pop_back();
       onward.insert(onward.end(), 8, 'D');
       const Outcome further = run_once(in, onward, false, json);
-      require(further.list_created && further.list->starts_with(*run.list),
-              "after Quit the list file is not the start of the listing that Default goes on with");
+      // Quit left the list file as it was before the run.
+      require(run.list == (in.old_listing ? std::optional<std::string>(kOldListing) : std::nullopt),
+              "after Quit the list file is not as it was before the run");
+      require(further.list_created, "the listing that Default goes on with was not made");
       if (further.code == 0) check(*further.list);
       ++counts.quit_while_listing;
     }
@@ -299,7 +340,7 @@ int run_target(const std::uint8_t* data, std::size_t size, bool json) {
   }
 
   // The list file ran out of space: compare with the same run undisturbed.
-  require(run.list_created, "a print error without a list file");
+  require(run.list_created, "a print error without a new listing");
   const Outcome whole = run_once(in, run.without_print_answers, false, json);
   require(whole.print_questions == 0, "a print error without a write limit");
   require(whole.list_created && whole.code == 0, "the undisturbed run gave no listing");
@@ -311,8 +352,10 @@ int run_target(const std::uint8_t* data, std::size_t size, bool json) {
   } else {
     const std::size_t limit = *in.write_limit;
     require(whole.list->size() > limit, "a print error although the listing fits the space");
-    require(*run.list == whole.list->substr(0, limit),
-            "after Quit on a full disk the list file is not the bytes written up to the failure");
+    require(run.written_at_print_question == whole.list->substr(0, limit),
+            "at the question on a full disk the new listing is not the bytes written up to it");
+    require(run.list == (in.old_listing ? std::optional<std::string>(kOldListing) : std::nullopt),
+            "after Quit on a full disk the list file is not as it was before the run");
     ++counts.full_disk_quit;
   }
   return 0;

@@ -83,6 +83,7 @@ std::optional<Choice> FailureReport::ask(const Failure& failure) {
 
 void FailureReport::quit(const Failure& failure, std::span<const CallTrace::Frame> frames,
                          base::SourceLine where) {
+  last_quit_ = failure;
   std::string out(kLineEnd);
   out += message(failure);
   if (failure.dos_error) {

@@ -25,6 +25,9 @@ struct Failure {
   std::optional<int> dos_error;     // shown as "(DOS Error n)"
   bool can_retry = false;
   bool can_default = false;
+  // The reader's own words for what is wrong, where it has them ("file
+  // shorter than its header"); not part of the design's message.
+  std::optional<std::string> reason = std::nullopt;
 };
 
 enum class Choice { Retry, Default };
@@ -78,6 +81,10 @@ class FailureReport {
 
   CallTrace& trace() { return trace_; }
 
+  // The failure the last Quit was chosen at (none yet): a run that goes on
+  // past it can still say what ended that table.
+  const std::optional<Failure>& last_quit() const { return last_quit_; }
+
   // Runs before a failure is put to the user (none: nothing runs). The print
   // device hands over the output it has gathered, so that it is in place
   // whatever the answer.
@@ -96,6 +103,7 @@ class FailureReport {
   platform::Platform& platform_;
   CallTrace trace_;
   std::function<void()> before_report_;
+  std::optional<Failure> last_quit_;
 };
 
 // Marks a procedure of the program as active for the call trace while it

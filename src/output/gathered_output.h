@@ -50,6 +50,11 @@ class GatheredOutput {
   // is already under way (a failure report raised by it).
   void hand_over();
 
+  // Forgets what is gathered, unless a hand-over is under way.
+  void drop() {
+    if (!handing_over_) clear();
+  }
+
   bool empty() const { return bytes_.empty(); }
 
  private:

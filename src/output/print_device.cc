@@ -4,12 +4,10 @@
 #include <string_view>
 
 #include "base/dos_error.h"
-#include "failure/failures.h"
 #include "output/gathered_output.h"
-#include "output/list_file_name.h"
 #include "output/value_format.h"
-#include "platform/devices.h"
 #include "text/cp437.h"
+#include "text/display_width.h"
 
 namespace korvide::output {
 namespace {
@@ -37,17 +35,14 @@ constexpr FromFile kOwnBytes{0, 0};
 }  // namespace
 
 struct PrintDevice::State {
-  State(platform::Platform& p, failure::FailureReport& r, std::vector<std::string> family)
-      : platform(p), report(r), table_family(std::move(family)) {}
+  State(platform::Platform& p, failure::FailureReport& r) : platform(p), report(r) {}
 
   platform::Platform& platform;
   failure::FailureReport& report;
-  std::vector<std::string> table_family;
   std::string device_setting = "SCREEN";
   bool printer_selected = false;
   std::string list_setting;
-  std::unique_ptr<platform::File> list_file;
-  std::function<bool()> keep_existing;
+  platform::File* list_file = nullptr;
   std::uint16_t row = 0;
   std::uint16_t column = 0;
   Form form = Form::Design;
@@ -74,7 +69,7 @@ struct PrintDevice::State {
 
   // Each piece is converted on its own, before it reaches the destination,
   // so a write that fails still falls on the piece it belongs to.
-  void put(std::string_view piece, base::SourceLine where, FromFile part = kOwnBytes) {
+  void put(std::string_view piece, base::SourceLine where, const FromFile& part = kOwnBytes) {
     if (form == Form::Design && !at_terminal()) return put_bytes(piece, where);
     if (form != Form::Design) {
       const bool form_feed_next = part.length == 0 && piece.starts_with('\f');
@@ -84,10 +79,39 @@ struct PrintDevice::State {
     const std::size_t file_begin = std::min(part.begin, piece.size());
     const std::size_t file_end = file_begin + std::min(part.length, piece.size() - file_begin);
     converted.clear();
+    if (form == Form::Text && part.whole_utf8) {
+      convert_decoded(*part.whole_utf8);
+      return put_bytes(converted, where);
+    }
+    const bool decoded = form == Form::Text && part.utf8.has_value();
     for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (decoded && i == file_begin) convert_decoded(*part.utf8);
+      if (decoded && i >= file_begin && i < file_end) continue;
       convert(static_cast<std::uint8_t>(piece[i]), i >= file_begin && i < file_end);
     }
+    if (decoded && file_begin == piece.size()) convert_decoded(*part.utf8);
     put_bytes(converted, where);
+  }
+
+  // A decoded text as it is, except that a control character (C0, DEL, C1),
+  // which a code page gives for the control byte it came from, is drawn as
+  // that byte's picture: no table can drive a terminal.
+  void convert_decoded(std::string_view utf8) {
+    if (!utf8.empty()) line_start = false;
+    for (std::size_t i = 0; i < utf8.size();) {
+      const auto byte = static_cast<std::uint8_t>(utf8[i]);
+      const std::size_t length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      const std::string_view character = utf8.substr(i, length);
+      i += length;
+      if (byte < 0x20 || byte == 0x7F) {
+        converted += text::cp437_picture(byte);
+      } else if (byte == 0xC2 && character.size() == 2 &&
+                 static_cast<std::uint8_t>(character[1]) < 0xA0) {
+        converted += text::cp437_picture(static_cast<std::uint8_t>(character[1]));
+      } else {
+        converted += character;
+      }
+    }
   }
 
   void convert(std::uint8_t byte, bool from_file) {
@@ -178,17 +202,25 @@ struct PrintDevice::State {
     }
   }
 
-  void write_text(std::string_view text, base::SourceLine where, FromFile part = kOwnBytes) {
+  void write_text(std::string_view text, base::SourceLine where, const FromFile& part = kOwnBytes) {
     put(text, where, part);
     // Control bytes in the text move the column like any other byte; the row
-    // follows the positioned writes only.
-    column = static_cast<std::uint16_t>(column + text.size());
+    // follows the positioned writes only. A decoded part takes the columns
+    // of its characters.
+    std::size_t columns = text.size();
+    if (form == Form::Text && part.whole_utf8) {
+      columns = text::display_width(*part.whole_utf8);
+    } else if (form == Form::Text && part.utf8) {
+      const std::size_t begin = std::min(part.begin, text.size());
+      columns -= std::min(part.length, text.size() - begin);
+      columns += text::display_width(*part.utf8);
+    }
+    column = static_cast<std::uint16_t>(column + columns);
   }
 };
 
-PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report,
-                         std::vector<std::string> table_family)
-    : state_(std::make_unique<State>(platform, report, std::move(table_family))) {
+PrintDevice::PrintDevice(platform::Platform& platform, failure::FailureReport& report)
+    : state_(std::make_unique<State>(platform, report)) {
   // Whatever is gathered reaches its destination before any failure is put
   // to the user, so that it is there whatever the answer.
   report.set_before_report([s = state_.get()] { s->gathered.hand_over(); });
@@ -203,50 +235,16 @@ void PrintDevice::DEVICE_SELECT(const std::string& name) {
   state_->printer_selected = state_->device_setting.compare(0, 4, "PRIN") == 0;
 }
 
-void PrintDevice::set_keep_existing(std::function<bool()> keep_existing) {
-  state_->keep_existing = std::move(keep_existing);
-}
-
-void PrintDevice::LIST_FILE_OPEN(const std::string& name, base::SourceLine where) {
+void PrintDevice::use_list_file(platform::File* file, const std::string& setting) {
   State& s = *state_;
-  s.gathered.hand_over();  // the last list file gets its listing before it is closed
-  s.list_file.reset();
+  s.gathered.hand_over();  // the last list file gets its listing before it is let go
+  s.list_file = file;
   s.destination_chosen = false;
   s.line_start = true;
-  s.list_setting = name;
-  if (s.list_setting.empty()) return;
-
-  const std::string resolved = resolve_list_file_name(s.list_setting);
-  const ListDestination destination = destination_of(resolved);
-  if (destination == ListDestination::Printer) {
-    s.list_setting = resolved;
-    return;
-  }
-  const bool serial = destination != ListDestination::File;
-  // A table, memo or index file is never emptied to take a listing: the
-  // create is refused as the system refuses a file one may not write.
-  const bool refused =
-      destination == ListDestination::File && names_table_file(resolved, s.table_family);
-  for (;;) {
-    // A serial port is opened, never made: a missing one is no file to
-    // create in /dev.
-    platform::OpenResult created =
-        refused  ? platform::OpenResult{nullptr, base::dos::kAccessDenied}
-        : serial ? s.platform.files.open_device(
-                       platform::serial_port_path(destination == ListDestination::Serial2 ? 2 : 1))
-        : s.keep_existing && s.keep_existing() ? s.platform.files.create_new(resolved)
-                                               : s.platform.files.create(resolved);
-    if (created.file) {
-      s.list_file = std::move(created.file);
-      s.list_setting = resolved;
-      return;
-    }
-    if (s.report.raise(failures::list_create_error(resolved, created.dos_error), where) ==
-        failure::Choice::Default) {
-      return;  // no list file: the listing goes to the standard printer device
-    }
-  }
+  s.list_setting = setting;
 }
+
+void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
                          const std::optional<std::string>& value, base::SourceLine where) {
@@ -256,7 +254,7 @@ void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
-                         FromFile part, base::SourceLine where) {
+                         const FromFile& part, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(value, where, part);

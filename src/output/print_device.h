@@ -5,12 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/source_line.h"
 #include "failure/failure_report.h"
@@ -24,6 +22,14 @@ namespace korvide::output {
 struct FromFile {
   std::size_t begin = 0;
   std::size_t length = std::string::npos;
+  // The part read by the table's code page, as UTF-8, for the text form: it
+  // is written there in place of the part's bytes and takes as many columns
+  // as a terminal gives it. Without it the bytes are read as code page 437.
+  std::optional<std::string> utf8 = std::nullopt;
+  // The whole text as the text form writes it, already UTF-8 (the table's
+  // texts decoded, the program's characters mapped), where the decoded part
+  // changes how the rest is laid out: a title centred on its columns.
+  std::optional<std::string> whole_utf8 = std::nullopt;
 };
 
 // A failure report raised inside these operations names the caller's line
@@ -31,28 +37,27 @@ struct FromFile {
 // there.
 class PrintDevice {
  public:
-  // `table_family`: the extensions of the files a table may be made of
-  // (names_table_file), which no list file is ever created over.
-  PrintDevice(platform::Platform& platform, failure::FailureReport& report,
-              std::vector<std::string> table_family);
+  PrintDevice(platform::Platform& platform, failure::FailureReport& report);
   ~PrintDevice();
 
   void DEVICE_SELECT(const std::string& name);
-  // Asked before each create of a list file (Retry included): true when an
-  // existing file of that name must be left as it is, so that the create
-  // may only make a new file. Without it every create empties what it
-  // finds.
-  void set_keep_existing(std::function<bool()> keep_existing);
-  void LIST_FILE_OPEN(const std::string& name,
-                      base::SourceLine where = base::SourceLine::current());
+  // Where printer output goes from now on, once what was gathered for the
+  // last destination is handed over: a list file opened by the run (it
+  // stays the caller's; regular files get the listing a page at a time,
+  // devices a line at a time), or none, the standard printer device.
+  // `setting` is the name it was opened by.
+  void use_list_file(platform::File* file, const std::string& setting);
+  // What is gathered and not yet handed over is dropped: the listing it
+  // belongs to was given up.
+  void drop_gathered();
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
               base::SourceLine where = base::SourceLine::current());
   // A text of which `part` came from a file: in the text form its control
   // bytes are drawn as their pictures, so no table can drive a terminal.
-  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value, FromFile part,
-              base::SourceLine where = base::SourceLine::current());
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
+              const FromFile& part, base::SourceLine where = base::SourceLine::current());
   void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
                 const std::string& picture, base::SourceLine where = base::SourceLine::current());
 

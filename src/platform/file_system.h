@@ -5,6 +5,7 @@
 // and names handed out are upper case.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -46,12 +47,34 @@ class File : public ByteSink {
   // Reads up to out.size() bytes at offset; returns how many were read
   // (fewer at the end of the file or on a read error).
   virtual std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  // A file the run is writing loses what follows its first `length` bytes,
+  // and the next write goes on from there; 0 when done, else a DOS error.
+  virtual int cut_to(std::uint64_t /*length*/) { return 5; }
   using ByteSink::write;
 };
 
 struct OpenResult {
   std::unique_ptr<File> file;  // null when the open failed
   int dos_error = 0;           // set when file is null; 32 = held by another program
+};
+
+// Which file a name reaches: its device and its number there (the inode).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t number = 0;
+  friend auto operator<=>(const FileId&, const FileId&) = default;
+};
+
+// What stands under a name. A symbolic link is looked at as the name it is
+// (`link`) and as what it leads to (`kind`, `id`); a dangling one leads to
+// nothing.
+struct NameFacts {
+  enum class Kind { Nothing, Regular, Directory, Device, Fifo, Other };
+  bool present = false;       // something stands under the name, a dangling link too
+  bool link = false;          // it is a symbolic link
+  Kind kind = Kind::Nothing;  // what the name leads to, links followed
+  FileId id;                  // of what it leads to, when kind is not Nothing
+  FileId own_id;              // of the name itself (the link, when it is one)
 };
 
 class FileSystem {
@@ -85,6 +108,19 @@ class FileSystem {
   virtual int erase(const std::string& name) = 0;
   // 0 when done, else a DOS error code; never replaces an existing file.
   virtual int rename(const std::string& from, const std::string& to) = 0;
+  // Makes a new, empty file for writing in the directory of `beside`, under
+  // a name of its own that no file has (a hidden one that shows whose it is,
+  // such as ".CUST.STR.korvide-a8zq3k"), handed back in `made`.
+  // Nothing existing is opened, and no link is followed. Until the run
+  // renames or erases it, a run ended by a signal removes it.
+  virtual OpenResult create_temporary(const std::string& beside, std::string& made) = 0;
+  // Gives the file `from` the name `to` in one step, in place of whatever
+  // stands there (a file, or a link: never what a link leads to); a
+  // directory of that name is not replaced. 0 when done, else a DOS error.
+  virtual int replace(const std::string& from, const std::string& to) = 0;
+  // What stands under the name; links are not followed for `present`,
+  // `link` and `own_id`.
+  virtual NameFacts look_at(const std::string& name) = 0;
   // The normal files (regular, not hidden) whose names match the wildcard
   // specification; the directory part may not hold wildcards. A missing
   // directory gives an empty list.

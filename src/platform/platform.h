@@ -2,6 +2,8 @@
 // main. Tests pass an in-memory platform instead of the POSIX one.
 #pragma once
 
+#include <optional>
+
 #include "platform/byte_sink.h"
 #include "platform/console.h"
 #include "platform/environment.h"
@@ -20,6 +22,9 @@ struct Platform {
   const Environment& environment = no_environment();
   // What standard output was at start; a platform that does not say is a pipe.
   StreamKind printer_kind = StreamKind::Pipe;
+  // The file standard output writes to, when it is a regular file: the
+  // listing must never go onto one of its own inputs.
+  std::optional<FileId> printer_file = std::nullopt;
 };
 
 }  // namespace korvide::platform

@@ -3,13 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -17,8 +20,10 @@
 #include "base/calendar.h"
 #include "base/dos_error.h"
 #include "base/name_match.h"
+#include "platform/devices.h"
 #include "platform/dos_error.h"
 #include "platform/folder_copies.h"
+#include "platform/terminal_restore.h"
 
 namespace korvide::platform {
 
@@ -196,6 +201,15 @@ class PosixFile : public File {
     return done;
   }
 
+  int cut_to(std::uint64_t length) override {
+    if (inputs_) return dos::kAccessDenied;
+    const auto at = static_cast<off_t>(length);
+    if (::ftruncate(fd_, at) != 0 || ::lseek(fd_, at, SEEK_SET) != at) {
+      return dos_error_from_errno(errno);
+    }
+    return 0;
+  }
+
   using File::write;
   WriteResult write(std::span<const std::uint8_t> bytes) override {
     // Inputs are open for reading only; say so whatever errno the system
@@ -234,6 +248,41 @@ DirEntry entry_of(const std::string& name, const struct stat& st) {
   }
   entry.attributes = (st.st_mode & S_IWUSR) ? "A" : "RA";
   return entry;
+}
+
+NameFacts::Kind kind_of(const struct stat& st) {
+  if (S_ISREG(st.st_mode)) return NameFacts::Kind::Regular;
+  if (S_ISDIR(st.st_mode)) return NameFacts::Kind::Directory;
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return NameFacts::Kind::Device;
+  if (S_ISFIFO(st.st_mode)) return NameFacts::Kind::Fifo;
+  return NameFacts::Kind::Other;
+}
+
+FileId file_id(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// Six characters no other run is likely to pick: lower case and digits
+// only, so that no two names made here differ in letter case alone.
+std::string unlikely_suffix() {
+  constexpr std::string_view kChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::array<unsigned char, 6> random{};
+  if (::getrandom(random.data(), random.size(), GRND_NONBLOCK) !=
+      static_cast<ssize_t>(random.size())) {
+    // No entropy yet (early boot): the clock and the process still differ
+    // between runs, and O_EXCL settles any clash.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    std::uint64_t mixed = static_cast<std::uint64_t>(now.tv_nsec) * 0x9E3779B97F4A7C15ULL ^
+                          static_cast<std::uint64_t>(::getpid());
+    for (unsigned char& c : random) {
+      c = static_cast<unsigned char>(mixed);
+      mixed = mixed >> 8 | mixed << 56;
+    }
+  }
+  std::string out;
+  for (unsigned char c : random) out += kChars[c % kChars.size()];
+  return out;
 }
 
 class PosixFileSystem : public FileSystem {
@@ -322,6 +371,13 @@ class PosixFileSystem : public FileSystem {
   }
 
   OpenResult open_device(const std::string& path) override {
+    // Writing to a descriptor named as a file means writing to the one the
+    // run was given, at its own position, not reopening what it leads to.
+    if (std::optional<int> descriptor = descriptor_named(path)) {
+      const int fd = ::fcntl(*descriptor, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+      return {std::make_unique<PosixFile>(fd, nullptr), 0};
+    }
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
     return {std::make_unique<PosixFile>(fd, nullptr), 0};
@@ -332,7 +388,74 @@ class PosixFileSystem : public FileSystem {
     if (host.dos_error) return host.dos_error;
     if (::unlink(host.path.c_str()) != 0) return dos_error_from_errno(errno);
     copies_.removed(host.path);
+    forget_temporary(name);
     return 0;
+  }
+
+  OpenResult create_temporary(const std::string& beside, std::string& made) override {
+    HostPath host = resolve(beside);
+    if (host.dos_error) return {nullptr, host.dos_error};
+    const std::size_t host_slash = host.path.rfind('/');
+    const std::string host_folder =
+        host_slash == std::string::npos ? std::string() : host.path.substr(0, host_slash + 1);
+    // Within the longest name a folder holds, however long the list
+    // file's own name is.
+    const std::string leaf =
+        (host_slash == std::string::npos ? host.path : host.path.substr(host_slash + 1))
+            .substr(0, 200);
+    const std::size_t slash = beside.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+      const std::string own = "." + leaf + ".korvide-" + unlikely_suffix();
+      const std::string path = host_folder + own;
+      // Known to the signal handlers before it exists: a signal between
+      // the open and the note would leave it behind.
+      remember_temporary_file(path);
+      const int fd = ::open(path.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (fd >= 0) {
+        copies_.added(path, DT_REG);
+        made = folder + own;
+        temporaries_[made] = path;
+        return {std::make_unique<PosixFile>(fd, nullptr), 0};
+      }
+      error = errno;
+      forget_temporary_file(path);
+    }
+    return {nullptr, dos_error_from_errno(error)};
+  }
+
+  int replace(const std::string& from, const std::string& to) override {
+    HostPath source = resolve(from);
+    if (source.dos_error) return source.dos_error;
+    HostPath target = resolve(to);
+    if (target.dos_error) return target.dos_error;
+    if (::rename(source.path.c_str(), target.path.c_str()) != 0) return dos_error_from_errno(errno);
+    copies_.removed(target.path);
+    renamed(source, target);
+    forget_temporary(from);
+    return 0;
+  }
+
+  NameFacts look_at(const std::string& name) override {
+    NameFacts facts;
+    HostPath host = resolve(name);
+    if (host.dos_error) return facts;
+    struct stat own {};
+    if (::lstat(host.path.c_str(), &own) != 0) return facts;
+    facts.present = true;
+    facts.link = S_ISLNK(own.st_mode);
+    facts.own_id = file_id(own);
+    struct stat st {};
+    if (!facts.link) {
+      st = own;
+    } else if (::stat(host.path.c_str(), &st) != 0) {
+      return facts;  // a dangling link
+    }
+    facts.kind = kind_of(st);
+    facts.id = file_id(st);
+    return facts;
   }
 
   int rename(const std::string& from, const std::string& to) override {
@@ -345,12 +468,15 @@ class PosixFileSystem : public FileSystem {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, source.path.c_str(), AT_FDCWD, target.path.c_str(),
                     RENAME_NOREPLACE) == 0) {
+      forget_temporary(from);
       return renamed(source, target);
     }
     if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return dos_error_from_errno(errno);
 #endif
     int error = rename_by_link(source.path, target.path);
-    return error != 0 ? error : renamed(source, target);
+    if (error != 0) return error;
+    forget_temporary(from);
+    return renamed(source, target);
   }
 
   bool exists(const std::string& name) override {
@@ -416,7 +542,19 @@ class PosixFileSystem : public FileSystem {
 
  private:
   // Names are resolved through the run's copies of the folders on the way.
-  HostPath resolve(const std::string& name) { return resolve_parts(copies_, name, true); }
+  HostPath resolve(const std::string& name) {
+    if (auto made = temporaries_.find(name); made != temporaries_.end()) return {made->second, 0};
+    return resolve_parts(copies_, name, true);
+  }
+
+  // A temporary file that has been renamed or erased is the run's concern
+  // no longer: a signal must not remove what now carries its name.
+  void forget_temporary(const std::string& name) {
+    auto made = temporaries_.find(name);
+    if (made == temporaries_.end()) return;
+    forget_temporary_file(made->second);
+    temporaries_.erase(made);
+  }
 
   bool is_input(const struct stat& st) const {
     const OpenInputs::Id id{st.st_dev, st.st_ino};
@@ -431,6 +569,8 @@ class PosixFileSystem : public FileSystem {
   FolderCopies copies_ = run_copies();
   std::shared_ptr<OpenInputs> inputs_ = std::make_shared<OpenInputs>();
   std::set<OpenInputs::Id> expected_;  // see expect_inputs
+  // The temporary files made, by the names handed out, with their host paths.
+  std::map<std::string, std::string> temporaries_;
 };
 
 }  // namespace

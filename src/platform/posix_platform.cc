@@ -1,12 +1,14 @@
 #include "platform/posix_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <vector>
 
 #include "base/dos_error.h"
@@ -34,6 +36,12 @@ class FdSink : public Console {
       ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
+        // A stream left non-blocking by whoever gave it to us (a pipe that
+        // is full for now) is waited on, as a blocking one would be.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          pollfd ready{fd_, POLLOUT, 0};
+          if (::poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+        }
         return {done, dos_error_from_errno(errno)};
       }
       if (n == 0) return {done, dos::kGeneralFailure};
@@ -131,6 +139,16 @@ class StdinInput : public Input {
 
 }  // namespace
 
+namespace {
+
+std::optional<FileId> regular_file_of(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+}  // namespace
+
 StreamKind stream_kind_of(int fd) {
   // fstat fails on a closed descriptor (EBADF) as it does on nothing else
   // a standard stream can be.
@@ -149,7 +167,16 @@ PosixPlatform::PosixPlatform()
       console_(std::make_unique<ConsoleSink>()),
       input_(std::make_unique<StdinInput>()),
       printer_(std::make_unique<FdSink>(1)),
-      platform_{*files_, *console_, *input_, *printer_, environment_, printer_kind_} {
+      platform_{*files_,
+                *console_,
+                *input_,
+                *printer_,
+                environment_,
+                printer_kind_,
+                streams_.output_closed ? std::nullopt : regular_file_of(1)} {
+  // A file grown past the size limit is a full disk (EFBIG), reported as
+  // such, rather than a run killed in the middle of a write.
+  ::signal(SIGXFSZ, SIG_IGN);
   install_terminal_restore();
 }
 

@@ -17,11 +17,21 @@ termios saved_mode{};
 volatile std::sig_atomic_t undo_length = 0;
 char undo_bytes[32];
 
+// The temporary files' paths, each made whole before its flag is set.
+struct TemporarySlot {
+  volatile std::sig_atomic_t used = 0;
+  char path[4096];
+};
+TemporarySlot temporaries[4];
+
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
-// Only async-signal-safe calls: tcsetattr, write, sigaction, sigprocmask,
-// raise.
+// Only async-signal-safe calls: unlink, tcsetattr, write, sigaction,
+// sigprocmask, raise.
 extern "C" void restore_and_end(int signal_number) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used) ::unlink(slot.path);
+  }
   if (mode_saved) ::tcsetattr(0, TCSANOW, &saved_mode);
   const std::sig_atomic_t length = undo_length;
   if (length > 0) {
@@ -82,6 +92,26 @@ void remember_colour_undo(std::string_view undo) {
   if (length > 0) std::memcpy(undo_bytes, undo.data(), length);
   undo_length = static_cast<std::sig_atomic_t>(length);
   if (length > 0) install_when_needed();
+}
+
+void remember_temporary_file(const std::string& path) {
+  if (path.size() >= sizeof temporaries[0].path) return;
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used) continue;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used = 1;
+    install_when_needed();
+    return;
+  }
+}
+
+void forget_temporary_file(const std::string& path) {
+  for (TemporarySlot& slot : temporaries) {
+    if (slot.used && path == slot.path) {
+      slot.used = 0;
+      return;
+    }
+  }
 }
 
 }  // namespace korvide::platform

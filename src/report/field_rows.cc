@@ -5,8 +5,10 @@
 #include "report/frame.h"
 #include "report/name_column.h"
 #include "report/page_frame.h"
+#include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/field_types.h"
+#include "text/display_width.h"
 
 namespace korvide::report {
 
@@ -23,8 +25,18 @@ void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long num
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
   const int shift = names.shift();
   r.out.SAY_PICT(row, column(2), number, "999", where);
-  r.out.SAY_AT(row, column(7), fit_name(field.name, field.name.size(), names), output::FromFile{},
-               where);
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  const std::string shown = fit_name(field.name, field.name.size(), names);
+  // The text form decodes the stored name; a long one is cut to the same
+  // cell by the columns its characters take.
+  output::FromFile name;
+  if (r.facts != nullptr) {
+    const std::string decoded = r.facts->field_name_utf8(index, field.name, kLongNameMax * 2);
+    name.utf8 = names.long_names
+                    ? fit_name(decoded, text::display_width(decoded), names, text::cut_to_width)
+                    : std::string(text::cut_to_width(decoded, kDesignNameWidth));
+  }
+  r.out.SAY_AT(row, column(7), shown, name, where);
   r.out.SAY_AT(row, column(18 + shift), FIELD_TYPE(std::string(1, field.type), kind), where);
   r.out.SAY_PICT(row, column(28 + shift), field.width, "9,999", where);
   if (field.type == 'N') r.out.SAY_PICT(row, column(34 + shift), field.decimals, "999", where);

@@ -49,9 +49,12 @@ void PRINT_INDE(Report& r, base::SourceLine called_from) {
   auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file,
                          base::SourceLine where = base::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
-    const output::FromFile part{0, from_file ? std::string::npos : 0};
+    output::FromFile part{0, from_file ? std::string::npos : 0};
+    const bool decoded = from_file && r.facts != nullptr;
     r.out.SAY_AT(row, 0, frame::kSideText, where);
+    if (decoded) part.utf8 = r.facts->text_utf8(tag, 13);
     r.out.SAY_AT(row, 4, tag, part, where);
+    if (decoded) part.utf8 = r.facts->text_utf8(key, 58);
     r.out.SAY_AT(row, 18, key, part, where);
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
     ++r.state.NLINE;

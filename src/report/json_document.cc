@@ -7,11 +7,15 @@
 #include "base/calendar.h"
 #include "report/field_rows.h"
 #include "report/index_section.h"
+#include "report/name_text.h"
+#include "report/sql_script.h"
+#include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/dbf_header.h"
 #include "table/dir_ops.h"
 #include "table/names.h"
 #include "table/table_files.h"
+#include "text/code_pages.h"
 #include "text/propercase.h"
 #include "text/utf8_text.h"
 
@@ -43,7 +47,9 @@ Json last_update(const std::array<std::uint8_t, 3>& stored) {
 Json modified(const table::RunState& state) {
   if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
   const platform::DirEntry& entry = state.ADBFINFO->front();
-  if (entry.date.year == 0) return nullptr;
+  // An ISO date has four digits of year: a stamp outside them (a clock set
+  // far off, a file system's own limits) is no date the document can give.
+  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
@@ -76,7 +82,23 @@ std::string found_table(Report& r, const std::string& opened) {
   return found_name(r.files, opened);
 }
 
-Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
+Json number_or_null(const std::optional<std::uint64_t>& number) {
+  return number ? Json(*number) : Json(nullptr);
+}
+
+// What the table's database container says, beside what the header says.
+void container_members(Report& r, const TableFacts& facts, Json& table) {
+  const std::optional<std::string>& link = facts.extras.back_link;
+  table["database"] = link ? Json(text::utf8_name(*link)) : Json(nullptr);
+  const bool found =
+      facts.container && (facts.container->status == table::ContainerStatus::Read ||
+                          facts.container->status == table::ContainerStatus::NotListed);
+  table["database_file"] = found ? Json(found_name(r.files, facts.container->file)) : Json(nullptr);
+  const table::ContainerTable* listed = facts.container_table();
+  table["long_name"] = listed ? Json(name_utf8(listed->long_name, facts.code_page)) : Json(nullptr);
+}
+
+Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const TableFacts& facts) {
   const table::DbfHeader& header = detail.header;
   const std::string_view kind = detail.kind.name;
   Json table = Json::object();
@@ -93,13 +115,21 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail) {
   table["language_driver"] = detail.header.language_driver.empty()
                                  ? Json(nullptr)
                                  : Json(text::utf8_from_cp437(detail.header.language_driver));
+  table["memo_block_size"] = number_or_null(facts.extras.memo_block_size);
+  table["memo_size"] = number_or_null(facts.extras.memo_size);
   table["last_update"] = last_update(header.last_update);
   table["modified"] = modified(r.state);
   table["code_page"] = header.code_page;
+  const std::optional<text::CodePageMark> mark = text::code_page_mark(header.code_page);
+  table["code_page_name"] = mark ? Json(text::code_page_name(mark->code_page)) : Json(nullptr);
+  table["code_page_label"] = mark ? Json(std::string(mark->label)) : Json(nullptr);
+  table["cpg"] = facts.cpg ? Json(text::utf8_name(*facts.cpg)) : Json(nullptr);
+  table["code_page_source"] = std::string(facts.code_page.source);
   table["records"] = r.table.RECORD_COUNT();
   table["records_in_header"] = header.stored_count;
   table["header_size"] = r.table.HEADER_SIZE();
   table["record_size"] = r.table.RECORD_SIZE();
+  container_members(r, facts, table);
   return table;
 }
 
@@ -124,34 +154,41 @@ std::string width_note(const table::FieldRow& field, std::uint16_t other_width) 
          " does not add up to the record size";
 }
 
-// An autoincrement field's counter: the next value, and the step where the
-// kind keeps one (level 7 keeps none); null for every other field.
-Json autoincrement_member(const std::optional<std::uint32_t>& next) {
-  if (!next) return nullptr;
-  return Json{{"next", *next}, {"step", nullptr}};
+Json autoincrement(const std::optional<table::Autoincrement>& counter) {
+  if (!counter) return nullptr;
+  Json member = Json::object();
+  member["next"] = counter->next;
+  member["step"] = counter->step ? Json(*counter->step) : Json(nullptr);
+  return member;
 }
 
 // The fields of a table of `kind`, with the listing's type names; `detail`
 // the open table's (none while no table is open).
 Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind,
-                   const table::WorkArea::TableDetail* detail) {
+                   const TableFacts& facts, const table::WorkArea::TableDetail* detail) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
-    const std::size_t at = static_cast<std::size_t>(number);
     const std::string type(1, field.type);
+    const auto index = static_cast<std::size_t>(number);
+    const table::FieldFlags flags =
+        index < facts.extras.fields.size() ? facts.extras.fields[index] : table::FieldFlags{};
+    const std::string* long_name = facts.long_field_name(index);
     Json row = Json::object();
     row["number"] = ++number;
-    row["name"] = text::utf8_from_cp437(field.name);
+    // Decoded from the bytes as stored, in the letter case the listing has.
+    row["name"] = facts.field_name_utf8(index, field.name, std::string::npos);
+    row["long_name"] = long_name ? Json(name_utf8(*long_name, facts.code_page)) : Json(nullptr);
     row["type"] = text::utf8_from_cp437(type);
     row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
     row["width"] = field.width;
     row["decimals"] = field.decimals;
-    if (detail && at < detail->other_widths.size() && detail->other_widths[at])
-      row["width_note"] = width_note(field, *detail->other_widths[at]);
-    row["autoincrement"] = autoincrement_member(detail && at < detail->autoincrement_next.size()
-                                                    ? detail->autoincrement_next[at]
-                                                    : std::nullopt);
+    if (detail && index < detail->other_widths.size() && detail->other_widths[index])
+      row["width_note"] = width_note(field, *detail->other_widths[index]);
+    row["nullable"] = flags.nullable;
+    row["binary"] = flags.binary;
+    row["system"] = flags.system;
+    row["autoincrement"] = autoincrement(flags.autoincrement);
     list.push_back(std::move(row));
   }
   return list;
@@ -159,8 +196,24 @@ Json fields_member(const std::vector<table::FieldRow>& fields, const table::Tabl
 
 // `where` is the line of its call in STRUCTURE_DOCUMENT, which the call
 // trace names for the procedures called here.
-Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current()) {
+std::string_view order_type(const table::WorkArea::OrderDetail& detail, const std::string& name,
+                            const TableFacts& facts) {
+  const table::ContainerTable* listed = facts.container_table();
+  const auto same = [&name](const std::string& tag) {
+    return table::upper_ascii(tag) == table::upper_ascii(name);
+  };
+  if (listed && listed->primary_key && same(*listed->primary_key)) return "primary";
+  if (detail.candidate) return "candidate";
+  if (detail.unique) return "unique";
+  return "regular";
+}
+
+Json orders_member(Report& r, const TableFacts& facts,
+                   base::SourceLine where = base::SourceLine::current()) {
   Json list = Json::array();
+  // The orders as a PostgreSQL script says them, the table alone in it.
+  const std::vector<sql::OrderSql> statements =
+      sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, facts, where)).orders;
   const long count = INDEX_COUN(r, where);
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
@@ -169,16 +222,27 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
     Json order = Json::object();
     order["number"] = X;
-    order["name"] =
-        detail && detail->named_after_file ? text::utf8_name(name) : text::utf8_from_cp437(name);
-    order["key"] = text::utf8_from_cp437(key);
-    order["key_text"] = text::utf8_from_cp437(text::PROPERCASE(key));
-    order["for"] = detail ? text_or_null(detail->for_expression) : Json(nullptr);
+    order["name"] = detail && detail->named_after_file ? text::utf8_name(name)
+                                                       : name_utf8(name, facts.code_page);
+    order["key"] = name_utf8(key, facts.code_page);
+    order["key_text"] = name_utf8(text::PROPERCASE(key), facts.code_page);
+    order["key_stored"] =
+        detail ? Json(name_utf8(detail->key_stored, facts.code_page)) : Json(nullptr);
+    order["for"] = detail && detail->for_expression
+                       ? Json(name_utf8(*detail->for_expression, facts.code_page))
+                       : Json(nullptr);
+    order["type"] = detail ? Json(std::string(order_type(*detail, name, facts))) : Json(nullptr);
+    order["nullable_key"] = detail && detail->nullable_key;
     order["unique"] = detail && detail->unique;
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
     order["key_type"] = detail ? key_type_member(detail->key_type) : Json(nullptr);
+    // Already UTF-8: the translation is made of decoded texts.
+    const auto at = static_cast<std::size_t>(X - 1);
+    const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
+    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
+    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
     list.push_back(std::move(order));
   }
   return list;
@@ -189,18 +253,40 @@ Json orders_member(Report& r, base::SourceLine where = base::SourceLine::current
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   Active active(r, "STRUCTURE_DOCUMENT", called_from);
   table::RunState& s = r.state;
-  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   Json document = Json::object();
   document["korvide"] = kDocumentVersion;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
-  document["table"] = detail ? table_member(r, *detail) : Json(nullptr);
+  TableFacts gathered;
+  if (r.facts == nullptr) gathered = gather_table_facts(r.files, r.table, s.CENCODING);
+  const TableFacts& facts = r.facts != nullptr ? *r.facts : gathered;
+  document["table"] = detail ? table_member(r, *detail, facts) : Json(nullptr);
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind, detail ? &*detail : nullptr);
-  document["orders"] = orders_member(r);
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr);
+  document["orders"] = orders_member(r, facts);
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();
+}
+
+std::string FAILURE_DOCUMENT(const TableFailure& failure) {
+  auto or_null = [](const auto& value) { return value ? Json(*value) : Json(nullptr); };
+  Json error = Json::object();
+  error["file"] = text::utf8_name(failure.file);
+  error["subsystem"] = or_null(failure.subsystem);
+  error["code"] = or_null(failure.code);
+  error["message"] = text::utf8_from_cp437(failure.message);
+  error["reason"] = or_null(failure.reason);
+  error["dos_error"] = or_null(failure.dos_error);
+  error["exit_code"] = failure.exit_code;
+  Json document = Json::object();
+  document["korvide"] = kDocumentVersion;
+  document["table"] = nullptr;
+  document["fields"] = Json::array();
+  document["orders"] = Json::array();
+  document["error"] = std::move(error);
+  return document.dump() + "\n";
 }
 
 void LIST_JSON(Report& r, base::SourceLine called_from) {

@@ -64,7 +64,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
 
   const std::string CTEXT =
       output::TRIM_RIGHT("Record Size " + output::FMT_PICT(r.table.RECORD_SIZE(), "@B 9,999"));
-  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or("")));
+  s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   s.NORDERS = INDEX_COUN(r);
   const long fields = static_cast<long>(s.ASTRUCTURE->size());

@@ -5,6 +5,7 @@
 #include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/file_system.h"
+#include "report/table_facts.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
 
@@ -19,6 +20,9 @@ struct Report {
   // When given, the report's procedures appear in the call trace of a
   // failure raised while they draw (a failed write to the list file).
   failure::FailureReport* failures = nullptr;
+  // Gathered by the run once the table is open; when not given, the report
+  // gathers them itself.
+  const TableFacts* facts = nullptr;
 };
 
 void LIST_DBF(Report& r, base::SourceLine called_from = base::SourceLine::current());

@@ -2,11 +2,16 @@
 
 #include <string>
 
+#include "base/ascii.h"
 #include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
 #include "report/name_column.h"
+#include "report/name_text.h"
 #include "report/trace.h"
+#include "text/cp437.h"
+#include "text/display_width.h"
+#include "text/utf8_text.h"
 
 namespace korvide::report {
 
@@ -87,12 +92,28 @@ void heading_row(Report& r, const HeadingCells& cells,
 void TOP_PAGE(Report& r, base::SourceLine called_from) {
   Active active(r, "TOP_PAGE", called_from);
   const std::string alias = r.table.TABLE_ALIAS();
-  const std::string title = " " + alias + ".DBF ";
+  // A database container named as a table is titled as the file it is.
+  const std::string title = " " + alias + base::upper_ascii(r.state.CDBFEXT) + " ";
   const std::string border = std::string(1, frame::kTopLeft) +
                              CENTER_PAD(title, 78, frame::kDouble) +
                              std::string(1, frame::kTopRight);
   // The fill holds no blank, so the title's leading blank is the first.
-  r.out.SAY_AT(current_row(r), 0, border, output::FromFile{border.find(' ') + 1, alias.size()});
+  output::FromFile part{border.find(' ') + 1, alias.size()};
+  // The text form shows a name given on the command line as the UTF-8 it
+  // is, centred on the columns it takes.
+  const std::string alias_utf8 = command_line_name_utf8(alias);
+  if (alias_utf8 != text::utf8_from_cp437(alias)) {
+    const std::string title_utf8 = " " + alias_utf8 + base::upper_ascii(r.state.CDBFEXT) + " ";
+    const std::size_t width = std::min<std::size_t>(text::display_width(title_utf8), 78);
+    const std::string fill(text::cp437_char(static_cast<std::uint8_t>(frame::kDouble)));
+    std::string line(text::cp437_char(static_cast<std::uint8_t>(frame::kTopLeft)));
+    for (std::size_t i = 0; i < (78 - width) / 2; ++i) line += fill;
+    line += text::cut_to_width(title_utf8, 78);
+    for (std::size_t i = 0; i < 78 - width - (78 - width) / 2; ++i) line += fill;
+    line += text::cp437_char(static_cast<std::uint8_t>(frame::kTopRight));
+    part.whole_utf8 = std::move(line);
+  }
+  r.out.SAY_AT(current_row(r), 0, border, part);
   ++r.state.NLINE;
 
   const platform::DirEntry* entry = table_file_entry(r);

@@ -1,30 +1,32 @@
-// Keeps an earlier listing before a new one overwrites it: the file the print
-// device is about to create is renamed to its ".Bak" name beside it, after
-// an older backup of that name is erased. Devices are never backed up, and
-// nothing is erased or emptied that is not an earlier listing.
+// Keeps an earlier listing when a new one takes its name: the list file is
+// renamed to its ".Bak" name beside it, after an older backup of that name
+// is erased. Nothing is erased that is not an earlier output of this
+// program (or a mere link), and the new listing never takes the place of a
+// file that could not be kept and is no earlier output.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "platform/file_system.h"
-#include "table/run_state.h"
 
 namespace korvide::run {
 
-// What the backup leaves the create of the list file to do.
+// What the backup left the replacement to do.
 struct ListFileBackup {
-  // The list file is there, is no earlier listing and could not be backed
-  // up: it must be left exactly as it is, so the create may only make a new
-  // file.
-  bool keep_existing = false;
-  // The list file is an earlier listing that could not be backed up: it is
+  // The list file is there, is no earlier output and could not be backed
+  // up: it must stay exactly as it is, so the new listing cannot take its
+  // name (a DOS error, 80).
+  int kept_error = 0;
+  // The list file is an earlier output that could not be backed up: it is
   // replaced, and once it is, the user is told so with this console line.
   std::optional<std::string> notice;
 };
 
-// Never reports a failure and never ends the run.
-ListFileBackup CHECK_LIST(const table::RunState& state, platform::FileSystem& files);
+// For the resolved name of a list file that is a file (or no file yet).
+// `act` false only looks at what the backup would meet and changes nothing;
+// true erases and renames. Never reports a failure and never ends the run.
+ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_file, bool act);
 
 // The backup name for a resolved list-file name: its directory and its file
 // name up to the last period of the file-name part, followed by ".Bak"
@@ -32,10 +34,13 @@ ListFileBackup CHECK_LIST(const table::RunState& state, platform::FileSystem& fi
 // so that tables whose names differ after a period keep apart backups.
 std::string backup_name(const std::string& resolved);
 
-// True when the file is an earlier output of this program, which alone may
-// be erased or emptied: an empty file, or one that begins with the
-// listing's first character (in code page 437 or in UTF-8) or with a
-// structure document. A file that cannot be read is not.
+// True when the bytes are the start of an earlier output of this program:
+// none at all, or a first line that is the listing's top border (in code
+// page 437 with CR LF, or in UTF-8 with LF), the start of a structure
+// document, or the first line of the program's other outputs.
+bool begins_as_output(std::string_view head);
+
+// The same for a file; a file that cannot be read is none.
 bool is_earlier_output(platform::FileSystem& files, const std::string& name);
 
 }  // namespace korvide::run

@@ -1,15 +1,18 @@
 #include "run/main_run.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/name_match.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
-#include "run/check_list.h"
+#include "report/sql_script.h"
 #include "run/console_line.h"
 #include "run/exit_code.h"
+#include "run/input_identities.h"
+#include "run/list_file.h"
 #include "run/parse_parm.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
@@ -20,27 +23,122 @@
 namespace korvide::run {
 namespace {
 
+// The table's file name in upper case, as the messages name it.
+std::string table_file_name(const table::RunState& state) {
+  return table::table_file_name(base::upper_ascii(*state.CDBFFILE),
+                                base::upper_ascii(state.CDBFEXT));
+}
+
+// The table's file as the run opens it.
+std::string table_file(const table::RunState& state) {
+  return table::table_file_name(*state.CDBFFILE, state.CDBFEXT);
+}
+
 // An empty line, the message with the table's name, an empty line.
 void table_error(Run& run, const std::string& text) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console,
-           text + table::table_file_name(base::upper_ascii(*run.state.CDBFFILE)));
+  SAY_LINE(run.platform.console, text + table_file_name(run.state));
   SAY_LINE(run.platform.console);
 }
 
-// The files every table of the run opens: a list file made while one of
-// them is open must be none of the others either (the tables listed before
-// it, the tables still to come). Each table is planned as its open plans it
-// (table_files.h): the table file, the memo file its header calls for, the
-// structural index and the index files its search finds, so that a new kind
-// of input file is guarded as soon as the plan knows it. A table that is not
-// there has no files; one not opened yet has its memo file from its header.
-// The names are found once for the whole run, before the first list file is
-// made: every table's files are those of the directory as it is when the
-// first listing is due.
-std::vector<std::string> inputs_of_tables(const table::RunState& options,
-                                          const std::vector<std::string>& tables,
-                                          platform::FileSystem& files);
+// The files every table of the run opens, found once, before the first
+// list file is made: it must be none of them (the tables listed before it,
+// the tables still to come), nor may standard output be. Each table is
+// planned as its open plans it (table_files.h): the table file, the memo
+// file its header calls for, the structural index and the index files its
+// search finds, so that a new kind of input file is guarded as soon as the
+// plan knows it. A table that is not there has no files.
+void find_inputs(InputIdentities& inputs, const table::RunState& options,
+                 const std::vector<std::string>& tables, platform::FileSystem& files) {
+  if (inputs.known()) return;
+  inputs.mark_known();
+  for (const std::string& word : tables) {
+    table::RunState state = options;
+    state.CDBFFILE = table_name(word, files);
+    state.CDBFEXT = table_extension(word);
+    if (!table_file_exists(files, table_file(state))) continue;
+    table::TableFiles plan = table::plan_table_files(state, files);
+    table::read_header_files(plan, files);
+    inputs.add_files(files, plan.names());
+  }
+}
+
+// What the run does with the tables that fail, in the structure documents'
+// form (or as comments of the schema script): a line for each among the
+// documents, or, when the documents go to a list file that no table
+// reaches, on the console. A script's first line goes before everything.
+class FailureLines {
+ public:
+  FailureLines(Run& run, ListFile& destination, bool to_list_file, std::string first_line)
+      : run_(run),
+        destination_(destination),
+        to_list_file_(to_list_file),
+        first_line_(std::move(first_line)) {}
+
+  void add(const std::string& line) {
+    all_.push_back(line);
+    if (!first_line_.empty()) {
+      add_now(first_line_ + line);
+      first_line_.clear();
+    } else {
+      add_now(line);
+    }
+  }
+  void add_now(const std::string& line) {
+    if (destination_.opened()) {
+      if (!destination_.write_now(line)) on_console(line);
+    } else if (to_list_file_) {
+      waiting_ += line;  // for the list file, if a table reaches it
+    } else if (run_.platform.printer.write(line).taken != line.size()) {
+      on_console(line);
+    }
+  }
+  // The list file has just been opened: the lines of the tables before go first.
+  void destination_opened() {
+    waiting_ = first_line_ + waiting_;
+    first_line_.clear();
+    if (!waiting_.empty() && !destination_.write_now(waiting_)) on_console(waiting_);
+    waiting_.clear();
+  }
+  // No table was listed: the list file is not made, and every line is told.
+  void nothing_listed() {
+    if (!to_list_file_) return;
+    for (const std::string& line : all_) on_console(line);
+  }
+
+ private:
+  // A console line of its own, as every console line is.
+  void on_console(std::string_view lines) {
+    if (lines.ends_with('\n')) lines.remove_suffix(1);
+    SAY_LINE(run_.platform.console, lines);
+  }
+
+  Run& run_;
+  ListFile& destination_;
+  bool to_list_file_;
+  std::string first_line_;
+  std::string waiting_;
+  std::vector<std::string> all_;
+};
+
+report::TableFailure refusal(const table::RunState& state, const std::string& text, int code) {
+  return {table_file(state), std::nullopt, std::nullopt, text + table_file_name(state),
+          std::nullopt,      std::nullopt, code};
+}
+
+report::TableFailure quit_failure(const table::RunState& state,
+                                  const failure::FailureReport& report, int code) {
+  report::TableFailure failure{table_file(state), std::nullopt, std::nullopt, "",
+                               std::nullopt,      std::nullopt, code};
+  if (const std::optional<failure::Failure>& quit = report.last_quit()) {
+    failure.subsystem = quit->subsystem;
+    failure.code = quit->subcode;
+    failure.message = failure::FailureReport::message(*quit);
+    failure.reason = quit->reason;
+    failure.dos_error = quit->dos_error;
+  }
+  return failure;
+}
 
 }  // namespace
 
@@ -58,124 +156,147 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   table::RunState options;
   std::vector<std::string> tables;
   for (const std::string& word : words) PARSE_PARM(options, tables, console, files, word);
+  CHECK_FORMS(options, console);
   if (tables.empty()) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
 
   // With /o every table goes to the one destination named, one listing after
-  // another; an earlier file of that name is kept once, before the first.
-  // The JSON documents go to standard output unless a list file is named.
-  if (options.LJSON && !options.CLISTFILE) options.CLISTFILE = "";
+  // another, put in place at the end when a table was listed there. The
+  // JSON documents and the schema script go to standard output unless a
+  // list file is named.
+  const bool document = options.LJSON || options.CSQL.has_value();
+  if (document && !options.CLISTFILE) options.CLISTFILE = "";
   const bool one_destination = options.CLISTFILE.has_value();
-  ListFileBackup backup;
-  if (one_destination) {
-    backup = CHECK_LIST(options, files);
+  std::set<std::string> placed;  // the list files put in place so far
+  InputIdentities inputs;
+  ListFile shared(run.platform, run.report, run.device, placed, document);
+  // One schema script for all the tables, its names taken across them.
+  std::optional<report::sql::Schema> schema;
+  std::string first_line;
+  if (options.CSQL) {
+    const auto dialect =
+        *options.CSQL == "sqlite" ? report::sql::Dialect::Sqlite : report::sql::Dialect::PostgreSql;
+    schema.emplace(dialect);
+    first_line = report::sql_script_start(KORVIDE_VERSION, dialect);
   }
-  bool destination_open = false;
-  std::optional<std::vector<std::string>> run_inputs;  // found before the first list file
+  FailureLines failure_lines(run, shared, one_destination && !options.CLISTFILE->empty(),
+                             first_line);
+  const auto table_failed = [&](const report::TableFailure& failure) {
+    if (schema) {
+      failure_lines.add(report::FAILURE_COMMENT(failure));
+    } else if (options.LJSON) {
+      failure_lines.add(report::FAILURE_DOCUMENT(failure));
+    }
+  };
+  std::set<platform::FileId> listed_tables;
 
   for (const std::string& word : tables) {
     // Each table starts from the options alone, as if it were the only one.
     table::RunState& state = run.state;
     state = options;
     state.CDBFFILE = table_name(word, files);
-    if (!one_destination) {
-      // Its own list file beside it, an earlier one kept before the table
-      // is even looked for.
-      state.CLISTFILE = *state.CDBFFILE + ".STR";
-      backup = CHECK_LIST(state, files);
-    }
+    state.CDBFEXT = table_extension(word);
+    // Its own list file beside it, unless one was named for every table.
+    ListFile own(run.platform, run.report, run.device, placed, document);
+    ListFile& list = one_destination ? shared : own;
+    if (!one_destination) state.CLISTFILE = *state.CDBFFILE + ".STR";
 
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
-    // of the first that failed.
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) {
+    // of the first that failed. Nothing is made or moved for it.
+    if (!table_file_exists(files, table_file(state))) {
       table_error(run, "ERROR: Unable to locate file ");
       run.note_failure(exit_code::kTableNotFound);
+      table_failed(refusal(state, "Unable to locate file ", exit_code::kTableNotFound));
       continue;
     }
-    // The previous table's files are closed before this one is opened.
-    run.table.emplace(files, run.report);
-    if (!table::OPENFILE(state, *run.table, files, run.report)) {
-      table_error(run, "ERROR: Unable to open the file ");
-      run.note_failure(exit_code::kTableNotOpened);
+    // A table named twice (by two spellings, two links, two patterns) is
+    // listed once: a second listing would only repeat the first.
+    const platform::FileId table_id = files.look_at(table_file(state)).id;
+    if (!listed_tables.insert(table_id).second) {
+      SAY_LINE(console, "NOTE: " + table_file_name(state) +
+                            " is a table named before in this run; it is listed once");
       continue;
-    }
-    // Left out without a question, as the design has it, but never in
-    // silence: a listing without its orders must not pass for a table
-    // without indexes.
-    for (const std::string& held : run.table->held_indexes()) {
-      SAY_LINE(console, "NOTE: " + held + " is held by another program; its orders are not listed");
-    }
-    // The structure is all in the table file; what it names and is not
-    // there is said, not put to the user.
-    if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
-      SAY_LINE(console, "NOTE: " + memo +
-                            ", the table's memo file, is not found; the structure is "
-                            "listed without it");
-    }
-    if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
-      SAY_LINE(console, "NOTE: " + mdx +
-                            ", the production index the table's header names, is not "
-                            "found; its orders are not listed");
     }
 
-    // The list file is made when the first listing is due to go there, so a
-    // run whose tables all fail makes none.
-    run.device.DEVICE_SELECT("PRINT");
-    if (!one_destination || !destination_open) {
-      // A Retry of the create tries the backup again: what stood in its way
-      // may be gone.
-      bool first_create = true;
-      const table::RunState& named = one_destination ? options : state;
-      run.device.set_keep_existing([&] {
-        if (!first_create) backup = CHECK_LIST(named, files);
-        first_create = false;
-        return backup.keep_existing;
-      });
-      const bool other_tables = tables.size() > 1 && !state.CLISTFILE->empty();
-      if (other_tables) {
-        if (!run_inputs) run_inputs = inputs_of_tables(options, tables, files);
-        files.expect_inputs(*run_inputs);
+    try {
+      // The previous table's files are closed before this one is opened.
+      run.table.emplace(files, run.report);
+      if (!table::OPENFILE(state, *run.table, files, run.report)) {
+        table_error(run, "ERROR: Unable to open the file ");
+        run.note_failure(exit_code::kTableNotOpened);
+        table_failed(refusal(state, "Unable to open the file ", exit_code::kTableNotOpened));
+        continue;
       }
-      run.device.LIST_FILE_OPEN(*state.CLISTFILE);
-      if (other_tables) files.expect_inputs({});
-      run.device.set_keep_existing({});
-      if (backup.notice && run.device.list_file_open()) SAY_LINE(console, *backup.notice);
-      run.device.set_form(listing_form(run.platform, state, !run.device.list_file_open()));
-      destination_open = true;
-    }
-    run.device.start_listing();
+      // Left out without a question, as the design has it, but never in
+      // silence: a listing without its orders must not pass for a table
+      // without indexes.
+      for (const std::string& held : run.table->held_indexes()) {
+        SAY_LINE(console,
+                 "NOTE: " + held + " is held by another program; its orders are not listed");
+      }
+      const report::TableFacts facts =
+          report::gather_table_facts(files, *run.table, state.CENCODING);
+      if (const std::optional<std::string> notice = report::container_notice(facts)) {
+        SAY_LINE(console, *notice);
+      }
+      // The structure is all in the table file; what it names and is not
+      // there is said, not put to the user.
+      if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
+        SAY_LINE(console, "NOTE: " + memo +
+                              ", the table's memo file, is not found; the structure is "
+                              "listed without it");
+      }
+      if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
+        SAY_LINE(console, "NOTE: " + mdx +
+                              ", the production index the table's header names, is not "
+                              "found; its orders are not listed");
+      }
 
-    // The report's procedures join the call trace of a failed write.
-    report::Report listing{state, *run.table, run.device, files, &run.report};
-    if (state.LJSON) {
-      report::LIST_JSON(listing);
-    } else {
-      report::LIST_DBF(listing);
+      // The list file is opened when the first listing is due to go there,
+      // so a run whose tables all fail makes none.
+      run.device.DEVICE_SELECT("PRINT");
+      if (!list.opened()) {
+        find_inputs(inputs, options, tables, files);
+        list.LIST_FILE_OPEN(*state.CLISTFILE, inputs);
+        failure_lines.destination_opened();
+        run.device.set_form(listing_form(run.platform, state, list.to_printer()));
+      }
+      list.table_begins();
+      run.device.start_listing();
+
+      // The report's procedures join the call trace of a failed write.
+      report::Report listing{state, *run.table, run.device, files, &run.report, &facts};
+      if (schema) {
+        report::LIST_SQL(listing, *schema);
+      } else if (state.LJSON) {
+        report::LIST_JSON(listing);
+      } else {
+        report::LIST_DBF(listing);
+      }
+      run.device.hand_over();  // the end of this table's listing
+      run.device.DEVICE_SELECT("SCREEN");
+      list.table_listed();
+      if (!one_destination) list.commit();
+    } catch (const base::RunEnded& end) {
+      if (list.output_refused()) throw;
+      // Quit (or no answer) ends this table's listing, not the run: what it
+      // wrote is taken back, and the next table is listed.
+      run.device.DEVICE_SELECT("SCREEN");
+      list.table_given_up();
+      run.note_failure(end.exit_code);
+      table_failed(quit_failure(state, run.report, end.exit_code));
     }
-    run.device.hand_over();  // the end of this table's listing
-    run.device.DEVICE_SELECT("SCREEN");
+  }
+
+  if (!one_destination) return;
+  if (shared.holds_listing()) {
+    shared.commit();
+  } else {
+    shared.abandon();
+    failure_lines.nothing_listed();
   }
 }
-
-namespace {
-
-std::vector<std::string> inputs_of_tables(const table::RunState& options,
-                                          const std::vector<std::string>& tables,
-                                          platform::FileSystem& files) {
-  std::vector<std::string> inputs;
-  for (const std::string& word : tables) {
-    table::RunState state = options;
-    state.CDBFFILE = table_name(word, files);
-    if (!table::FILE_EXISTS(files, table::table_file_name(*state.CDBFFILE))) continue;
-    table::TableFiles plan = table::plan_table_files(state, files);
-    table::find_memo(plan, files);
-    for (std::string& name : plan.names()) inputs.push_back(std::move(name));
-  }
-  return inputs;
-}
-
-}  // namespace
 
 }  // namespace korvide::run

@@ -10,7 +10,6 @@
 #include "output/print_device.h"
 #include "platform/platform.h"
 #include "table/run_state.h"
-#include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::run {
@@ -19,9 +18,7 @@ namespace korvide::run {
 // the table without writing anything more.
 struct Run {
   explicit Run(platform::Platform& platform)
-      : platform(platform),
-        report(platform),
-        device(platform, report, table::table_family_extensions()) {}
+      : platform(platform), report(platform), device(platform, report) {}
 
   // The first table that fails sets the run's exit code; later ones do not.
   void note_failure(int code) {

@@ -4,8 +4,39 @@
 #include "run/console_line.h"
 #include "run/exit_code.h"
 #include "run/table_words.h"
+#include "text/code_pages.h"
 
 namespace korvide::run {
+
+namespace {
+
+// A code page the names cannot be read by is a mistake on the command line,
+// told before anything is touched.
+void encoding_option(table::RunState& state, platform::Console& console, const std::string& name) {
+  if (!text::code_page_by_name(name)) {
+    SAY_LINE(console, "ERROR: Unknown code page " + name);
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CENCODING = name;
+}
+
+// --sql or --sql=DIALECT; a dialect not known is a mistake on the command
+// line, as an unknown code page is.
+void sql_option(table::RunState& state, platform::Console& console, const std::string& word) {
+  std::string dialect = word == "--sql" ? "postgresql" : word.substr(6);
+  for (char& c : dialect)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (dialect != "postgresql" && dialect != "sqlite") {
+    SAY_LINE(console, "ERROR: Unknown SQL dialect " + word.substr(6) +
+                          " (--sql=postgresql or --sql=sqlite)");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
+  state.CSQL = dialect;
+}
+
+}  // namespace
 
 void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 platform::Console& console, platform::FileSystem& files,
@@ -14,6 +45,14 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
   const std::string& word = *CPARM;
   if (word == "--json") {
     state.LJSON = true;
+    return;
+  }
+  if (word.starts_with("--encoding=")) {
+    encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
+    return;
+  }
+  if (word == "--sql" || word.starts_with("--sql=")) {
+    sql_option(state, console, word);
     return;
   }
   if (word == "--cp437") {
@@ -33,6 +72,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "E") {
+      encoding_option(state, console, word.substr(2));
     } else {
       SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
       SAY_LINE(console);
@@ -41,6 +82,13 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     return;
   }
   tables.push_back(word);
+}
+
+void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
+  if (!state.CSQL || !state.LJSON) return;
+  SAY_LINE(console, "ERROR: --sql and --json write different forms; give one of them");
+  SAY_LINE(console);
+  SHOW_SYNTA(console, exit_code::kArguments);
 }
 
 void SHOW_SYNTA(platform::Console& console, int exit_code) {

@@ -1,7 +1,8 @@
 // The command line, one argument word at a time: a word is a table name, or
 // an option that sets the list file (/o), the index search specification
-// (/n), the text form (/u) or the JSON document (/j, --json). An option of
-// any other letter shows the usage screen and ends the run.
+// (/n), the text form (/u), the JSON document (/j, --json) or the schema
+// script (--sql[=DIALECT]). An option of any other letter shows the usage
+// screen and ends the run.
 #pragma once
 
 #include <optional>
@@ -22,6 +23,10 @@ namespace korvide::run {
 void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM);
+
+// Forms that cannot go together (--sql with --json) end the run as an
+// unknown option does.
+void CHECK_FORMS(const table::RunState& state, platform::Console& console);
 
 // Writes the usage screen, then ends the run with the given exit code.
 [[noreturn]] void SHOW_SYNTA(platform::Console& console, int exit_code);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/dos_error.h"
 #include "base/run_end.h"
 #include "run/console_line.h"
 #include "run/help.h"
@@ -59,6 +60,19 @@ class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
 // line itself, with a line feed, which the terminal turns into a line end.
 using PrinterLineEndWatch = LineEndWatch<platform::ByteSink>;
 
+// The help or version text on standard output: a text that did not reach it
+// (a full disk, a closed stream) is said on standard error, and the run
+// fails, so that `korvide --help >file` in a script cannot pass in silence.
+int write_info(platform::Platform& platform, std::string_view text) {
+  const platform::WriteResult written = platform.printer_kind == platform::StreamKind::ClosedAtStart
+                                            ? platform::WriteResult{0, base::dos::kInvalidHandle}
+                                            : platform.printer.write(text);
+  if (written.taken == text.size()) return 0;
+  platform.console.write("korvide: standard output did not take the text (DOS Error " +
+                         std::to_string(written.dos_error) + ")\r\n");
+  return 1;
+}
+
 }  // namespace
 
 int run_program(const std::vector<std::string>& words, platform::Platform& platform) {
@@ -70,8 +84,8 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
 
   // Help and version go to standard output, and nothing else happens.
   switch (info_request(taken)) {
-    case InfoRequest::Help: platform.printer.write(help_text()); return 0;
-    case InfoRequest::Version: platform.printer.write(version_text()); return 0;
+    case InfoRequest::Help: return write_info(platform, help_text());
+    case InfoRequest::Version: return write_info(platform, version_text());
     case InfoRequest::None: break;
   }
 
@@ -83,7 +97,8 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
   platform::Platform watched{platform.files,       console,
                              platform.input,       printer_at_terminal ? printer : platform.printer,
-                             platform.environment, platform.printer_kind};
+                             platform.environment, platform.printer_kind,
+                             platform.printer_file};
   auto finish = [&] {
     if (printer.line_open()) platform.printer.write(std::string_view("\n"));
     if (console.line_open()) platform.console.write(std::string_view("\r\n"));

@@ -2,20 +2,26 @@
 
 #include "base/name_match.h"
 #include "table/dir_ops.h"
+#include "table/table_files.h"
 
 namespace korvide::run {
 namespace {
 
-constexpr std::string_view kTableExtension = ".DBF";
+using table::kTableExtension;
 
-// An existence test for the name itself: a word with wildcard characters
-// would otherwise be answered by whatever files the pattern matches.
 bool file_named(platform::FileSystem& files, const std::string& name) {
-  if (name.find_first_of("*?") != std::string::npos) return false;
-  return table::FILE_EXISTS(files, name);
+  return table_file_exists(files, name);
 }
 
 }  // namespace
+
+bool table_file_exists(platform::FileSystem& files, const std::string& name) {
+  if (name.find_first_of("*?") == std::string::npos) return table::FILE_EXISTS(files, name);
+  // The existence test would answer for whatever files the pattern
+  // matches; here the name is looked for as it is, as a normal file.
+  const std::string leaf = name.substr(name.find_last_of("\\/") + 1);
+  return !leaf.starts_with('.') && files.look_at(name).kind == platform::NameFacts::Kind::Regular;
+}
 
 bool names_table_path(const std::string& word, platform::FileSystem& files) {
   if (!word.starts_with("/")) return false;
@@ -23,7 +29,14 @@ bool names_table_path(const std::string& word, platform::FileSystem& files) {
   if (next != std::string::npos && next > 1 && files.is_directory(word.substr(0, next))) {
     return true;
   }
-  return file_named(files, word) || file_named(files, word + std::string(kTableExtension));
+  return file_named(files, word) || file_named(files, table::table_file_name(word));
+}
+
+std::string table_extension(const std::string& word) {
+  const bool container = word.size() >= table::kContainerExtension.size() &&
+                         base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4),
+                                                   table::kContainerExtension);
+  return std::string(container ? table::kContainerExtension : kTableExtension);
 }
 
 std::string table_name(const std::string& word, platform::FileSystem& files) {
@@ -31,7 +44,9 @@ std::string table_name(const std::string& word, platform::FileSystem& files) {
       base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4), kTableExtension)) {
     return word.substr(0, word.size() - kTableExtension.size());
   }
-  if (file_named(files, word + std::string(kTableExtension))) return word;
+  if (table_extension(word) == table::kContainerExtension)
+    return word.substr(0, word.size() - table::kContainerExtension.size());
+  if (file_named(files, table::table_file_name(word))) return word;
   return cut_table_name(word);
 }
 

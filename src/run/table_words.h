@@ -21,6 +21,17 @@ bool names_table_path(const std::string& word, platform::FileSystem& files);
 // part ("CUST.X" gives "CUST").
 std::string table_name(const std::string& word, platform::FileSystem& files);
 
+// The table file's extension for a command word: ".DBC" for a word that
+// ends in it (any case), a database container named as the table it is;
+// else ".DBF".
+std::string table_extension(const std::string& word);
+
+// True when a normal file of exactly this name exists. "*" and "?" are
+// characters of the name: no table word is a wildcard pattern (the shell
+// expands those it is given), so a word the shell passed on unexpanded
+// names no table unless a file bears that very name.
+bool table_file_exists(platform::FileSystem& files, const std::string& name);
+
 // The name without its extension: cut at the last period of the file-name
 // part (after the last "\" or "/"), if it has one.
 std::string cut_table_name(const std::string& name);

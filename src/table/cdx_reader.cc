@@ -5,7 +5,8 @@
 // Layout read here (all offsets are byte offsets from the start of the file):
 //   header (1024 bytes, at 0 and at every tag-header offset)
 //     0  u32 LE  root node          12  u16 LE  key length
-//     14 u8      options: 0x01 unique, 0x08 has a FOR condition, 0x20 compact,
+//     14 u8      options: 0x01 unique, 0x02 nullable key, 0x04 candidate,
+//                0x08 has a FOR condition, 0x20 compact,
 //                0x40 compound (tag directory)
 //     502 u16 LE 1 = descending
 //     512..1023  expression pool: key expression, NUL, FOR expression, NUL
@@ -38,6 +39,8 @@ constexpr std::size_t kOptionsOffset = 14;
 constexpr std::size_t kDescendingOffset = 502;
 constexpr std::uint8_t kUnique = 0x01;
 constexpr std::uint8_t kHasFor = 0x08;
+constexpr std::uint8_t kNullableKey = 0x02;
+constexpr std::uint8_t kCandidate = 0x04;
 constexpr std::uint8_t kCompact = 0x20;
 constexpr std::uint8_t kCompound = 0x40;
 constexpr std::uint16_t kRootNode = 0x01;
@@ -185,6 +188,8 @@ class CompactReader {
       if (!condition.empty()) order.for_expression = std::move(condition);
     }
     order.unique = (header.options & kUnique) != 0;
+    order.candidate = (header.options & kCandidate) != 0;
+    order.nullable_key = (header.options & kNullableKey) != 0;
     order.descending = header.descending;
     return true;
   }

@@ -64,8 +64,8 @@ FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& k
   FieldRow row;
   for (std::size_t i = 0; i < g.name_bytes; ++i) {
     const std::uint8_t c = byte(i);
-    if (c == 0 || (c == ' ' && g.name_ends_at_blank)) break;
-    row.name.push_back(upper(c));
+    if (c == 0 || (c == ' ' && !g.names_as_stored)) break;
+    row.name.push_back(g.names_as_stored ? static_cast<char>(c) : upper(c));
   }
   while (!row.name.empty() && row.name.back() == ' ') row.name.pop_back();
   row.type = static_cast<char>(byte(g.type_at));

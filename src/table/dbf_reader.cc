@@ -8,10 +8,6 @@
 
 namespace korvide::table {
 
-namespace {
-constexpr char kAutoincrementType = '+';
-}  // namespace
-
 std::optional<TableHead> read_table_head(platform::File& table) {
   // The first byte says which kinds the table may be, and so how much of
   // its head they need.
@@ -46,12 +42,6 @@ std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const Ta
       ByteCursor width(area, slot + g.width_at);
       const bool wide = g.wide_character_width && scan.fields[i].type == 'C';
       facts->stored_widths.push_back(wide ? width.u16le() : width.u8());
-      std::optional<std::uint32_t> next;
-      if (g.autoincrement_at != kNotStored && scan.fields[i].type == kAutoincrementType) {
-        ByteCursor counter(area, slot + g.autoincrement_at);
-        next = counter.u32le();
-      }
-      facts->autoincrement_next.push_back(next);
     }
   }
   return std::move(scan.fields);

@@ -34,9 +34,6 @@ struct DescriptorFacts {
   // character field's 16-bit width where the kind widens it, the width byte
   // for the others): the bytes the field takes in a record.
   std::vector<std::uint16_t> stored_widths;
-  // The next value of an autoincrement field where the kind's descriptor
-  // keeps it; no value for the other fields.
-  std::vector<std::optional<std::uint32_t>> autoincrement_next;
 };
 
 // The field descriptor rows, in table order. No value when the table is

@@ -71,4 +71,24 @@ struct DriverRules {
 // No value for an unknown driver identifier.
 const DriverRules* driver_rules(std::string_view id);
 
+// The readers the rows name, one file each. base_name is the file's name
+// without directory and extension.
+
+// A compound CDX (tags in creation order, that is by ascending tag-header
+// offset) or a compact single index (one order named after base_name).
+IndexReadResult read_compact_index(platform::File& file, std::string_view base_name);
+
+// An NTX file: one order, named by the tag name in its header or else by
+// base_name.
+IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
+
+// A single index of 512-byte pages (NDX): one order named after base_name.
+// The format has no signature, so every file it is asked to read is taken
+// for one and any header that fails its checks is Damaged.
+IndexReadResult read_ndx(platform::File& file, std::string_view base_name);
+
+// A multiple index (MDX): one order per tag, in tag-table order, which is
+// the order of their creation.
+IndexReadResult read_mdx(platform::File& file, std::string_view base_name);
+
 }  // namespace korvide::table

@@ -35,8 +35,10 @@ struct IndexOrder {
   std::string key;  // key expression text exactly as stored (up to its NUL)
   // The FOR condition as stored; none when the order holds every record.
   std::optional<std::string> for_expression;
-  bool unique = false;      // one entry per key value
-  bool descending = false;  // read from the highest key down
+  bool unique = false;        // one entry per key value
+  bool descending = false;    // read from the highest key down
+  bool candidate = false;     // a candidate key (a compact index's options bit 0x04)
+  bool nullable_key = false;  // the key takes NULL (options bit 0x02)
   KeyType key_type = KeyType::Unknown;
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
@@ -63,23 +65,5 @@ IndexReadResult refused(IndexReadStatus status, std::string problem);
 // The orders a reader found in a file of `kind` (a row of the format table).
 IndexReadResult read_as(std::string_view kind, std::vector<IndexOrder> orders,
                         bool named_after_file);
-
-// A compound CDX (tags in creation order, that is by ascending tag-header
-// offset) or a compact single index (one order named after base_name).
-// base_name is the file's name without directory and extension.
-IndexReadResult read_compact_index(platform::File& file, std::string_view base_name);
-
-// An NTX file: one order, named by the tag name in its header or else by
-// base_name.
-IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
-
-// A single index of 512-byte pages (NDX): one order named after base_name.
-// The format has no signature, so every file it is asked to read is taken
-// for one and any header that fails its checks is Damaged.
-IndexReadResult read_ndx(platform::File& file, std::string_view base_name);
-
-// A multiple index (MDX): one order per tag, in tag-table order, which is
-// the order of their creation.
-IndexReadResult read_mdx(platform::File& file, std::string_view base_name);
 
 }  // namespace korvide::table

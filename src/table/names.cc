@@ -36,4 +36,12 @@ std::string default_extension(std::string_view name, std::string_view ext) {
   return out;
 }
 
+std::string companion_file(std::string_view table_file, std::string_view ext) {
+  if (upper_ascii(std::string(extension(table_file))) == kContainerExtension) {
+    if (ext == ".FPT") return with_extension(table_file, ".DCT");
+    if (ext == ".CDX") return with_extension(table_file, ".DCX");
+  }
+  return with_extension(table_file, ext);
+}
+
 }  // namespace korvide::table

@@ -44,7 +44,7 @@ std::string complete_spec(const RunState& state) {
 // them whatever the search found.
 TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
   TableFiles plan;
-  plan.table = table_file_name(state.CDBFFILE.value_or(""));
+  plan.table = table_file_name(state.CDBFFILE.value_or(""), state.CDBFEXT);
   state.CINDXSPEC = complete_spec(state);
   std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
   std::sort(
@@ -61,7 +61,7 @@ TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
     if (std::none_of(found.begin(), found.end(), of_this_kind)) continue;
     chosen = &format;
     // The table's own file of a kind attached by name is attached first.
-    if (format.attached_by_name) plan.by_name = with_extension(plan.table, format.extension);
+    if (format.attached_by_name) plan.by_name = companion_file(plan.table, format.extension);
     const std::string own = upper_ascii(file_part(plan.by_name));
     for (const platform::DirEntry& e : found)
       if (of_this_kind(e) && e.name != own) plan.attach.push_back(directory + e.name);
@@ -70,7 +70,7 @@ TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
   plan.driver = chosen->driver;
   for (const IndexFormat& format : formats)
     if (format.attached_by_name && format.driver == plan.driver)
-      plan.structural.push_back(with_extension(plan.table, format.extension));
+      plan.structural.push_back(companion_file(plan.table, format.extension));
   return plan;
 }
 

@@ -19,7 +19,7 @@ bool OPENFILE(RunState& state, WorkArea& table, platform::FileSystem& files,
 // The plan of the files of the table named by CDBFFILE, as OPENFILE opens
 // it: the table file, the driver the index search chose, the structural
 // index and the index files the search finds (the memo file is known once
-// the table is read; find_memo reads it). Completes CINDXSPEC as OPENFILE
+// the table is read; read_header_files reads it). Completes CINDXSPEC as OPENFILE
 // does; opens nothing and asks nothing.
 TableFiles plan_table_files(RunState& state, platform::FileSystem& files);
 

@@ -35,6 +35,15 @@ struct RunState {
   bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
+  // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
+  // "sqlite"; no value without the option.
+  std::optional<std::string> CSQL;
+  // --encoding=NAME or /eNAME: the code page the table's names are read by
+  // in the UTF-8 forms, over a .cpg file and the header's mark.
+  std::optional<std::string> CENCODING;
+  // The table file's extension: ".DBF", or ".DBC" for a database container
+  // named with it.
+  std::string CDBFEXT = ".DBF";
 };
 
 }  // namespace korvide::table

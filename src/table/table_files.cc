@@ -9,12 +9,14 @@
 namespace korvide::table {
 
 namespace {
-constexpr std::string_view kTableExtension = ".DBF";
+// The memo files the kinds' memo rules name (memo_extension).
 constexpr std::string_view kMemoExtensions[] = {".FPT", ".DBT"};
+// A database container's own files: the container, its memo, its index.
+constexpr std::string_view kContainerFiles[] = {kContainerExtension, ".DCT", ".DCX"};
 }  // namespace
 
-std::string table_file_name(std::string_view table_name) {
-  return std::string(table_name).append(kTableExtension);
+std::string table_file_name(std::string_view table_name, std::string_view extension) {
+  return std::string(table_name).append(extension);
 }
 
 std::vector<std::string> TableFiles::names() const {
@@ -25,12 +27,12 @@ std::vector<std::string> TableFiles::names() const {
   return all;
 }
 
-void find_memo(TableFiles& plan, platform::FileSystem& files) {
+void read_header_files(TableFiles& plan, platform::FileSystem& files) {
   platform::OpenResult opened = files.open_shared(plan.table);
   if (!opened.file) return;
   if (std::optional<TableHead> head = read_table_head(*opened.file);
       head && !head->memo_extension.empty()) {
-    plan.memo = with_extension(plan.table, head->memo_extension);
+    plan.memo = companion_file(plan.table, head->memo_extension);
   }
 }
 
@@ -38,6 +40,7 @@ std::vector<std::string> table_family_extensions() {
   std::vector<std::string> all{std::string(kTableExtension)};
   for (std::string_view memo : kMemoExtensions) all.emplace_back(memo);
   for (const IndexFormat& format : index_formats()) all.emplace_back(format.extension);
+  for (std::string_view container : kContainerFiles) all.emplace_back(container);
   return all;
 }
 

@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "table/names.h"
 
 namespace korvide::table {
 
+// The table file's extension, which a table name may be given with.
+inline constexpr std::string_view kTableExtension = ".DBF";
+
 // The table file of a table name: a period in the name belongs to the name,
-// so ".DBF" is added whatever the name holds.
-std::string table_file_name(std::string_view table_name);
+// so the extension (".DBF", or ".DBC" for a container named with it) is
+// added whatever the name holds.
+std::string table_file_name(std::string_view table_name,
+                            std::string_view extension = kTableExtension);
 
 struct TableFiles {
   std::string table;                    // the table file, as table_file_name gives it
@@ -31,9 +37,10 @@ struct TableFiles {
   std::vector<std::string> names() const;
 };
 
-// Fills in the memo file the table's header calls for, read from the table
-// as the open reads it; nothing when the table cannot be opened or read.
-void find_memo(TableFiles& plan, platform::FileSystem& files);
+// Fills in the files the table's header names (the memo file), read from
+// the table as the open reads it; nothing when the table cannot be opened
+// or read. The open finds them itself; this is for a table not open.
+void read_header_files(TableFiles& plan, platform::FileSystem& files);
 
 // The extensions (upper case, with the period) of every file a table may be
 // made of: the table's, the memo files', the index formats'.

@@ -46,9 +46,10 @@ struct Geometry {
   std::size_t header_bytes = 32;  // the fixed part; the descriptors start here
   std::size_t descriptor_bytes = 32;
   std::size_t name_bytes = 10;  // at the start of a descriptor
-  // The name ends at its first blank too; where it does not (names of
-  // several words), blanks at its end are padding.
-  bool name_ends_at_blank = true;
+  // A name ends at a NUL or a blank and is raised to upper case; a kind
+  // whose names may hold blanks and lower case keeps them as stored, up to
+  // the NUL.
+  bool names_as_stored = false;
   std::size_t type_at = 11;
   std::size_t width_at = 16;
   std::size_t decimals_at = 17;
@@ -74,7 +75,7 @@ inline constexpr Geometry kLevel7Geometry{
     .header_bytes = 68,
     .descriptor_bytes = 48,
     .name_bytes = 32,
-    .name_ends_at_blank = false,
+    .names_as_stored = true,
     .type_at = 32,
     .width_at = 33,
     .decimals_at = 34,

@@ -46,7 +46,7 @@ struct Order {
   bool unique = false;
   bool descending = false;
   bool named_after_file = false;
-  KeyType key_type = KeyType::Unknown;
+  IndexOrder stored;  // as the reader gave it
 };
 
 enum class Opened { Yes, Held, GivenUp };
@@ -72,7 +72,6 @@ struct WorkArea::State {
   std::optional<TableHead> head;  // the table's header and its kind
   std::vector<FieldRow> fields;
   std::vector<std::optional<std::uint16_t>> other_widths;
-  std::vector<std::optional<std::uint32_t>> autoincrement_next;
   std::string alias;
   std::vector<IndexFile> indexes;
   std::vector<Order> orders;
@@ -91,7 +90,6 @@ struct WorkArea::State {
     head.reset();
     fields.clear();
     other_widths.clear();
-    autoincrement_next.clear();
     alias.clear();
     indexes.clear();
     orders.clear();
@@ -150,7 +148,8 @@ struct WorkArea::State {
   // for when it is attached already. open_index: the file a name stands for,
   // found as the driver finds it; no file when it is held, was given up, or
   // is attached already (which sets `done`). add: ORDER_ADD's work, for
-  // every driver.
+  // every driver, whose rules (driver_rules) say what differs between them:
+  // the extension a bare name gets, a second name to try, a file limit.
   const IndexFormat& format_of(std::string_view name) const;
   bool attach(std::unique_ptr<platform::File> file, const std::string& opened_name,
               const IndexFormat& format, bool structural, base::SourceLine where);
@@ -189,7 +188,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
   for (const IndexOrder& o : read.orders) {
     std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
     orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position, o.for_expression,
-                           o.unique, o.descending, read.named_after_file, o.key_type});
+                           o.unique, o.descending, read.named_after_file, o});
   }
   if (orders.size() == first_new) return true;
   if (none_before)
@@ -202,7 +201,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
 void WorkArea::State::attach_structural(const std::string& table_file, base::SourceLine where) {
   for (const IndexFormat& format : index_formats()) {
     if (format.driver != driver->id || !format.attached_by_name) continue;
-    std::string name = with_extension(table_file, format.extension);
+    std::string name = companion_file(table_file, format.extension);
     platform::OpenResult r = files.open_shared(name);
     // A missing or refused structural index is no failure: the table is
     // simply listed without it. Nor is something of that name that is no
@@ -319,7 +318,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   }
 
   if (!head->memo_extension.empty()) {
-    std::string memo_name = with_extension(file_name, head->memo_extension);
+    std::string memo_name = companion_file(file_name, head->memo_extension);
     // The structure is all in the table file: a memo file that is not there
     // is named, not a reason to refuse the table. One that is there and will
     // not open is put to the user as before.
@@ -354,7 +353,6 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   s.fields = std::move(*fields);
   s.other_widths =
       settle_character_widths(s.fields, facts.stored_widths, head->header.record_length);
-  s.autoincrement_next = std::move(facts.autoincrement_next);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
@@ -457,8 +455,8 @@ std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std:
 std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return TableDetail{s.head->header, s.head->kind,   s.table_name,         s.memo_name,
-                     s.memo_missing, s.other_widths, s.autoincrement_next, s.production_index()};
+  return TableDetail{s.head->header, s.head->kind,   s.table_name,        s.memo_name,
+                     s.memo_missing, s.other_widths, s.production_index()};
 }
 
 std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
@@ -468,8 +466,19 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
   }
   const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
   const IndexFile& file = s.indexes[o.file];
-  return OrderDetail{o.for_expression,  o.unique,           o.descending, file.opened_as,
-                     file.format->kind, o.named_after_file, o.key_type};
+  std::string stored_key = o.stored.key;
+  while (!stored_key.empty() && (stored_key.back() == ' ' || stored_key.back() == '\0'))
+    stored_key.pop_back();
+  return OrderDetail{o.for_expression,      o.unique,           o.descending,
+                     file.opened_as,        file.format->kind,  o.named_after_file,
+                     std::move(stored_key), o.stored.candidate, o.stored.nullable_key,
+                     o.stored.key_type};
+}
+
+std::optional<TableExtras> WorkArea::table_extras() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {

@@ -13,6 +13,7 @@
 #include "table/dbf_header.h"
 #include "table/field_row.h"
 #include "table/index_reader.h"
+#include "table/table_extras.h"
 #include "table/table_kind.h"
 
 namespace korvide::table {
@@ -65,9 +66,6 @@ class WorkArea {
     // Per field: where a character field's width bytes read two ways, the
     // width of the reading not taken (table/width_rule.h).
     std::vector<std::optional<std::uint16_t>> other_widths;
-    // Per field: the next value of an autoincrement counter kept in the
-    // descriptor (level 7).
-    std::vector<std::optional<std::uint32_t>> autoincrement_next;
     bool production_index = false;  // the header marks a production MDX
   };
   std::optional<TableDetail> table_detail() const;
@@ -77,11 +75,17 @@ class WorkArea {
     bool unique = false;
     bool descending = false;
     std::string file;       // the name its index file was opened by, directory part included
-    std::string_view kind;  // the format's kind: "CDX", "MDX", "IDX", "NDX" or "NTX"
-    bool named_after_file = false;        // the order name is the file's name, not a stored text
+    std::string_view kind;  // the format its reader read (index_format.h): "CDX", "MDX", ...
+    bool named_after_file = false;  // the order name is the file's name, not a stored text
+    std::string key_stored;         // the key as stored, trailing blanks and NULs removed
+    bool candidate = false;
+    bool nullable_key = false;
     KeyType key_type = KeyType::Unknown;  // where the format keeps it (NDX, MDX)
   };
   std::optional<OrderDetail> order_detail(long order) const;
+  // Field flags, the container link and the memo file's figures, read from
+  // the open files when asked; none while no table is open.
+  std::optional<TableExtras> table_extras() const;
 
  private:
   struct State;

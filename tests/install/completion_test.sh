@@ -21,7 +21,8 @@ function=$(sed -n 's/.*-F \([^ ]*\) korvide$/\1/p' <<<"$registered")
 rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 cd "$scratch" || exit 1
 mkdir -p "data dir" sub empty olddata.dbf
-touch CUST.DBF orders.dbf Mixed.Dbf "my table.dbf" notes.txt CUST.CDX CUST.STR DBF sub/X.DBF sub/x.ntx
+touch CUST.DBF orders.dbf Mixed.Dbf "my table.dbf" notes.txt CUST.CDX CUST.STR DBF sub/X.DBF sub/x.ntx \
+  Orders.Idx cdx notes.cdx.txt
 ln -s CUST.DBF link.dbf
 ln -s missing.dbf dangling.dbf
 
@@ -41,35 +42,44 @@ here=$PWD
 # Each case: what it shows; the words after "korvide", "|" between them, the
 # last being the one completed; the candidates expected, "|" between them.
 # Directories given as a table name get their "/" from readline (the function
-# sets -o filenames), so none is written here.
+# sets -o filenames), so none is written here. Tables are offered as the
+# program takes them, without ".DBF".
 cases=(
   "tables and directories, never other files or a dangling link"
   ""
-  "CUST.DBF|Mixed.Dbf|data dir|empty|link.dbf|my table.dbf|olddata.dbf|orders.dbf|sub"
+  "CUST|Mixed|data dir|empty|link|my table|olddata.dbf|orders|sub"
 
   "a table name's start, in the letter case typed"
   "M"
-  "Mixed.Dbf"
+  "Mixed"
+
+  "a table name typed into its extension keeps it"
+  "CUST."
+  "CUST.DBF"
 
   "tables inside a directory"
   "sub/"
-  "sub/X.DBF"
+  "sub/X"
 
   "an absolute table path"
   "$here/o"
-  "$here/olddata.dbf|$here/orders.dbf"
+  "$here/olddata.dbf|$here/orders"
 
   "a table after an option"
   "/u|C"
-  "CUST.DBF"
+  "CUST"
 
   "every option after a lone -"
   "-"
-  "--help|--json|--version|-h|-j|-n|-o|-u"
+  "--cp437|--help|--json|--sql|--version|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
-  "--help|--json|--version"
+  "--cp437|--help|--json|--sql|--version"
+
+  "the code page option"
+  "CUST|--c"
+  "--cp437"
 
   "one long option"
   "--v"
@@ -97,15 +107,19 @@ cases=(
 
   "the list file after -o: any file or directory, written after the option"
   "-o"
-  "-o|-oCUST.CDX|-oCUST.DBF|-oCUST.STR|-oDBF|-oMixed.Dbf|-odangling.dbf|-odata dir/|-oempty/|-olink.dbf|-omy table.dbf|-onotes.txt|-oolddata.dbf/|-oorders.dbf|-osub/"
+  "-o|-oCUST.CDX|-oCUST.DBF|-oCUST.STR|-oDBF|-oMixed.Dbf|-oOrders.Idx|-ocdx|-odangling.dbf|-odata dir/|-oempty/|-olink.dbf|-omy table.dbf|-onotes.cdx.txt|-onotes.txt|-oolddata.dbf/|-oorders.dbf|-osub/"
 
   "the list file after /o, started"
   "CUST|/oCUST.S"
   "/oCUST.STR"
 
+  "the index specification after -n: index files of any letter case and directories"
+  "-n"
+  "-n|-nCUST.CDX|-nOrders.Idx|-ndata dir/|-nempty/|-nolddata.dbf/|-nsub/"
+
   "the index specification after /N, inside a directory"
   "/Nsub/"
-  "/Nsub/X.DBF|/Nsub/x.ntx"
+  "/Nsub/x.ntx"
 )
 
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
@@ -122,10 +136,10 @@ done
 # offers no option the help leaves out.
 if [ -n "$korvide" ]; then
   help=$("$korvide" --help 2>&1)
-  named=$(grep -oE '^  ((/|-{1,2})[A-Za-z]+)(, (/|-{1,2})[A-Za-z]+)*' <<<"$help" |
-    grep -oE '(/|-{1,2})[A-Za-z]+' | sed -E 's|^/([a-z])[A-Z]*$|/\1|' | LC_ALL=C sort -u)
+  named=$(grep -oE '^  ((/|-{1,2})[A-Za-z][A-Za-z0-9]*)(, (/|-{1,2})[A-Za-z][A-Za-z0-9]*)*' <<<"$help" |
+    grep -oE '(/|-{1,2})[A-Za-z][A-Za-z0-9]*' | sed -E 's|^/([a-z])[A-Z]*$|/\1|' | LC_ALL=C sort -u)
   [ -n "$named" ] || fail "korvide --help names no option:"$'\n'"$help"
-  offered=$({ completions /; completions -; } | grep -E '^(/|-{1,2})[A-Za-z]+$' | LC_ALL=C sort -u)
+  offered=$({ completions /; completions -; } | grep -E '^(/|-{1,2})[A-Za-z][A-Za-z0-9]*$' | LC_ALL=C sort -u)
   # The help gives one form of each short option; the completion offers both.
   for option in $named; do
     grep -qx -- "$option" <<<"$offered" || fail "the help names $option; the completion does not offer it"

@@ -110,7 +110,7 @@ TEST(IndexFilesRun, DamagedIndexQuitEndsTheRunBeforeTheListFile) {
     EXPECT_NE(trace.find("\r\nCalled from OPENFILE("), std::string::npos) << trace;
     EXPECT_NE(trace.find("\r\nCalled from MAIN("), std::string::npos) << trace;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CB6DEMO.Bak", "CB6DEMO.DBF", "CHARTAGS.CDX",
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CB6DEMO.DBF", "CB6DEMO.STR", "CHARTAGS.CDX",
                                                      "NUMTAGS.CDX"}));
   }
 }

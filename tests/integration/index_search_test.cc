@@ -43,7 +43,7 @@ struct SearchWorld : TableWorld {
   // Opens of a file, under whatever name and letter case it was asked for.
   int opens_of_file(const std::string& file) const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind == testing::FileEvent::Kind::OpenShared && upper_ascii(file_part(e.name)) == file)
         ++n;
     return n;

@@ -19,6 +19,8 @@
 #include <sstream>
 #include <string>
 
+#include "report/name_text.h"
+#include "support/container_notice.h"
 #include "support/cp437.h"
 #include "support/independent_readers.h"
 #include "support/paths.h"
@@ -51,24 +53,14 @@ std::string modified_utc(const std::string& path) {
   return text;
 }
 
-// The stored bytes of a name as the document shows them: each byte from
-// 0x80 up as its code page 437 character.
-std::string utf8_from_cp437(const std::string& bytes) {
-  static const std::vector<ReferenceChar> kTable = reference_cp437_table();
-  std::string out;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    out += byte < 0x80 ? std::string(1, c) : kTable[byte].character;
-  }
-  return out;
-}
-
 // The table's facts as a reader read them, with the program's rules over
 // what the table holds: names in upper case, widths of D, L and M fixed (a
 // Visual FoxPro memo field's is its own), decimals only for N and F and for
 // a character field whose width is its low byte, the record count as the
-// file's length holds it.
-json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_size) {
+// file's length holds it. `names`: the code page the document reads the
+// table's names by (the reader gives their bytes).
+json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_size,
+                    const report::NameCodePage& names) {
   json fields = json::array();
   for (const ReadField& field : read.fields) {
     long width = field.length;
@@ -80,7 +72,7 @@ json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_
                           : field.type == "C" && width < 256     ? field.decimals
                                                                  : 0;
     fields.push_back({{"number", static_cast<long>(fields.size()) + 1},
-                      {"name", utf8_from_cp437(upper(field.name))},
+                      {"name", report::name_utf8(upper(field.name), names)},
                       {"type", field.type},
                       {"width", width},
                       {"decimals", decimals}});
@@ -101,9 +93,10 @@ json our_facts(const json& document) {
   const json& table = document["table"];
   json fields = document["fields"];
   for (json& field : fields) {
-    field.erase("type_name");
-    field.erase("width_note");  // which reading of a width was taken: no reader says
-    field.erase("autoincrement");
+    // Which reading of a width was taken, and the field flags: no reader says.
+    for (const char* member :
+         {"type_name", "long_name", "nullable", "binary", "system", "autoincrement", "width_note"})
+      field.erase(member);
   }
   return {{"records_in_header", table["records_in_header"]},
           {"header_size", table["header_size"]},
@@ -201,16 +194,33 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   request.extra_env = {"TZ=UTC0"};
   const BinaryRun run = run_binary(request);
 
-  const auto version = static_cast<std::uint8_t>(read_host_file(table.path.string())[0]);
+  const std::string bytes = read_host_file(table.path.string());
+  const auto version = static_cast<std::uint8_t>(bytes[0]);
   const bool visual = version >= 0x30 && version <= 0x32;
+  std::optional<std::string> cpg;
+  for (const std::string& name : dir.names()) {
+    if (name.size() > 4 && upper(name.substr(name.size() - 4)) == ".CPG") {
+      cpg = read_host_file(dir.path() + "/" + name);
+      while (!cpg->empty() && std::isspace(static_cast<unsigned char>(cpg->back())))
+        cpg->pop_back();
+    }
+  }
+  const report::NameCodePage names = report::choose_name_code_page(
+      std::nullopt, cpg, bytes.size() > 29 ? static_cast<std::uint8_t>(bytes[29]) : 0);
   const ReaderAnswers<json> theirs =
       reader_answers<json>(table, readers, [&](const ReadStructure& read) {
-        return expected_facts(read, visual, fs::file_size(table.path));
+        return expected_facts(read, visual, fs::file_size(table.path), names);
       });
   if (!readers.empty() && theirs.none_read()) {
     walk.unread_by_readers.push_back(table.relative + theirs.refusals);
   }
-  const bool quiet = only_notes_of_missing_files(run.err, copied);
+  // A table whose container is not among its companions is noted, and
+  // listed all the same; so is a memo file or production index it names that
+  // did not come with it.
+  const std::string notice =
+      testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
+  const bool quiet = only_notes_of_missing_files(run.err, copied) &&
+                     (notice.empty() || run.err.find(notice) != std::string::npos);
   const bool clean = run.exit_code == 0 && quiet && json::accept(run.out);
   if (expect_not_read_yet(table, theirs,
                           clean ? std::optional(our_facts(json::parse(run.out))) : std::nullopt)) {
@@ -258,6 +268,10 @@ TEST(RealTableDocuments, EveryTableAgreesWithIndependentReaders) {
   for (const auto& [name, lacks] : tables_not_read_yet()) {
     EXPECT_TRUE(met.count(name)) << name
                                  << " is listed as not read yet but is not in the collection";
+  }
+  for (const auto& [entry, what] : reader_quirks()) {
+    EXPECT_TRUE(met.count(entry.first))
+        << entry.first << " is listed among the reader quirks but is not in the collection";
   }
   EXPECT_EQ(walk.listed + walk.not_read, tables.size());
   for (const std::string& line : walk.unread_by_readers) {

@@ -87,7 +87,14 @@ TEST(ManyTables, EachIsListedAsAloneInTheOrderGiven) {
        {"PLAIN", "BIG", "CUSTOMER"},
        {{"CUSTOMER.STR", {"=earlier"}}},
        {"ALL.Bak", "BIG.STR"}},
-      {"the same table twice", {"PLAIN", "PLAIN", "/oPRN"}, 0, "", {"PLAIN", "PLAIN"}, {}, {}},
+      // Listed once, by whatever spelling it comes again.
+      {"the same table twice",
+       {"PLAIN", "./plain.dbf", "/oPRN"},
+       0,
+       "\r\nNOTE: ./PLAIN.DBF is a table named before in this run; it is listed once\r\n",
+       {"PLAIN"},
+       {},
+       {}},
       {"a missing table in the middle",
        {"CUSTOMER", "NOSUCH", "BIG", "/o"},
        3,
@@ -117,15 +124,15 @@ TEST(ManyTables, EachIsListedAsAloneInTheOrderGiven) {
        {},
        {},
        true},
-      // No input: the failure report's question is Quit, which ends the
-      // whole run, so PLAIN is not listed.
-      {"Quit ends the run",
+      // No input: the failure report's question is Quit, which ends that
+      // table's listing; the run goes on with PLAIN.
+      {"Quit ends the table, not the run",
        {"CUSTOMER", "BIG", "PLAIN"},
        1,
        "<create error>",
        {},
-       {{"CUSTOMER.STR", {"CUSTOMER"}}},
-       {"PLAIN.STR"},
+       {{"CUSTOMER.STR", {"CUSTOMER"}}, {"PLAIN.STR", {"PLAIN"}}},
+       {},
        false,
        true},
       {"Quit after a missing table: the first failure's code",
@@ -133,8 +140,8 @@ TEST(ManyTables, EachIsListedAsAloneInTheOrderGiven) {
        3,
        "<create error>",
        {},
+       {{"PLAIN.STR", {"PLAIN"}}},
        {},
-       {"PLAIN.STR"},
        false,
        true},
   };

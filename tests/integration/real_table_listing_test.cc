@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "integration/program_world.h"
+#include "support/container_notice.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -287,7 +288,9 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
 
     const BinaryRun run = korvide_in(dir, c.args);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // A table whose database container was not copied with it is listed
+    // all the same, with one notice.
+    EXPECT_EQ(run.err, testing::missing_container_notice(dir.read(c.files.front()), before));
     EXPECT_EQ(run.out, "");
     ASSERT_TRUE(dir.exists(c.list_file)) << run.err;
     const std::string expected = listing_bytes(c.pages);

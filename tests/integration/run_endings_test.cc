@@ -12,6 +12,7 @@
 
 #include "integration/program_world.h"
 #include "support/dbf_builder.h"
+#include "support/earlier_output.h"
 #include "support/lock_holder.h"
 #include "support/ntx_builder.h"
 #include "support/temp_dir.h"
@@ -36,7 +37,9 @@ std::string message(const std::string& text) { return "\r\n\r\n" + text + "\r\n"
 
 std::string small_table() { return DbfBuilder().field("NAME", 'C', 10).records(2).bytes(); }
 
-TEST(RunEndings, MissingTableAfterTheBackup) {
+// A table that is not there changes no file: the earlier listing keeps its
+// name, and its backup stays as it was.
+TEST(RunEndings, MissingTableChangesNoFile) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -45,25 +48,27 @@ TEST(RunEndings, MissingTableAfterTheBackup) {
     std::string err;
   };
   const Case cases[] = {
-      {"the default list file is kept as NOPE.Bak",
+      {"the default list file stays",
        {"NOPE"},
        {{"NOPE.STR", "the old listing"}},
-       {{"NOPE.Bak", "the old listing"}},
+       {{"NOPE.STR", "the old listing"}},
        message("ERROR: Unable to locate file NOPE.DBF")},
-      {"an older backup gives way to it",
+      {"so does its backup",
        {"nope.dbf"},
-       {{"nope.STR", "the old listing"}, {"nope.Bak", "\xC9 an older listing"}},
-       {{"nope.Bak", "the old listing"}},
+       {{"nope.STR", "the old listing"},
+        {"nope.Bak", testing::earlier_listing("an older listing")}},
+       {{"nope.STR", "the old listing"},
+        {"nope.Bak", testing::earlier_listing("an older listing")}},
        message("ERROR: Unable to locate file NOPE.DBF")},
-      {"the resolved name of /o is the one kept; the file of the typed name stays",
+      {"a list file named with /o stays",
        {"NOPE", "/oREPORT"},
        {{"REPORT", "unrelated"}, {"REPORT.PRN", "the old listing"}, {"NOPE.STR", "not this run's"}},
-       {{"REPORT", "unrelated"}, {"REPORT.Bak", "the old listing"}, {"NOPE.STR", "not this run's"}},
+       {{"REPORT", "unrelated"}, {"REPORT.PRN", "the old listing"}, {"NOPE.STR", "not this run's"}},
        message("ERROR: Unable to locate file NOPE.DBF")},
       {"a table of another name is not looked at",
        {"NOPE"},
        {{"NOPE.STR", "old"}, {"NOPE.CDX", "index"}, {"NOPES.DBF", small_table()}},
-       {{"NOPE.Bak", "old"}, {"NOPE.CDX", "index"}, {"NOPES.DBF", small_table()}},
+       {{"NOPE.STR", "old"}, {"NOPE.CDX", "index"}, {"NOPES.DBF", small_table()}},
        message("ERROR: Unable to locate file NOPE.DBF")},
   };
   for (const Case& c : cases) {
@@ -79,10 +84,7 @@ TEST(RunEndings, MissingTableAfterTheBackup) {
 }
 
 TEST(RunEndings, TableHeldByAnotherProgram) {
-  // The backup keeps the letter case of the name the program made.
-  const std::pair<const char*, const char*> cases[] = {{"CUST", "CUST.Bak"},
-                                                       {"cust.dbf", "cust.Bak"}};
-  for (const auto& [word, backup] : cases) {
+  for (const char* word : {"CUST", "cust.dbf"}) {
     SCOPED_TRACE(word);
     TempDir dir;
     const std::string table = small_table();
@@ -96,10 +98,8 @@ TEST(RunEndings, TableHeldByAnotherProgram) {
     EXPECT_EQ(run.exit_code, 4);
     EXPECT_EQ(run.err, message("ERROR: Unable to open the file CUST.DBF"));
     EXPECT_EQ(run.out, "");
-    std::vector<std::string> names = {backup, "CUST.DBF", "CUST.NTX"};
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(dir.names(), names);
-    EXPECT_EQ(dir.read(backup), "the old listing");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"CUST.DBF", "CUST.NTX", "CUST.STR"}));
+    EXPECT_EQ(dir.read("CUST.STR"), "the old listing");
     EXPECT_TRUE(dir.read("CUST.DBF") == table);
   }
 }
@@ -151,8 +151,9 @@ TEST(RunEndings, ListFileThatCannotBeCreated) {
 }
 
 // A list file that stops taking bytes part way (here the file-size limit
-// of the process): the print error offers Quit and Retry; a Retry that
-// fails again asks again, and Quit keeps every byte already written.
+// of the process, SIGXFSZ left as it comes): the print error offers Quit
+// and Retry; a Retry that fails again asks again, and Quit removes the new
+// listing and leaves the earlier one where it was.
 TEST(RunEndings, ListFileThatStopsTakingBytes) {
   TempDir dir;
   put_worked_example_table(dir);
@@ -161,7 +162,7 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   request.program = "/bin/sh";
   // Two blocks of the shell's unit; the signal ignored so that the write
   // fails with an error instead of ending the process.
-  request.args = {"-c", "ulimit -f 2 && trap '' XFSZ && exec \"$0\" CUSTOMER", korvide_binary()};
+  request.args = {"-c", "ulimit -f 2 && exec \"$0\" CUSTOMER", korvide_binary()};
   request.input = "r\nq\n";
   request.working_dir = dir.path();
   request.extra_env = {"TZ=UTC0"};
@@ -177,24 +178,25 @@ TEST(RunEndings, ListFileThatStopsTakingBytes) {
   EXPECT_NE(run.err.find("\r\nCalled from LIST_DBF("), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("\r\nCalled from MAIN("), std::string::npos) << run.err;
 
-  const std::string listing = listing_bytes({cases::worked_example_page()});
-  const std::string kept = dir.read("CUSTOMER.STR");
-  EXPECT_GT(kept.size(), 0u);
-  EXPECT_LT(kept.size(), listing.size());
-  EXPECT_EQ(kept.size() % 512, 0u);
-  EXPECT_TRUE(kept == listing.substr(0, kept.size()))
-      << first_difference(listing.substr(0, kept.size()), kept);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"CUSTOMER.CDX", "CUSTOMER.DBF", "CUSTOMER.STR"}));
+  EXPECT_EQ(dir.read("CUSTOMER.STR"), "the old listing");
+  // Freed, the next run makes the backup of the listing from before.
+  const BinaryRun again = korvide_in(dir, {"CUSTOMER"});
+  EXPECT_EQ(again.exit_code, 0);
   EXPECT_EQ(dir.read("CUSTOMER.Bak"), "the old listing");
+  const std::string listing = listing_bytes({cases::worked_example_page()});
+  EXPECT_TRUE(dir.read("CUSTOMER.STR") == listing);
 }
 
 // Where the run stops before the listing, a list file given with /o is
-// neither made nor emptied, only kept under its backup name.
+// neither made nor emptied nor moved.
 TEST(RunEndings, NoListFileIsMadeWhenTheRunStopsBeforeTheListing) {
   TempDir dir;
   put(dir, {{"OUT.TXT", "the old listing"}});
   const BinaryRun run = korvide_in(dir, {"NOPE", "/oOUT.TXT"});
   EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(contents(dir), (Files{{"OUT.Bak", "the old listing"}}));
+  EXPECT_EQ(contents(dir), (Files{{"OUT.TXT", "the old listing"}}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "integration/program_world.h"
+#include "support/container_notice.h"
 #include "support/dbf_builder.h"
 #include "support/independent_readers.h"
 #include "support/reader_answers.h"
@@ -177,7 +178,13 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
       });
   if (theirs.none_read()) walk.unread_by_readers.push_back(table.relative + theirs.refusals);
 
-  const bool quiet = only_notes_of_missing_files(run.err, copied);
+  // A table whose container is not among its companions is noted, and
+  // listed all the same; so is a memo file or production index it names that
+  // did not come with it.
+  const std::string notice =
+      testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
+  const bool quiet = only_notes_of_missing_files(run.err, copied) &&
+                     (notice.empty() || run.err.find(notice) != std::string::npos);
   const bool clean = run.exit_code == 0 && quiet && dir.exists(list_file);
   if (expect_not_read_yet(
           table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {

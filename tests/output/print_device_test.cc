@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/name_match.h"
 #include "base/run_end.h"
 #include "failure/failure_report.h"
+#include "output/list_file_name.h"
+#include "run/list_file.h"
 #include "support/memory_platform.h"
 #include "table/table_files.h"
 
@@ -44,11 +49,32 @@ struct Rig {
   MemoryPlatform memory;
   RecordingPrinter printer;
   testing::ScriptedInput& input = memory.input;
-  platform::Platform platform{memory.files, memory.console, input, printer};
+  platform::Platform platform{memory.calls, memory.console, input, printer};
   failure::FailureReport report{platform};
-  PrintDevice device{platform, report, table::table_family_extensions()};
+  PrintDevice device{platform, report};
+  std::set<std::string> placed;
+  run::InputIdentities inputs;
+  std::unique_ptr<run::ListFile> list;
 
   Rig() { device.DEVICE_SELECT("PRINT"); }
+  // The run's list file opened for the name; one opened before is put in
+  // place first.
+  void open(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
+    if (list) list->commit();
+    list = std::make_unique<run::ListFile>(platform, report, device, placed, false);
+    list->LIST_FILE_OPEN(name, inputs, where);
+  }
+  // A list file's bytes as written so far: the temporary file's while the
+  // listing to that name goes there.
+  std::optional<std::string> written(const std::string& name) {
+    const std::string resolved = output::resolve_list_file_name(name);
+    const std::string leaf = resolved.substr(resolved.find_last_of("\\/") + 1);
+    if (list && base::upper_ascii(list->temporary_name())
+                        .find(base::upper_ascii("." + leaf + ".korvide-")) != std::string::npos) {
+      return memory.files.contents(list->temporary_name());
+    }
+    return memory.files.contents(name);
+  }
   std::string& console() { return memory.console.bytes; }
   // What the printer has taken once the listing has ended.
   const std::string& taken() {
@@ -63,11 +89,11 @@ struct Rig {
   // A list file's bytes once the listing has ended.
   std::optional<std::string> file(const std::string& name) {
     device.hand_over();
-    return memory.files.contents(name);
+    return written(name);
   }
   std::size_t creates() const {
     std::size_t n = 0;
-    for (const FileEvent& e : memory.files.events()) n += e.kind == FileEvent::Kind::Create;
+    for (const FileEvent& e : memory.calls.events()) n += e.kind == FileEvent::Kind::Create;
     return n;
   }
 };
@@ -99,7 +125,7 @@ TEST(PrintDevice, WorkedExampleStepByStep) {
     SCOPED_TRACE(text_form ? "text form" : "the design's bytes");
     Rig rig;
     rig.device.set_text_form(text_form);
-    rig.device.LIST_FILE_OPEN("");
+    rig.open("");
     std::size_t seen = 0;
     for (const Step& s : steps) {
       rig.device.SAY_AT(s.say.row, s.say.column, s.say.text);
@@ -217,12 +243,12 @@ TEST(PrintDevice, AListFileThatIsNoRegularFileGetsLines) {
   for (const bool special : {false, true}) {
     Rig rig;
     if (special) rig.memory.files.put_special("L.TXT");
-    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.open("L.TXT");
     rig.device.SAY_AT(0, 0, "A");
     rig.device.SAY_AT(1, 0, "B");
     rig.device.SAY_AT(2, 0, "C");
     std::vector<std::size_t> sizes;
-    for (const FileEvent& e : rig.memory.files.events())
+    for (const FileEvent& e : rig.memory.calls.events())
       if (e.kind == FileEvent::Kind::Write) sizes.push_back(e.bytes);
     const std::vector<std::size_t> lines = {3, 3};  // "A\r\n", "B\r\n"; "C" at the end
     EXPECT_EQ(sizes, special ? lines : std::vector<std::size_t>{}) << special;
@@ -285,7 +311,7 @@ TEST(PrintDevice, ScreenSelectedWritesNothing) {
 TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
   Rig rig;
   rig.memory.files.put("REPORT.PRN", "an older and much longer listing");
-  rig.device.LIST_FILE_OPEN("REPORT");
+  rig.open("REPORT");
   EXPECT_TRUE(rig.device.list_file_open());
   EXPECT_EQ(rig.device.list_file_setting(), "REPORT.PRN");
   rig.device.SAY_AT(0, 0, "AB");
@@ -299,13 +325,13 @@ TEST(PrintDevice, ListFileGetsTheBytesAndEndsWithTheLastOne) {
 
 TEST(PrintDevice, OpeningAnotherListFileLeavesTheFirstAsItWas) {
   Rig rig;
-  rig.device.LIST_FILE_OPEN("A.TXT");
+  rig.open("A.TXT");
   rig.device.SAY_AT(0, 0, "one");
-  rig.device.LIST_FILE_OPEN("B.TXT");
+  rig.open("B.TXT");
   rig.device.SAY_AT(0, 4, "two");
   EXPECT_EQ(rig.file("A.TXT"), "one");
   EXPECT_EQ(rig.file("B.TXT"), " two");
-  rig.device.LIST_FILE_OPEN("");
+  rig.open("");
   EXPECT_FALSE(rig.device.list_file_open());
   rig.device.SAY_AT(0, 8, "!");  // the position goes on from where B.TXT ended
   EXPECT_EQ(rig.taken(), " !");
@@ -325,11 +351,14 @@ TEST(PrintDevice, DeviceNamesGoToThePrinterOrTheSerialPorts) {
     Rig rig;
     rig.memory.files.put("/dev/ttyS0", "");
     rig.memory.files.put("/dev/ttyS1", "");
-    rig.device.LIST_FILE_OPEN(c.name);
+    rig.open(c.name);
     rig.device.SAY_AT(0, 0, "L");
     if (c.created) {
       ASSERT_EQ(rig.creates(), 1u) << c.name;
-      EXPECT_EQ(rig.memory.files.events().front().name, c.created) << c.name;
+      // A file is made as the temporary file beside it; a device is opened.
+      const std::string made = rig.memory.calls.events().front().name;
+      EXPECT_TRUE(made == c.created || made.starts_with("." + std::string(c.created) + ".korvide-"))
+          << c.name << ": " << made;
       EXPECT_EQ(rig.file(c.created), "L") << c.name;
       EXPECT_EQ(rig.taken(), "") << c.name;
     } else {
@@ -347,7 +376,7 @@ TEST(PrintDevice, AMissingSerialPortIsACreateErrorAndNothingIsMade) {
     Rig rig;
     rig.memory.files.put_directory("/dev");
     rig.input.answers = {"D"};
-    rig.device.LIST_FILE_OPEN(name);
+    rig.open(name);
     rig.device.SAY_AT(0, 0, "L");
     const std::string resolved = name == std::string("COM1") ? "COM1.PRN" : "com2.txt";
     EXPECT_EQ(rig.console(), "\r\nError TERM/2014  Create error: " + resolved +
@@ -363,9 +392,9 @@ constexpr const char* kCreateQuestion =
 TEST(PrintDeviceCreate, RetryTriesAgainUntilItSucceeds) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
-  rig.input.answers = {"r", {"R", [&] { rig.memory.files.clear_faults("OUT\\REPORT.PRN"); }}};
-  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
+  rig.input.answers = {"r", {"R", [&] { rig.memory.calls.clear_faults("OUT\\REPORT.PRN"); }}};
+  rig.open("OUT\\REPORT");
   EXPECT_EQ(rig.creates(), 3u);
   EXPECT_EQ(rig.console(), std::string(kCreateQuestion) + kCreateQuestion);
   EXPECT_TRUE(rig.device.list_file_open());
@@ -378,13 +407,13 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
   Rig rig;
   // No directory OUT: the create fails by itself with "path not found".
   rig.input.answers = {"x", "D"};
-  rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+  rig.open("OUT\\REPORT");
   EXPECT_EQ(rig.input.asked, 2);
   EXPECT_EQ(rig.console(),
             "\r\nError TERM/2014  Create error: OUT\\REPORT.PRN\r\n(DOS Error 3)"
             "\r\nQuit, Retry, Default? \r\nQuit, Retry, Default? ");
   EXPECT_FALSE(rig.device.list_file_open());
-  EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT");
+  EXPECT_EQ(rig.device.list_file_setting(), "OUT\\REPORT.PRN");
   rig.device.SAY_AT(1, 0, "AB");
   EXPECT_EQ(rig.taken(), "\r\nAB");
   EXPECT_EQ(rig.creates(), 1u);
@@ -393,13 +422,13 @@ TEST(PrintDeviceCreate, DefaultSendsTheListingToThePrinter) {
 TEST(PrintDeviceCreate, QuitEndsTheRunWithTheTrace) {
   Rig rig;
   rig.memory.files.put_directory("OUT");
-  rig.memory.files.faults("OUT\\REPORT.PRN").create_error = 5;
+  rig.memory.calls.refuse_creates("OUT\\REPORT.PRN", 5);
   rig.input.answers = {"Q"};
   failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
   unsigned line = 0;
   try {
     line = __LINE__ + 1;
-    rig.device.LIST_FILE_OPEN("OUT\\REPORT");
+    rig.open("OUT\\REPORT");
     FAIL() << "the run went on";
   } catch (const base::RunEnded& ended) {
     EXPECT_EQ(ended.exit_code, 1);
@@ -430,10 +459,10 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
+    rig.open("L.TXT");
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
     // Retry while the disk is still full asks again; then space is freed.
-    rig.input.answers = {"R", {"r", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.input.answers = {"R", {"r", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) + kPrintQuestion) << c.what;
@@ -444,19 +473,19 @@ TEST(PrintDeviceWrite, RetryResumesWithTheBytesNotYetTaken) {
 
 TEST(PrintDeviceWrite, QuitKeepsEveryByteAlreadyWritten) {
   Rig rig;
-  rig.device.LIST_FILE_OPEN("L.TXT");
+  rig.open("L.TXT");
   rig.device.SAY_AT(0, 0, "HEAD");
-  rig.memory.files.faults("L.TXT").write_limit = 7;  // "HEAD" counts: 3 more fit
+  rig.memory.calls.limit_writes("L.TXT", 7);  // "HEAD" counts: 3 more fit
   rig.device.SAY_AT(1, 0, "TAIL");
   // No answer at all (end of input) counts as Quit.
   EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
-  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+  EXPECT_EQ(rig.written("L.TXT"), "HEAD\r\nT");
   EXPECT_EQ(rig.console(),
             std::string(kPrintQuestion) + "\r\nError TERM/0  Print error (DOS Error 39) ");
   // What was not taken is gone: nothing more reaches the file.
-  rig.memory.files.clear_faults("L.TXT");
+  rig.memory.calls.clear_faults("L.TXT");
   rig.device.hand_over();
-  EXPECT_EQ(rig.memory.files.contents("L.TXT"), "HEAD\r\nT");
+  EXPECT_EQ(rig.written("L.TXT"), "HEAD\r\nT");
 }
 
 // The pieces wait to be handed over, but a write that fails is reported
@@ -466,7 +495,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
   for (std::size_t limit = 0; limit < 10; ++limit) {
     SCOPED_TRACE(limit);
     Rig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
+    rig.open("L.TXT");
     failure::TraceFrame frame(rig.report, "MAIN", base::SourceLine::current());
     const unsigned a_line = __LINE__ + 1;
     rig.device.SAY_AT(0, 0, "AAAA");
@@ -484,7 +513,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
       later_line = __LINE__ + 1;
       failure::TraceFrame later(rig.report, "LATER", base::SourceLine::current());
     }
-    rig.memory.files.faults("L.TXT").write_limit = limit;
+    rig.memory.calls.limit_writes("L.TXT", limit);
     EXPECT_THROW(rig.device.hand_over(), base::RunEnded);
     const std::string trace = limit < 4
                                   ? "\r\nCalled from MAIN(" + std::to_string(a_line) + ")"
@@ -492,7 +521,7 @@ TEST(PrintDeviceWrite, TheTraceIsThatOfThePieceTheFailureFellIn) {
                                         ")\r\nCalled from MAIN(" + std::to_string(inner_line) + ")";
     EXPECT_EQ(rig.console(), std::string(kPrintQuestion) +
                                  "\r\nError TERM/0  Print error (DOS Error 39) " + trace);
-    EXPECT_EQ(rig.memory.files.contents("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
+    EXPECT_EQ(rig.written("L.TXT"), std::string("AAAA\r\nBBBB").substr(0, limit));
     // The procedures standing now are as they were.
     ASSERT_EQ(rig.report.trace().frames().size(), 1u);
     EXPECT_EQ(rig.report.trace().frames()[0].line, later_line);
@@ -599,6 +628,51 @@ TEST(PrintDeviceTextForm, OwnBytesAreMappedAndFileTextsHaveTheirControlsDrawn) {
   }
 }
 
+// A part read by the table's code page: the text form writes its UTF-8 in
+// place of its bytes and counts the columns it takes; the design's form
+// keeps the bytes.
+TEST(PrintDeviceTextForm, DecodedPartsTakeTheirOwnColumns) {
+  struct Case {
+    const char* what;
+    std::string text;
+    FromFile part;
+    std::string bytes;
+    std::size_t columns;
+  };
+  const auto decoded = [](std::size_t begin, std::size_t length, std::string utf8) {
+    FromFile part{begin, length};
+    part.utf8 = std::move(utf8);
+    return part;
+  };
+  FromFile whole{0, 0};
+  whole.whole_utf8 = "\u2554\u2550 CAF\u00E9 \u2550\u2557";
+  const Case cases[] = {
+      {"two-byte letters take a column each", "\xD0\xA8\xD0\x90", decoded(0, 4, "ША"), "ША", 2},
+      {"wide characters two", "\xC9\xE8\xBC\xC6", decoded(0, 4, "设计"), "设计", 4},
+      {"the bytes around the part stay the code page's", "<\xC9\xE8>", decoded(1, 2, "设"), "<设>",
+       4},
+      {"a control a code page gives is drawn as its byte's picture", std::string("\x01\x1B", 2),
+       decoded(0, 2, std::string("\x01\x1B", 2)), "\u263A\u2190", 2},
+      {"C1 controls too", "\x80", decoded(0, 1, "\u009B"), "\u00A2", 1},
+      {"a whole text laid out anew", "\xC9\xCD CAF\xC3\xA9 \xCD\xBB", whole,
+       "\u2554\u2550 CAF\u00E9 \u2550\u2557", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextFormRig rig;
+    rig.device.SAY_AT(0, 1, "x");
+    rig.forget_taken();
+    rig.device.SAY_AT(0, 2, c.text, c.part);
+    EXPECT_EQ(rig.taken(), c.bytes);
+    EXPECT_EQ(rig.device.print_column(), 2 + c.columns);
+    // The design's form: the bytes, one column each.
+    Rig design;
+    design.device.SAY_AT(0, 0, c.text, c.part);
+    EXPECT_EQ(design.taken(), c.text);
+    EXPECT_EQ(design.device.print_column(), c.text.size());
+  }
+}
+
 TEST(PrintDeviceTextForm, FileTextsGiveTheSameBytesWhenTheFormIsOff) {
   Rig rig;
   rig.device.SAY_AT(0, 0, "\xC9\x01\r", FromFile{});
@@ -634,9 +708,9 @@ TEST(PrintDeviceTextForm, RetryResumesInsideACharacter) {
   };
   for (const Case& c : cases) {
     TextFormRig rig;
-    rig.device.LIST_FILE_OPEN("L.TXT");
-    rig.memory.files.faults("L.TXT").write_limit = c.limit;
-    rig.input.answers = {{"R", [&] { rig.memory.files.clear_faults("L.TXT"); }}};
+    rig.open("L.TXT");
+    rig.memory.calls.limit_writes("L.TXT", c.limit);
+    rig.input.answers = {{"R", [&] { rig.memory.calls.clear_faults("L.TXT"); }}};
     rig.device.SAY_AT(c.say.row, c.say.column, c.say.text);
     EXPECT_EQ(rig.file("L.TXT"), c.file) << c.what;
     EXPECT_EQ(rig.console(), kPrintQuestion) << c.what;
@@ -733,9 +807,9 @@ TEST(PrintDevice, AtATerminalOnlyWhileStandardOutputIsOne) {
        {StreamKind::Terminal, StreamKind::Pipe, StreamKind::RegularFile, StreamKind::Device}) {
     Rig rig;
     rig.platform.printer_kind = kind;
-    rig.device.LIST_FILE_OPEN("");
+    rig.open("");
     EXPECT_EQ(rig.device.at_terminal(), kind == StreamKind::Terminal);
-    rig.device.LIST_FILE_OPEN("OUT.TXT");
+    rig.open("OUT.TXT");
     EXPECT_FALSE(rig.device.at_terminal()) << "a list file";
   }
 }

@@ -258,6 +258,64 @@ TEST_P(FileSystemBehaviour, AWritableFileIsArchiveOnly) {
   EXPECT_EQ(entries[0].attributes, "A");
 }
 
+// The file a listing is written to before it is put in place: new, hidden
+// beside the name it stands in for, and the name and its bytes untouched
+// until the replacement.
+TEST_P(FileSystemBehaviour, ATemporaryFileIsNewAndHiddenBesideTheNameUntilItReplacesIt) {
+  world_->put("Out/List.txt", "earlier");
+  world_->put_directory("Out/Sub");
+  std::string made;
+  std::string second;
+  platform::OpenResult temporary = files().create_temporary(name("out/list.txt"), made);
+  platform::OpenResult other = files().create_temporary(name("out/list.txt"), second);
+  ASSERT_TRUE(temporary.file && other.file);
+  EXPECT_NE(made, second);
+  const std::string folder = name("out/");
+  ASSERT_TRUE(made.starts_with(folder + ".List.txt.korvide-")) << made;
+  const std::string relative = "Out/" + made.substr(folder.size());
+  EXPECT_EQ(temporary.file->write(std::string_view("new listing")).taken, 11u);
+  EXPECT_EQ(world_->contents(relative), "new listing");
+  EXPECT_EQ(world_->contents("Out/List.txt"), "earlier");
+  EXPECT_EQ(found("out/*"), std::vector<std::string>{"LIST.TXT"});  // hidden, and no directory
+
+  // What follows a length is cut off, and writing goes on from there.
+  EXPECT_EQ(temporary.file->cut_to(4), 0);
+  temporary.file->write(std::string_view("-more"));
+  EXPECT_EQ(world_->contents(relative), "new -more");
+
+  // rename never replaces; replace does, in one step.
+  EXPECT_EQ(files().rename(made, name("out/list.txt")), 80);
+  EXPECT_EQ(files().replace(made, name("out/list.txt")), 0);
+  EXPECT_EQ(world_->contents("Out/List.txt"), "new -more");
+  EXPECT_EQ(world_->contents(relative), std::nullopt);
+  EXPECT_EQ(opened_bytes("out/list.txt"), "new -more");
+
+  // A directory is never replaced.
+  EXPECT_NE(files().replace(second, name("out/sub")), 0);
+  EXPECT_EQ(files().erase(second), 0);
+}
+
+TEST_P(FileSystemBehaviour, ANameIsLookedAtForWhatItIsAndWhichFileItReaches) {
+  world_->put("Cust.dbf", "table");
+  world_->link("Cust.dbf", "Other.dbf", false);
+  world_->put("Plain.txt", "text");
+  world_->put_directory("Dir");
+  world_->put_special("Pipe");
+  const platform::NameFacts table = files().look_at(name("CUST.DBF"));
+  EXPECT_TRUE(table.present);
+  EXPECT_FALSE(table.link);
+  EXPECT_EQ(table.kind, platform::NameFacts::Kind::Regular);
+  EXPECT_EQ(files().look_at(name("other.dbf")).id, table.id);  // one file, two names
+  EXPECT_NE(files().look_at(name("plain.txt")).id, table.id);
+  EXPECT_EQ(files().look_at(name("dir")).kind, platform::NameFacts::Kind::Directory);
+  EXPECT_EQ(files().look_at(name("pipe")).kind, platform::NameFacts::Kind::Fifo);
+  const platform::NameFacts missing = files().look_at(name("none.txt"));
+  EXPECT_FALSE(missing.present);
+  EXPECT_EQ(missing.kind, platform::NameFacts::Kind::Nothing);
+  std::string made;
+  EXPECT_EQ(files().create_temporary(name("nodir/x.txt"), made).dos_error, 3);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, FileSystemBehaviour, ::testing::ValuesIn(world_kinds()),
                          world_label<::testing::TestParamInfo<WorldKind>>);
 

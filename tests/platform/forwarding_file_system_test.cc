@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/file_world.h"
+#include "support/memory_platform.h"
 
 namespace korvide::testing {
 namespace {
@@ -269,6 +270,107 @@ TEST_P(ForwardingFileSystemTest, LetsATestStepInAndChangeWhatACallGives) {
   EXPECT_EQ(calls.read_twice("A.TXT", 0), "'abc' 'a'");
   EXPECT_EQ(world->contents("A.TXT"), "abcdef+");
   EXPECT_EQ(seen, (std::vector<std::string>{"find", "open"}));
+}
+
+// The lasting faults of a name, over the in-memory file system.
+TEST(LastingFaults, AFileHeldByAnotherProgramFailsToOpenWithTheFaultGiven) {
+  MemoryFileSystem memory;
+  ForwardingFileSystem files(memory);
+  memory.put("CUST.DBF", "table");
+  memory.put("CUST.CDX", "index");
+  files.refuse_opens("cust.dbf", 32);
+  platform::OpenResult held = files.open_shared("Cust.Dbf");
+  EXPECT_EQ(held.file, nullptr);
+  EXPECT_EQ(held.dos_error, 32);
+  EXPECT_NE(files.open_shared("CUST.CDX").file, nullptr);
+  // The fault belongs to the name: it holds for a file not there at all.
+  files.refuse_opens("ORDERS.IDX", 5);
+  EXPECT_EQ(files.open_shared("orders.idx").dos_error, 5);
+  files.clear_faults("CUST.DBF");
+  EXPECT_NE(files.open_shared("CUST.DBF").file, nullptr);
+}
+
+TEST(LastingFaults, CreateFailsWithTheFaultGivenAndLeavesTheFileAlone) {
+  MemoryFileSystem memory;
+  ForwardingFileSystem files(memory);
+  memory.put("CUST.STR", "old");
+  files.refuse_creates("CUST.STR", 19);
+  platform::OpenResult created = files.create("cust.str");
+  EXPECT_EQ(created.file, nullptr);
+  EXPECT_EQ(created.dos_error, 19);
+  EXPECT_EQ(memory.contents("CUST.STR"), "old");
+}
+
+TEST(LastingFaults, AWriteLimitCutsTheWriteThatCrossesItUntilLifted) {
+  MemoryFileSystem memory;
+  ForwardingFileSystem files(memory);
+  files.limit_writes("CUST.STR", 12);
+  platform::OpenResult created = files.create("CUST.STR");
+  ASSERT_NE(created.file, nullptr);
+  platform::File& file = *created.file;
+
+  EXPECT_EQ(file.write(std::string_view("0123456789")).dos_error, 0);
+  platform::WriteResult cut = file.write(std::string_view("abcdef"));
+  EXPECT_EQ(cut.taken, 2u);
+  EXPECT_EQ(cut.dos_error, 39);
+  platform::WriteResult none = file.write(std::string_view("cdef"));
+  EXPECT_EQ(none.taken, 0u);
+  EXPECT_EQ(none.dos_error, 39);
+  EXPECT_EQ(memory.contents("CUST.STR"), "0123456789ab");
+
+  files.clear_faults("cust.str");
+  platform::WriteResult retry = file.write(std::string_view("cdef"));
+  EXPECT_EQ(retry.taken, 4u);
+  EXPECT_EQ(retry.dos_error, 0);
+  EXPECT_EQ(memory.contents("CUST.STR"), "0123456789abcdef");
+}
+
+TEST(LastingFaults, AWriteLimitCountsEveryFileOfThatNameAndItsOwnError) {
+  MemoryFileSystem memory;
+  ForwardingFileSystem files(memory);
+  files.limit_writes("OUT.TXT", 5, 31);
+  EXPECT_EQ(files.create("OUT.TXT").file->write(std::string_view("123")).dos_error, 0);
+  platform::WriteResult second = files.create("out.txt").file->write(std::string_view("4567"));
+  EXPECT_EQ(second.taken, 2u);
+  EXPECT_EQ(second.dos_error, 31);
+}
+
+TEST(CallRecord, RecordsEveryRequestAsTheProgramNamedItWithItsOutcome) {
+  MemoryFileSystem memory;
+  ForwardingFileSystem files(memory);
+  memory.put("CUST.DBF", "table");
+  memory.put("CUST.STR", "old");
+  memory.put("CUST.BAK", "older");
+  files.refuse_opens("CUST.CDX", 32);
+
+  EXPECT_NE(files.open_shared("cust.dbf").file, nullptr);
+  EXPECT_EQ(files.open_shared("cust.cdx").dos_error, 32);
+  EXPECT_EQ(files.erase("Cust.Bak"), 0);
+  EXPECT_EQ(files.rename("cust.str", "CUST.Bak"), 0);
+  platform::OpenResult list = files.create("cust.str");
+  list.file->write(std::string_view("page"));
+  EXPECT_EQ(files.erase("gone.txt"), 2);
+
+  const std::vector<FileEvent>& events = files.events();
+  ASSERT_EQ(events.size(), 7u);
+  auto expect = [&](std::size_t i, FileEvent::Kind kind, const char* name, int error) {
+    EXPECT_EQ(events[i].kind, kind) << i;
+    EXPECT_EQ(events[i].name, name) << i;
+    EXPECT_EQ(events[i].dos_error, error) << i;
+  };
+  expect(0, FileEvent::Kind::OpenShared, "cust.dbf", 0);
+  expect(1, FileEvent::Kind::OpenShared, "cust.cdx", 32);
+  expect(2, FileEvent::Kind::Erase, "Cust.Bak", 0);
+  expect(3, FileEvent::Kind::Rename, "cust.str", 0);
+  EXPECT_EQ(events[3].new_name, "CUST.Bak");
+  expect(4, FileEvent::Kind::Create, "cust.str", 0);
+  expect(5, FileEvent::Kind::Write, "cust.str", 0);
+  EXPECT_EQ(events[5].bytes, 4u);
+  expect(6, FileEvent::Kind::Erase, "gone.txt", 2);
+
+  files.clear_events();
+  EXPECT_TRUE(files.events().empty());
+  EXPECT_EQ(memory.paths(), (std::vector<std::string>{"CUST.Bak", "CUST.DBF", "cust.str"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, ForwardingFileSystemTest, ::testing::ValuesIn(world_kinds()),

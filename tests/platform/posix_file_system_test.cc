@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "run/check_list.h"
+#include "support/earlier_output.h"
 #include "support/file_world.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
@@ -479,21 +480,21 @@ TEST(FolderCopy, TheCopyStaysTrueAcrossTheBackupsEraseAndRename) {
        {{"CUST.DBF", "t"}, {"CUST.STR", "old"}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"an earlier listing and backup",
-       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}, {"CUST.Bak", "\xC9 older"}},
+       {{"CUST.DBF", "t"}, {"CUST.STR", "old"}, {"CUST.Bak", testing::earlier_listing(" older")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"lower-case listing and backup",
-       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"cust.bak", "\xC9 older"}},
+       {{"CUST.DBF", "t"}, {"cust.str", "old"}, {"cust.bak", testing::earlier_listing(" older")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"two spellings of the backup, both earlier listings: both give way",
        {{"CUST.DBF", "t"},
         {"cust.str", "old"},
-        {"CUST.BAK", "\xC9 older"},
-        {"cust.bak", "\xC9 oldest"}},
+        {"CUST.BAK", testing::earlier_listing(" older")},
+        {"cust.bak", testing::earlier_listing(" oldest")}},
        "CUST.Bak CUST.DBF CUST.STR "},
       {"two spellings of the backup, the second no listing: it stays, the listing is replaced",
        {{"CUST.DBF", "t"},
-        {"cust.str", "\xC9 old"},
-        {"CUST.BAK", "\xC9 older"},
+        {"cust.str", testing::earlier_listing(" old")},
+        {"CUST.BAK", testing::earlier_listing(" older")},
         {"cust.bak", "mine"}},
        "CUST.DBF cust.bak cust.str "},
   };
@@ -505,12 +506,12 @@ TEST(FolderCopy, TheCopyStaysTrueAcrossTheBackupsEraseAndRename) {
     files->find(dir / "*.*");
     const std::size_t reads = posix::folder_reads(*files);
 
-    table::RunState state;
-    state.CLISTFILE = dir / "CUST.STR";
-    run::CHECK_LIST(state, *files);
-    OpenResult made = files->create(dir / "CUST.STR");
+    std::string temporary;
+    OpenResult made = files->create_temporary(dir / "CUST.STR", temporary);
     ASSERT_NE(made.file, nullptr);
     made.file->write(std::string_view("new"));
+    run::CHECK_LIST(*files, dir / "CUST.STR", true);
+    ASSERT_EQ(files->replace(temporary, dir / "CUST.STR"), 0);
 
     EXPECT_EQ(on_disk(dir.path()), c.after);
     for (const char* asked : {"*.*", "CUST.STR", "CUST.Bak", "cust.str", "CUST.*"}) {
@@ -534,6 +535,83 @@ TEST(FolderCopy, TwoSpellingsOfOneFolderAreKeptTrueTogether) {
   EXPECT_EQ(answer(*files, dir / "data/*.*"), "exists [CUST.BAK:3 X.TXT:0 ] ");
   EXPECT_EQ(answer(*files, dir / "data/../data/*.*"), "exists [CUST.BAK:3 X.TXT:0 ] ");
   EXPECT_EQ(answer(*files, dir / "data/../DATA/cust.bak"), "exists [CUST.BAK:3 ] opens \"old\"");
+}
+
+}  // namespace
+}  // namespace korvide::platform
+
+namespace korvide::platform {
+namespace {
+
+std::string host_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Links are names: looked at as what they are, replaced as names, and never
+// the way into a file that is written.
+TEST(PosixLinks, ALinkIsANameThatReplaceMovesWithoutTouchingItsTarget) {
+  TempDir dir;
+  const std::string target = dir / "target.txt";
+  write_host_file(target, "the user's file");
+  ASSERT_EQ(::symlink(target.c_str(), (dir / "OUT.TXT").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "gone").c_str(), (dir / "DANGLING.TXT").c_str()), 0);
+  std::unique_ptr<FileSystem> files = make_posix_file_system();
+
+  const NameFacts link = files->look_at(dir / "out.txt");
+  EXPECT_TRUE(link.present && link.link);
+  EXPECT_EQ(link.kind, NameFacts::Kind::Regular);
+  EXPECT_EQ(link.id, files->look_at(target).id);
+  EXPECT_NE(link.own_id, link.id);
+  const NameFacts dangling = files->look_at(dir / "dangling.txt");
+  EXPECT_TRUE(dangling.present && dangling.link);
+  EXPECT_EQ(dangling.kind, NameFacts::Kind::Nothing);
+
+  // A temporary file beside a dangling link is made, the link not followed.
+  std::string made;
+  OpenResult temporary = files->create_temporary(dir / "dangling.txt", made);
+  ASSERT_TRUE(temporary.file);
+  EXPECT_FALSE(std::filesystem::exists(dir / "gone"));
+  temporary.file->write(std::string_view("listing"));
+  EXPECT_EQ(files->replace(made, dir / "out.txt"), 0);
+  EXPECT_EQ(host_bytes(target), "the user's file");
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "OUT.TXT"));
+  EXPECT_EQ(host_bytes(dir / "OUT.TXT"), "listing");
+  // Erasing a link removes the link alone.
+  EXPECT_EQ(files->erase(dir / "dangling.txt"), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir / "DANGLING.TXT"));
+}
+
+// The mode is the ordinary one for a new file: 0666 less the umask.
+TEST(PosixLinks, ATemporaryFileHasTheModeOfAnyNewFile) {
+  TempDir dir;
+  std::unique_ptr<FileSystem> files = make_posix_file_system();
+  const mode_t old = ::umask(027);
+  std::string made;
+  OpenResult temporary = files->create_temporary(dir / "L.TXT", made);
+  ::umask(old);
+  ASSERT_TRUE(temporary.file);
+  struct stat st {};
+  ASSERT_EQ(::stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(files->erase(made), 0);
+  EXPECT_FALSE(std::filesystem::exists(made));
+}
+
+// Standard output and other descriptors named as files are the descriptors
+// themselves, at their own position.
+TEST(PosixLinks, ADescriptorNamedAsAFileIsWrittenWhereItStands) {
+  TempDir dir;
+  const std::string path = dir / "fd.txt";
+  write_host_file(path, "kept ");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(fd, 0);
+  std::unique_ptr<FileSystem> files = make_posix_file_system();
+  OpenResult opened = files->open_device("/dev/fd/" + std::to_string(fd));
+  ASSERT_TRUE(opened.file);
+  opened.file->write(std::string_view("added"));
+  ::close(fd);
+  EXPECT_EQ(host_bytes(path), "kept added");
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 
 #include "base/dos_error.h"
 #include "reliability/fixtures.h"
+#include "support/earlier_output.h"
 
 namespace korvide::testing::reliability {
 namespace {
 
-const std::string kEarlier = "\xC9 an earlier listing";
+const std::string kEarlier = testing::earlier_listing("an earlier listing");
 
 std::string replaced(const std::string& list_file, const std::string& why) {
   return "\r\nNOTE: " + list_file + " is replaced without a backup: " + why;

@@ -203,36 +203,33 @@ std::vector<BadLine> bad_lines() {
        Listing::AsCaf,
        "caf\x82.STR"},
 
-      // ---- wildcards in the table name: the existence test takes them, the
-      // open takes the name literally and finds no such file ----
-      {"'*' in the table name, no answer",
+      // ---- wildcards in the table name: a word is a name, never a pattern
+      // (the shell expands the patterns it is given); no file bears these
+      // names, so nothing is opened and nothing made ----
+      {"'*' in the table name",
        {"C*"},
        {},
-       1,
-       asked(wild_open, 2, "Quit, Retry, Default") + quit_trace(wild_open, 2, kAtOpen),
+       3,
+       locate("C*.DBF"),
        {"C*.STR", "C*.Bak"},
        Listing::None,
        ""},
-      {"'?' in the table name, Retry then Quit",
+      {"'?' in the table name",
        {"C?ST"},
        {"R", "Q"},
-       1,
-       asked(mark_open, 2, "Quit, Retry, Default") + asked(mark_open, 2, "Quit, Retry, Default") +
-           quit_trace(mark_open, 2, kAtOpen),
+       3,
+       locate("C?ST.DBF"),
        {"C?ST.STR", "C?ST.Bak"},
        Listing::None,
        ""},
-      // Default goes on without a table: the search found C*.CDX and
-      // CUST.CDX, both are offered to ORDER_ADD, and the index count asks.
-      {"'*' in the table name, Default",
+      {"'*' in the table name, answers not asked for",
        {"C*"},
        {"D", "D", "D", "D"},
-       0,
-       asked(wild_open, 2, "Quit, Retry, Default") + not_in_use + not_in_use + not_in_use +
-           kRunEndsTheLine,
+       3,
+       locate("C*.DBF"),
        {"C*.STR", "C*.Bak"},
-       Listing::NoTable,
-       "C*.STR"},
+       Listing::None,
+       ""},
       {"'*' in the table name matching nothing",
        {"Z*"},
        {},

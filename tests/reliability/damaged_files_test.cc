@@ -51,8 +51,9 @@ void expect_damaged_table_quits(const NamedWorld& world, const TableDamage& dama
     for (const char* a : answers) w.answer(a);
     EXPECT_EQ(w.run({"CUST"}), 1);
     EXPECT_EQ(w.console_text(), asked(message, std::nullopt, "Quit", questions) + trace);
-    EXPECT_FALSE(w.files().holds("CUST.STR"));
-    EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+    // Nothing is changed: the earlier listing keeps its name.
+    EXPECT_EQ(w.file("CUST.STR"), "an earlier listing");
+    EXPECT_FALSE(w.files().holds("CUST.Bak"));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
 }

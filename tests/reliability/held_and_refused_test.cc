@@ -9,9 +9,9 @@
 namespace korvide::testing::reliability {
 namespace {
 
-std::size_t creates(const MemoryFileSystem& files) {
+std::size_t creates(const ForwardingFileSystem& calls) {
   std::size_t n = 0;
-  for (const FileEvent& e : files.events()) n += e.kind == FileEvent::Kind::Create;
+  for (const FileEvent& e : calls.events()) n += e.kind == FileEvent::Kind::Create;
   return n;
 }
 
@@ -36,13 +36,14 @@ TEST(HeldFiles, HeldTableOrMemoEndsWithUnableToOpenAndWritesNoListFile) {
     ProgramWorld w;
     c.setup(w.files());
     w.files().put("CUST.STR", "an earlier listing");
-    w.files().faults(c.held).open_error = 32;
+    w.calls().refuse_opens(c.held, 32);
     EXPECT_EQ(w.run({"CUST"}), 4);
     EXPECT_EQ(w.console(), kOpenMessage);
     EXPECT_EQ(w.questions(), 0u);
-    EXPECT_EQ(creates(w.files()), 0u);
-    EXPECT_FALSE(w.files().holds("CUST.STR"));
-    EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+    EXPECT_EQ(creates(w.calls()), 0u);
+    // Nothing is changed: the earlier listing keeps its name.
+    EXPECT_EQ(w.file("CUST.STR"), "an earlier listing");
+    EXPECT_FALSE(w.files().holds("CUST.Bak"));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
 }
@@ -54,7 +55,7 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
     SCOPED_TRACE(world.what);
     ProgramWorld w;
     world.setup(w.files());
-    w.files().faults(world.index).open_error = 32;
+    w.calls().refuse_opens(world.index, 32);
     EXPECT_EQ(w.run({"CUST"}), 0);
     EXPECT_EQ(w.console(), "\r\nNOTE: " + std::string(world.index) +
                                " is held by another program; its orders are not listed" +
@@ -72,7 +73,7 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   };
   ProgramWorld w;
   three_cdx(w.files());
-  w.files().faults("ARCH.CDX").open_error = 32;
+  w.calls().refuse_opens("ARCH.CDX", 32);
   EXPECT_EQ(w.run({"CUST", "/n*.CDX"}), 0);
   EXPECT_EQ(
       w.console(),
@@ -117,13 +118,13 @@ TEST_P(TableOpenRefused, QuitEndsTheRunBeforeAnyListFile) {
     const char* driver = std::string(world.what) == "NTX" ? "DBFNTX" : "DBFCDX";
     ProgramWorld w;
     world.setup(w.files());
-    w.files().faults("CUST.DBF").open_error = error;
+    w.calls().refuse_opens("CUST.DBF", error);
     w.answers({"q"});
     EXPECT_EQ(w.run({"CUST"}), 1);
     EXPECT_EQ(w.console_text(),
               asked(message(driver), error, "Quit, Retry, Default") +
                   quit_trace(message(driver), error, {"TABLE_OPEN", "OPENFILE", "MAIN"}));
-    EXPECT_EQ(creates(w.files()), 0u);
+    EXPECT_EQ(creates(w.calls()), 0u);
     EXPECT_FALSE(w.files().holds("CUST.STR"));
     EXPECT_EQ(w.touched(kCustOwn), "");
   }
@@ -136,9 +137,9 @@ TEST_P(TableOpenRefused, RetryAfterTheCauseIsGoneListsAsUsual) {
     const char* driver = std::string(world.what) == "NTX" ? "DBFNTX" : "DBFCDX";
     ProgramWorld w;
     world.setup(w.files());
-    w.files().faults("CUST.DBF").open_error = error;
+    w.calls().refuse_opens("CUST.DBF", error);
     w.answer("R");  // still refused: the open fails anew and is put anew
-    w.answer("r", [&] { w.files().clear_faults("CUST.DBF"); });
+    w.answer("r", [&] { w.calls().clear_faults("CUST.DBF"); });
     EXPECT_EQ(w.run({"CUST"}), 0);
     const std::string report = asked(message(driver), error, "Quit, Retry, Default");
     EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -165,7 +166,7 @@ TEST_P(TableOpenRefused, DefaultGoesOnWithoutATable) {
     SCOPED_TRACE(c.driver);
     ProgramWorld w;
     c.setup(w.files());
-    w.files().faults("CUST.DBF").open_error = error;
+    w.calls().refuse_opens("CUST.DBF", error);
     w.answers({"D", "D", "D"});
     EXPECT_EQ(w.run({"CUST"}), 0);
     std::string expected = asked(message(c.driver), error, "Quit, Retry, Default");
@@ -215,8 +216,8 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
     {
       ProgramWorld w;
       c.setup(w.files());
-      w.files().faults(c.refused).open_error = 5;
-      w.answer("R", [&] { w.files().clear_faults(c.refused); });
+      w.calls().refuse_opens(c.refused, 5);
+      w.answer("R", [&] { w.calls().clear_faults(c.refused); });
       EXPECT_EQ(w.run(c.words), 0);
       EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default") + kRunEndsTheLine);
       EXPECT_TRUE(same_listing(undisturbed_listing(c.setup, c.words), w.file("CUST.STR")));
@@ -225,7 +226,7 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
     {
       ProgramWorld w;
       c.setup(w.files());
-      w.files().faults(c.refused).open_error = 5;
+      w.calls().refuse_opens(c.refused, 5);
       w.answers({"d"});
       EXPECT_EQ(w.run(c.words), 0);
       EXPECT_EQ(w.console(), asked(c.message, 5, "Quit, Retry, Default") + kRunEndsTheLine);
@@ -236,7 +237,7 @@ TEST(IndexOpenRefused, RetryAttachesItAndDefaultLeavesItOut) {
     {
       ProgramWorld w;
       c.setup(w.files());
-      w.files().faults(c.refused).open_error = 5;
+      w.calls().refuse_opens(c.refused, 5);
       EXPECT_EQ(w.run(c.words), 1);  // no answer at all: the end of input is Quit
       EXPECT_EQ(w.console_text(), asked(c.message, 5, "Quit, Retry, Default") +
                                       quit_trace(c.message, 5, {"ORDER_ADD", "OPENFILE", "MAIN"}));

@@ -18,8 +18,8 @@ struct CreateRefusal {
   std::vector<std::string> words;
   std::string list_file;
   OwnFiles own;
-  std::function<void(MemoryFileSystem&)> cause;   // makes the create fail
-  std::function<void(MemoryFileSystem&)> remove;  // takes the cause away
+  std::function<void(ProgramWorld&)> cause;   // makes the create fail
+  std::function<void(ProgramWorld&)> remove;  // takes the cause away
   int dos_error;
 };
 
@@ -29,22 +29,22 @@ std::vector<CreateRefusal> create_refusals() {
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kAccessDenied; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kAccessDenied); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        5},
       {"disk full at the create",
        {"CUST"},
        "CUST.STR",
        kCustOwn,
-       [](MemoryFileSystem& f) { f.faults("CUST.STR").create_error = base::dos::kDiskFull; },
-       [](MemoryFileSystem& f) { f.clear_faults("CUST.STR"); },
+       [](ProgramWorld& w) { w.calls().refuse_creates("CUST.STR", base::dos::kDiskFull); },
+       [](ProgramWorld& w) { w.calls().clear_faults("CUST.STR"); },
        39},
       {"directory that is not there",
        {"CUST", "/oLISTS/CUST.TXT"},
        "LISTS/CUST.TXT",
        {"LISTS/CUST.TXT", "LISTS/CUST.Bak"},
-       [](MemoryFileSystem&) {},
-       [](MemoryFileSystem& f) { f.put_directory("LISTS"); },
+       [](ProgramWorld&) {},
+       [](ProgramWorld& w) { w.files().put_directory("LISTS"); },
        3},
   };
 }
@@ -59,9 +59,9 @@ TEST(ListFileCreate, RetryAfterTheCauseIsRemovedWritesTheWholeListing) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answer("R");  // the cause is still there: refused again
-    w.answer("R", [&] { c.remove(w.files()); });
+    w.answer("R", [&] { c.remove(w); });
     EXPECT_EQ(w.run(c.words), 0);
     const std::string report = asked(create_message(c), c.dos_error, "Quit, Retry, Default");
     EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -77,7 +77,7 @@ TEST(ListFileCreate, DefaultSendsTheListingToTheStandardPrinterDevice) {
     SCOPED_TRACE(c.what);
     ProgramWorld w;
     cdx_world(w.files());
-    c.cause(w.files());
+    c.cause(w);
     w.answers({"D"});
     EXPECT_EQ(w.run(c.words), 0);
     EXPECT_EQ(w.console(),
@@ -92,14 +92,15 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   ProgramWorld w;
   cdx_world(w.files());
   w.files().put("CUST.STR", "an earlier listing");
-  w.files().faults("CUST.STR").create_error = 5;
+  w.calls().refuse_creates("CUST.STR", 5);
   w.answers({"Q"});
   EXPECT_EQ(w.run({"CUST"}), 1);
   const std::string message = "Error TERM/2014  Create error: CUST.STR";
   EXPECT_EQ(w.console_text(),
             asked(message, 5, "Quit, Retry, Default") + quit_trace(message, 5, {"MAIN"}));
-  EXPECT_FALSE(w.files().holds("CUST.STR"));
-  EXPECT_EQ(w.file("CUST.Bak"), "an earlier listing");
+  // Nothing is changed: the earlier listing keeps its name.
+  EXPECT_EQ(w.file("CUST.STR"), "an earlier listing");
+  EXPECT_FALSE(w.files().holds("CUST.Bak"));
   EXPECT_EQ(w.printer(), "");
   EXPECT_EQ(w.touched(kCustOwn), "");
 }
@@ -147,7 +148,7 @@ std::vector<std::size_t> cut_points(const WorldSetup& setup) {
 
 const std::string kPrintError = "Error TERM/0  Print error";
 
-TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
+TEST(DiskFull, QuitRemovesTheNewListingThatHeldTheBytesTakenBeforeTheFailure) {
   for (const WorldSetup& setup : {WorldSetup(cdx_world), WorldSetup(long_world)}) {
     const std::string whole = undisturbed_listing(setup);
     const std::vector<std::size_t> cuts = cut_points(setup);
@@ -156,16 +157,20 @@ TEST(DiskFull, QuitLeavesExactlyTheBytesWrittenBeforeTheFailure) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
-      w.answers({"Q"});
+      w.calls().limit_writes("CUST.STR", cut);
+      // The new listing goes as far as the disk took it, and no further;
+      // Quit then removes it and the list file is never made.
+      std::optional<std::string> at_question;
+      w.answer("Q", [&] { at_question = w.temporary_beside("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 1);
+      ASSERT_EQ(at_question, whole.substr(0, cut));
       const std::string text = w.console_text();
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_TRUE(
           text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
           << text;
       EXPECT_TRUE(text.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)\r\n")) << text;
-      ASSERT_EQ(w.file("CUST.STR"), whole.substr(0, cut));
+      ASSERT_EQ(w.file("CUST.STR"), std::nullopt);
       EXPECT_EQ(w.touched(kCustOwn), "");
     }
   }
@@ -178,9 +183,9 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       SCOPED_TRACE("disk full after " + std::to_string(cut) + " bytes");
       ProgramWorld w;
       setup(w.files());
-      w.files().faults("CUST.STR").write_limit = cut;
+      w.calls().limit_writes("CUST.STR", cut);
       w.answer("R");  // nothing freed yet: the write fails again at once
-      w.answer("r", [&] { w.files().clear_faults("CUST.STR"); });
+      w.answer("r", [&] { w.calls().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
@@ -204,7 +209,7 @@ TEST(DiskFull, TraceNamesTheProcedureThatWasWriting) {
     SCOPED_TRACE(c.cut);
     ProgramWorld w;
     cdx_world(w.files());
-    w.files().faults("CUST.STR").write_limit = c.cut;
+    w.calls().limit_writes("CUST.STR", c.cut);
     EXPECT_EQ(w.run({"CUST"}), 1);  // no answer: the end of input is Quit
     EXPECT_EQ(w.console_text(),
               asked(kPrintError, 39, "Quit, Retry") + quit_trace(kPrintError, 39, c.procedures));
@@ -234,8 +239,7 @@ TEST(PrintError, ShowsTheSystemsCodeAndAClosedStandardOutputIsAnInvalidHandle) {
     ProgramWorld w;
     cdx_world(w.files());
     if (c.write_error) {
-      w.files().faults("CUST.STR").write_limit = 0;
-      w.files().faults("CUST.STR").write_error = c.write_error;
+      w.calls().limit_writes("CUST.STR", 0, c.write_error);
     }
     if (c.output_closed) w.set_printer_kind(platform::StreamKind::ClosedAtStart);
     w.answer("R");

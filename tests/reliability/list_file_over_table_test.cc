@@ -70,7 +70,7 @@ TEST(ListFileOverTable, DefaultListsToThePrinterTwiceAndTouchesNothing) {
     }
     const std::string report = asked(message, 5, "Quit, Retry, Default");
     EXPECT_EQ(w.console(), report + report + kRunEndsTheLine + report + report + kRunEndsTheLine);
-    EXPECT_EQ(users_files_touched(w.files(), first, {}), "");
+    EXPECT_EQ(users_files_touched(w.memory(), first, {}), "");
   }
 }
 

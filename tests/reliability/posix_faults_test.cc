@@ -19,6 +19,7 @@
 
 #include "reliability/fixtures.h"
 #include "reliability/host_fixtures.h"
+#include "support/earlier_output.h"
 #include "support/lock_holder.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
@@ -53,8 +54,8 @@ TEST(PosixHeld, TableOrMemoHeldEndsWithUnableToOpen) {
     EXPECT_EQ(run.exit_code, 4);
     EXPECT_EQ(run.err, kOpenMessage);
     EXPECT_EQ(run.out, "");
-    EXPECT_FALSE(dir.exists("CUST.STR"));
-    EXPECT_EQ(dir.read("cust.Bak"), "an earlier listing");  // named after the table word
+    EXPECT_EQ(dir.read("CUST.STR"), "an earlier listing");  // nothing changed
+    EXPECT_FALSE(dir.exists("cust.Bak"));
     EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
   }
 }
@@ -224,7 +225,7 @@ TEST(PosixReadOnlyMount, TableOnAReadOnlyMountIsListedElsewhere) {
 TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
   TempDir dir;
   put_on_host(cdx_world, dir.path());
-  dir.write("CUST.STR", "\xC9 an earlier listing");
+  dir.write("CUST.STR", testing::earlier_listing("an earlier listing"));
   const HostSnapshot before = snapshot_tree(dir.path());
   std::optional<BinaryRun> run = in_read_only_mount(dir.path(), {"CUST"}, "D\n");
   if (!run) GTEST_SKIP() << "no read-only mount can be made here";
@@ -238,15 +239,15 @@ TEST(PosixReadOnlyMount, AListFileOnAReadOnlyMountIsWriteProtected) {
 
 // ---- the list file stops growing in the middle of the listing ----
 
-TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
-  // A file-size limit of four 512-byte blocks, its signal ignored so that
-  // the write fails instead; both are kept across exec.
+TEST(PosixDiskFull, QuitAtTheFileSizeLimitMakesNoListFile) {
+  // A file-size limit of four 512-byte blocks; the program ignores its
+  // signal itself, so that the write fails instead.
   TempDir dir;
   put_on_host(cdx_world, dir.path());
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {}, "R\n");
   request.program = "/bin/sh";
-  request.args = {"-c", "trap '' XFSZ; ulimit -f 4 && exec \"$0\" CUST", korvide_binary()};
+  request.args = {"-c", "ulimit -f 4 && exec \"$0\" CUST", korvide_binary()};
   const BinaryRun run = run_binary(request);
   EXPECT_EQ(run.exit_code, 1);
   const std::string report = asked("Error TERM/0  Print error", 39, "Quit, Retry");
@@ -257,8 +258,12 @@ TEST(PosixDiskFull, QuitLeavesTheBytesWrittenBeforeTheLimit) {
   EXPECT_TRUE(err.ends_with("\r\nCalled from LIST_DBF(n)\r\nCalled from MAIN(n)\r\n")) << err;
   const std::string whole = undisturbed_listing(cdx_world);
   ASSERT_GT(whole.size(), 2048u);
-  EXPECT_EQ(dir.read("CUST.STR"), whole.substr(0, 2048));
+  EXPECT_FALSE(dir.exists("CUST.STR"));
   EXPECT_EQ(host_files_touched(dir.path(), before, kCustOwn), "");
+  // The next run, with room, lists as ever.
+  const BinaryRun again = run_binary(korvide_request(dir.path(), {"CUST"}));
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_TRUE(same_listing(whole, dir.read("CUST.STR")));
 }
 
 // The standard printer device refuses the first byte (a full device):
@@ -302,7 +307,8 @@ std::optional<BinaryRun> on_full_tmpfs(const std::string& dir, const std::string
       "  { until grep -q 'Retry? ' \"$err\" 2>/dev/null; do sleep 0.02; done\n"
       "    rm \"$disk/filler\"; echo R; } | \"$@\" 2>\"$err\"\n"
       "else \"$@\" 2>\"$err\"; fi\n"
-      "code=$?; cat \"$err\" >&2; cat \"$disk/CUST.STR\"; exit $code",
+      "code=$?; cat \"$err\" >&2; cat \"$disk/CUST.STR\" 2>/dev/null\n"
+      "ls -A \"$disk\" | grep -q korvide && echo 'a temporary file was left' >&2; exit $code",
       "sh",
       mount_point,
       scratch,
@@ -317,14 +323,14 @@ std::optional<BinaryRun> on_full_tmpfs(const std::string& dir, const std::string
   return run;
 }
 
-TEST(PosixFullTmpfs, QuitLeavesThePageAsFarAsTheDiskTookItAndRetryFinishesIt) {
+TEST(PosixFullTmpfs, QuitMakesNoListFileAndRetryFinishesIt) {
   const std::string whole = undisturbed_listing(cdx_world);
   ASSERT_GT(whole.size(), 4096u);
   // The same failure on the in-memory platform: the same question, and the
   // trace of the piece in which byte 4,096 lies.
   ProgramWorld memory;
   cdx_world(memory.files());
-  memory.files().faults("CUST.STR").write_limit = 4096;
+  memory.calls().limit_writes("CUST.STR", 4096);
   memory.answers({"Q"});
   ASSERT_EQ(memory.run({"CUST"}), 1);
   for (const bool retry : {false, true}) {
@@ -344,7 +350,7 @@ TEST(PosixFullTmpfs, QuitLeavesThePageAsFarAsTheDiskTookItAndRetryFinishesIt) {
     } else {
       EXPECT_EQ(run->exit_code, 1);
       EXPECT_EQ(without_line_numbers(run->err), memory.console_text());
-      EXPECT_EQ(run->out, whole.substr(0, 4096));
+      EXPECT_EQ(run->out, "");  // Quit: no list file is made, no temporary file is left
     }
     EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
   }
@@ -479,15 +485,14 @@ TEST(PosixEndlessInput, ALineThatNeverEndsIsQuit) {
   const HostSnapshot before = snapshot_tree(dir.path());
   BinaryRequest request = korvide_request(dir.path(), {});
   request.program = "/bin/sh";
-  request.args = {"-c", "exec \"$0\" C\\* < /dev/zero", korvide_binary()};
+  request.args = {"-c", "exec \"$0\" CUST /oNODIR/OUT.TXT < /dev/zero", korvide_binary()};
   request.timeout_seconds = 20;
   const BinaryRun run = run_binary(request);
   ASSERT_FALSE(run.timed_out);
-  const std::string message = "Error DBFCDX/1001  Open error: C*.DBF";
+  const std::string message = "Error TERM/2014  Create error: NODIR/OUT.TXT";
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(without_line_numbers(run.err),
-            asked(message, 2, "Quit, Retry, Default") +
-                quit_trace(message, 2, {"TABLE_OPEN", "OPENFILE", "MAIN"}));
+            asked(message, 3, "Quit, Retry, Default") + quit_trace(message, 3, {"MAIN"}));
   EXPECT_EQ(host_files_touched(dir.path(), before, {}), "");
 }
 

@@ -26,66 +26,70 @@ void put_user_files(MemoryFileSystem& files) {
 TEST(UsersFiles, EveryChangeToAMemoryFileIsSeen) {
   struct Case {
     const char* what;
-    std::function<void(MemoryFileSystem&)> change;
+    std::function<void(MemoryPlatform&)> change;
     const char* seen;
   } cases[] = {
       {"write to the table",
-       [](MemoryFileSystem& f) { f.open_shared("CUST.DBF").file->write(std::string_view("X")); },
+       [](MemoryPlatform& m) {
+         m.calls.open_shared("CUST.DBF").file->write(std::string_view("X"));
+       },
        "write of CUST.DBF"},
       {"bytes put back as they were, by a write",
-       [](MemoryFileSystem& f) { f.open_shared("cust.cdx").file->write(std::string_view("i")); },
+       [](MemoryPlatform& m) {
+         m.calls.open_shared("cust.cdx").file->write(std::string_view("i"));
+       },
        "write of cust.cdx"},
       {"stamp alone",
-       [](MemoryFileSystem& f) {
-         f.put("CUST.CDX", "index", {1996, 3, 15}, "14:06:00");
+       [](MemoryPlatform& m) {
+         m.files.put("CUST.CDX", "index", {1996, 3, 15}, "14:06:00");
        },
        "CUST.CDX stamp changed"},
       {"read-only mark alone",
-       [](MemoryFileSystem& f) {
-         f.put("CUST.CDX", "index", {1996, 3, 15}, "14:05:32", true);
+       [](MemoryPlatform& m) {
+         m.files.put("CUST.CDX", "index", {1996, 3, 15}, "14:05:32", true);
        },
        "CUST.CDX stamp changed"},
-      {"create of another file", [](MemoryFileSystem& f) { f.create("CUST.TMP"); },
+      {"create of another file", [](MemoryPlatform& m) { m.calls.create("CUST.TMP"); },
        "create of CUST.TMP"},
-      {"create over the table", [](MemoryFileSystem& f) { f.create("cust.dbf"); },
+      {"create over the table", [](MemoryPlatform& m) { m.calls.create("cust.dbf"); },
        "create of cust.dbf"},
-      {"table renamed", [](MemoryFileSystem& f) { f.rename("CUST.DBF", "CUST.Bak"); },
+      {"table renamed", [](MemoryPlatform& m) { m.calls.rename("CUST.DBF", "CUST.Bak"); },
        "rename of CUST.DBF to CUST.Bak"},
       {"renamed to a name of its own",
-       [](MemoryFileSystem& f) { f.rename("CUST.STR", "CUST.DBF"); },
+       [](MemoryPlatform& m) { m.calls.rename("CUST.STR", "CUST.DBF"); },
        "rename of CUST.STR to CUST.DBF"},
-      {"index erased", [](MemoryFileSystem& f) { f.erase("CUST.CDX"); }, "CUST.CDX is gone"},
-      {"a file in a directory erased", [](MemoryFileSystem& f) { f.erase("data\\other.dbf"); },
+      {"index erased", [](MemoryPlatform& m) { m.calls.erase("CUST.CDX"); }, "CUST.CDX is gone"},
+      {"a file in a directory erased", [](MemoryPlatform& m) { m.calls.erase("data\\other.dbf"); },
        "erase of data\\other.dbf"},
-      {"a file appears", [](MemoryFileSystem& f) { f.put("NEW.TXT", ""); }, "NEW.TXT appeared"},
+      {"a file appears", [](MemoryPlatform& m) { m.files.put("NEW.TXT", ""); }, "NEW.TXT appeared"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFileSystem files;
-    put_user_files(files);
-    files.put("CUST.STR", "old listing");
-    const MemorySnapshot before = snapshot(files);
-    files.clear_events();
-    c.change(files);
-    const std::string touched = users_files_touched(files, before, kOwn);
+    MemoryPlatform memory;
+    put_user_files(memory.files);
+    memory.files.put("CUST.STR", "old listing");
+    const MemorySnapshot before = snapshot(memory.files);
+    memory.calls.clear_events();
+    c.change(memory);
+    const std::string touched = users_files_touched(memory, before, kOwn);
     EXPECT_NE(touched.find(c.seen), std::string::npos) << touched;
   }
 }
 
 TEST(UsersFiles, WhatARunDoesToItsOwnFilesIsAllowed) {
-  MemoryFileSystem files;
-  put_user_files(files);
-  files.put("CUST.STR", "old listing");
-  files.put("CUST.BAK", "older listing");
-  const MemorySnapshot before = snapshot(files);
-  files.clear_events();
+  MemoryPlatform memory;
+  put_user_files(memory.files);
+  memory.files.put("CUST.STR", "old listing");
+  memory.files.put("CUST.BAK", "older listing");
+  const MemorySnapshot before = snapshot(memory.files);
+  memory.calls.clear_events();
   // Reading touches nothing.
   std::uint8_t byte;
-  files.open_shared("CUST.DBF").file->read_at(0, {&byte, 1});
-  files.erase("CUST.Bak");
-  files.rename("cust.str", "CUST.Bak");
-  files.create("Cust.Str").file->write(std::string_view("new listing"));
-  EXPECT_EQ(users_files_touched(files, before, kOwn), "");
+  memory.calls.open_shared("CUST.DBF").file->read_at(0, {&byte, 1});
+  memory.calls.erase("CUST.Bak");
+  memory.calls.rename("cust.str", "CUST.Bak");
+  memory.calls.create("Cust.Str").file->write(std::string_view("new listing"));
+  EXPECT_EQ(users_files_touched(memory, before, kOwn), "");
 }
 
 void set_mtime(const std::string& path, long seconds, long nanoseconds) {

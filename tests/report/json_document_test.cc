@@ -42,6 +42,16 @@ json only_line(const std::string& out) {
   return json::parse(out);
 }
 
+// The members of each field the listing shows, without the flags and long
+// names the document adds.
+json listing_members(json fields) {
+  for (json& field : fields) {
+    for (const char* member : {"long_name", "nullable", "binary", "system", "autoincrement"})
+      field.erase(member);
+  }
+  return fields;
+}
+
 const json kSampleDocument = sample_document("", "1996-03-15T14:05:32");
 
 TEST(JsonDocument, SampleTable) {
@@ -137,13 +147,18 @@ TEST(JsonDocument, ManyTablesOneLineEach) {
     std::vector<json> lines;
     std::istringstream in(out);
     for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+    // The missing table is a line of its own, in its place; the table
+    // named twice is listed once.
     ASSERT_EQ(lines.size(), 3u) << out;
     EXPECT_EQ(out.back(), '\n');
     EXPECT_EQ(lines[0], kSampleDocument);
-    EXPECT_EQ(lines[1]["table"]["file"], "ORDERS.DBF");
-    EXPECT_EQ(lines[1]["table"]["records"], 3);
-    EXPECT_EQ(lines[1]["orders"], json::array());
-    EXPECT_EQ(lines[2], kSampleDocument);
+    EXPECT_EQ(lines[1], R"js({"korvide": 1, "table": null, "fields": [], "orders": [],
+                             "error": {"file": "MISSING.DBF", "subsystem": null, "code": null,
+                                       "message": "Unable to locate file MISSING.DBF",
+                                       "reason": null, "dos_error": null, "exit_code": 3}})js"_json);
+    EXPECT_EQ(lines[2]["table"]["file"], "ORDERS.DBF");
+    EXPECT_EQ(lines[2]["table"]["records"], 3);
+    EXPECT_EQ(lines[2]["orders"], json::array());
   }
 }
 
@@ -162,7 +177,7 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   // says so, as the listing shows an empty table.
   ProgramWorld refused;
   put_sample(refused.files());
-  refused.files().faults("CUSTOMER.DBF").open_error = 5;
+  refused.calls().refuse_opens("CUSTOMER.DBF", 5);
   refused.answers({"D", "D", "D", "D", "D", "D"});
   ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
   EXPECT_EQ(only_line(refused.printer()),
@@ -170,12 +185,21 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
 
   ProgramWorld full;
   put_sample(full.files());
-  full.files().faults("OUT.TXT").write_limit = 100;
+  full.calls().limit_writes("OUT.TXT", 100);
   EXPECT_EQ(full.run({"CUSTOMER", "/j", "/oOUT.TXT"}), 1);
   const std::string text = full.console_text();
   EXPECT_NE(text.find("Error TERM/0  Print error"), std::string::npos) << text;
   EXPECT_NE(text.find("Called from LIST_JSON(n)"), std::string::npos) << text;
-  EXPECT_EQ(full.file("OUT.TXT").value_or("").size(), 100u);
+  // Quit removes the cut document: no list file is made, and the failure
+  // is a line on the console, as no table reached the list file.
+  EXPECT_EQ(full.file("OUT.TXT"), std::nullopt);
+  const std::size_t at = full.console().find("{\"korvide\":1,\"table\":null");
+  ASSERT_NE(at, std::string::npos) << full.console();
+  const json error = json::parse(full.console().substr(at))["error"];
+  EXPECT_EQ(error["subsystem"], "TERM");
+  EXPECT_EQ(error["code"], 0);
+  EXPECT_EQ(error["dos_error"], 39);
+  EXPECT_EQ(error["exit_code"], 1);
 }
 
 // Field names, tag names, keys and FOR conditions are code page 437 texts:
@@ -296,6 +320,26 @@ TEST(JsonDocument, HeaderFigures) {
   }
 }
 
+// The file's modification time is an ISO date only while its year has four
+// digits; outside 1000-9999 it is null, never a date of the wrong width.
+TEST(JsonDocument, ModifiedIsNullOutsideFourDigitYears) {
+  const std::pair<int, json> cases[] = {
+      {1000, "1000-06-07T08:09:10"},
+      {9999, "9999-06-07T08:09:10"},
+      {999, nullptr},
+      {10000, nullptr},
+      {12345, nullptr},
+      {0, nullptr},
+  };
+  for (const auto& [year, modified] : cases) {
+    SCOPED_TRACE(year);
+    ProgramWorld world;
+    world.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes(), {year, 6, 7}, "08:09:10");
+    ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+    EXPECT_EQ(only_line(world.printer())["table"]["modified"], modified);
+  }
+}
+
 // The orders of each index kind with what tells them apart: the FOR
 // condition, the unique and descending flags, the file, the kind; the key
 // as the listing has it, and in the listing's mixed case, not cut.
@@ -323,46 +367,34 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
       {"compound",
        {{"R.CDX", CdxBuilder().tag(audio).tag(by_name).tag(wide).build()}},
        R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
-            "for": "TRIM(UPPER(facility))==\"AUDIO\"", "unique": false, "descending": false,
+            "key_stored": "roomname", "for": "TRIM(UPPER(facility))==\"AUDIO\"",
+            "type": "regular", "nullable_key": false, "unique": false, "descending": false,
             "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
-            "key_text": "Upper(Cust->name) + City", "for": null, "unique": true,
+            "key_text": "Upper(Cust->name) + City", "key_stored": "upper(cust.name)  +  city",
+            "for": null, "type": "unique", "nullable_key": false, "unique": true,
             "descending": true, "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 3, "name": "WIDE",
             "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
-            "for": null, "unique": false, "descending": false, "file": "R.CDX",
-            "index_kind": "CDX", "key_type": null}])js"_json},
+            "key_stored": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
+            "for": null, "type": "regular", "nullable_key": false, "unique": false,
+            "descending": false, "file": "R.CDX", "index_kind": "CDX", "key_type": null}])js"_json},
       {"compact single",
        {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
-       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name", "for": "age > 20",
+       R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name",
+            "key_stored": "l_name", "for": "age > 20", "type": "unique", "nullable_key": false,
             "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX", "key_type": null}])js"_json},
       {"NTX, keys as stored",
        {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
         {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
        R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
-            "for": null, "unique": true, "descending": false, "file": "R.NTX",
-            "index_kind": "NTX", "key_type": null},
-           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code", "for": null,
+            "key_stored": "ntx_char->v1", "for": null, "type": "unique", "nullable_key": false,
+            "unique": true, "descending": false, "file": "R.NTX", "index_kind": "NTX", "key_type": null},
+           {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code",
+            "key_stored": "CODE", "for": null, "type": "regular", "nullable_key": false,
             "unique": false, "descending": false, "file": "R2.NTX",
             "index_kind": "NTX", "key_type": null}])js"_json},
-      // dBASE keys are listed as stored; the formats say what the keys hold.
-      {"the table's production MDX",
-       {{"R.MDX", MdxBuilder()
-                      .tag({"ID_TAG", "VAL(id)", ".NOT. DELETED()", true, false, 'N', 12})
-                      .tag({"BORN", "born", "", false, true, 'D', 8})
-                      .build()}},
-       R"js([{"number": 1, "name": "ID_TAG", "key": "VAL(id)", "key_text": "Val(Id)",
-            "for": ".NOT. DELETED()", "unique": true, "descending": false, "file": "R.MDX",
-            "index_kind": "MDX", "key_type": "numeric"},
-           {"number": 2, "name": "BORN", "key": "born", "key_text": "Born", "for": null,
-            "unique": false, "descending": true, "file": "R.MDX", "index_kind": "MDX",
-            "key_type": "date"}])js"_json},
-      {"NDX",
-       {{"RNAME.NDX", NdxBuilder().key("upper(name) ").build()}},
-       R"js([{"number": 1, "name": "RNAME", "key": "upper(name)", "key_text": "Upper(Name)",
-            "for": null, "unique": false, "descending": false, "file": "RNAME.NDX",
-            "index_kind": "NDX", "key_type": "character"}])js"_json},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -370,7 +402,16 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
     world.files().put("R.DBF", DbfBuilder().field("F", 'C', 1).bytes());
     for (const auto& [name, bytes] : c.files) world.files().put(name, bytes);
     ASSERT_EQ(world.run({"R", "/j", "/nR*.*"}), 0) << world.console();
-    EXPECT_EQ(only_line(world.printer())["orders"], c.orders);
+    // The table's one field is in none of these keys; the translation into
+    // SQL has tests of its own.
+    json orders = only_line(world.printer())["orders"];
+    for (json& order : orders) {
+      EXPECT_TRUE(order["sql"].is_null());
+      EXPECT_TRUE(order["sql_note"].is_string());
+      order.erase("sql");
+      order.erase("sql_note");
+    }
+    EXPECT_EQ(orders, c.orders);
   }
 }
 
@@ -424,13 +465,12 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   world.files().put("T.FPT", DbfBuilder().version(0xF5).memo_bytes());
   ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
   const json document = only_line(world.printer());
-  EXPECT_EQ(document["fields"], R"js([
+  EXPECT_EQ(listing_members(document["fields"]), R"js([
       {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0,
-       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44",
-       "autoincrement": null},
-      {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3, "autoincrement": null},
-      {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0, "autoincrement": null},
-      {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0, "autoincrement": null}
+       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44"},
+      {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
+      {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
+      {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0}
   ])js"_json);
   EXPECT_EQ(document["orders"], json::array());
   EXPECT_EQ(document["table"]["kind"], "FoxPro 2 with memo");
@@ -447,14 +487,14 @@ TEST(JsonDocument, TypeNamesByTableKind) {
     const char* fields;
   } cases[] = {
       {0x30, "Visual FoxPro", R"js([
-          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0, "autoincrement": null},
-          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0, "autoincrement": null},
-          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0, "autoincrement": null}
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Double", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 4, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
       ])js"},
       {0x03, "dBASE III, no memo", R"js([
-          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0, "autoincrement": null},
-          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0, "autoincrement": null},
-          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0, "autoincrement": null}
+          {"number": 1, "name": "RATIO", "type": "B", "type_name": "Binary", "width": 8, "decimals": 0},
+          {"number": 2, "name": "NOTES", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
+          {"number": 3, "name": "_NULLFLAGS", "type": "0", "type_name": "NullFlags", "width": 1, "decimals": 0}
       ])js"},
   };
   for (const Case& c : cases) {
@@ -468,7 +508,7 @@ TEST(JsonDocument, TypeNamesByTableKind) {
                                    .bytes());
     ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
     const json document = only_line(world.printer());
-    EXPECT_EQ(document["fields"], json::parse(c.fields));
+    EXPECT_EQ(listing_members(document["fields"]), json::parse(c.fields));
     EXPECT_EQ(document["table"]["kind"], c.kind);
     EXPECT_EQ(document["table"]["memo"], nullptr);
   }

@@ -71,7 +71,7 @@ TEST(ListDbf, WorkedExampleEndsWithItsOnlyFormFeed) {
 // written before the failure.
 TEST(ListDbf, FailedWriteNamesTheReportProceduresInTheTrace) {
   ReportRun run(cases::customer());
-  run.platform().files.faults("CUSTOMER.STR").write_limit = 700;  // inside the field rows
+  run.platform().calls.limit_writes("CUSTOMER.STR", 700);  // inside the field rows
   EXPECT_THROW(run.list(), base::RunEnded);
   const std::string& err = run.platform().console.bytes;
   EXPECT_NE(err.find("Error TERM/0  Print error"), std::string::npos) << err;

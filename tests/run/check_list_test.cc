@@ -5,12 +5,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "failure/failure_report.h"
 #include "output/list_file_name.h"
 #include "output/print_device.h"
+#include "run/list_file.h"
 #include "support/forwarding_file_system.h"
 #include "support/memory_platform.h"
 #include "table/table_files.h"
@@ -24,15 +26,22 @@ using testing::MemoryPlatform;
 
 using Files = std::map<std::string, std::string>;
 
-// Earlier listings begin with the frame's corner; a backup is erased or a
-// list file emptied only when it is one.
-const std::string kOld = "\xC9 old";
-const std::string kOlder = "\xC9 older";
+// An earlier listing's first line: the frame's top border with the table's
+// name. A backup is erased only when it is an earlier output.
+std::string listing(const std::string& table, const std::string& rest) {
+  const std::string run(20, '\xCD');
+  return "\xC9" + run + " " + table + " " + run + "\xBB\r\n" + rest;
+}
+const std::string kOld = listing("CUST.DBF", "old");
+const std::string kOlder = listing("CUST.DBF", "older");
 
-table::RunState with_list_file(std::optional<std::string> name) {
-  table::RunState state;
-  state.CLISTFILE = std::move(name);
-  return state;
+// The backup as a run makes it for a list-file setting: none for no name,
+// an empty one or a device; else for the file the listing goes to.
+ListFileBackup back_up(std::optional<std::string> name, platform::FileSystem& files) {
+  if (!name || name->empty()) return {};
+  const std::string resolved = output::resolve_list_file_name(*name);
+  if (output::is_device_name(resolved)) return {};
+  return CHECK_LIST(files, resolved, true);
 }
 
 // Every file of the file system by its path, so that a test can say which
@@ -125,7 +134,7 @@ TEST(CheckList, BacksUpTheFileTheListingWillOverwrite) {
   for (const Case& c : cases) {
     MemoryFileSystem files;
     for (const auto& [path, bytes] : c.before) files.put(path, bytes);
-    CHECK_LIST(with_list_file(c.list_file), files);
+    back_up(c.list_file, files);
     EXPECT_EQ(all_files(files), c.after) << '"' << c.list_file.value_or("(none)") << '"';
   }
 }
@@ -134,8 +143,9 @@ TEST(CheckList, ErasesTheOlderBackupBeforeTheRename) {
   MemoryFileSystem files;
   files.put("CUST.STR", kOld);
   files.put("CUST.Bak", kOlder);
-  CHECK_LIST(with_list_file("CUST.STR"), files);
-  const std::vector<FileEvent>& events = files.events();
+  testing::ForwardingFileSystem calls(files);
+  back_up("CUST.STR", calls);
+  const std::vector<FileEvent>& events = calls.events();
   ASSERT_EQ(events.size(), 3u);
   // Read first, to see that it is an earlier listing.
   EXPECT_EQ(events[0].kind, FileEvent::Kind::OpenShared);
@@ -178,7 +188,8 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
        std::nullopt},
       {"an older backup in UTF-8",
        "CUST.STR",
-       {{"CUST.STR", kOld}, {"CUST.Bak", "\xE2\x95\x94\xE2\x95\x90"}},
+       {{"CUST.STR", kOld},
+        {"CUST.Bak", "\xE2\x95\x94\xE2\x95\x90 CUST.DBF \xE2\x95\x90\xE2\x95\x97\n"}},
        none,
        {{"CUST.Bak", kOld}},
        false,
@@ -245,7 +256,7 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
        [](MemoryFileSystem& f, testing::ForwardingFileSystem&) { f.put_directory("CUST.Bak"); },
        {{"CUST.STR", kOld}},
        false,
-       replaced + "it cannot be renamed to CUST.Bak"},
+       replaced + "CUST.Bak is a directory"},
       {"an older backup that cannot be erased",
        "CUST.STR",
        {{"CUST.STR", kOld}, {"CUST.Bak", kOlder}},
@@ -274,11 +285,11 @@ TEST(CheckList, NothingThatIsNotAnEarlierOutputIsErasedOrEmptied) {
     testing::ForwardingFileSystem calls(files);
     for (const auto& [path, bytes] : c.before) files.put(path, bytes);
     c.fault(files, calls);
-    const ListFileBackup backup = CHECK_LIST(with_list_file(c.list_file), calls);
+    const ListFileBackup backup = back_up(c.list_file, calls);
     EXPECT_EQ(all_files(files), c.after);
-    EXPECT_EQ(backup.keep_existing, c.keep_existing);
+    EXPECT_EQ(backup.kept_error != 0, c.keep_existing);
     EXPECT_EQ(backup.notice, c.notice);
-    for (const FileEvent& e : files.events()) {
+    for (const FileEvent& e : calls.events()) {
       if (e.kind == FileEvent::Kind::Erase) {
         EXPECT_EQ(e.name, backup_name(c.list_file));
       }
@@ -296,33 +307,27 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
     memory.files.put("REPORT", "unrelated");
     const std::string written = output::resolve_list_file_name(list_file);
     const std::string backup = backup_name(written);
-    for (const char* listing : {"\xC9"
-                                "first",
-                                "\xC9"
-                                "second",
-                                "\xC9"
-                                "third"}) {
-      CHECK_LIST(with_list_file(list_file), memory.files);
+    for (const std::string& listing :
+         {run::listing("CUST.DBF", "first"), run::listing("CUST.DBF", "second"),
+          run::listing("CUST.DBF", "third")}) {
       failure::FailureReport report(memory.platform());
-      output::PrintDevice device(memory.platform(), report, table::table_family_extensions());
+      output::PrintDevice device(memory.platform(), report);
+      std::set<std::string> placed;
+      InputIdentities inputs;
+      ListFile list(memory.platform(), report, device, placed, false);
       device.DEVICE_SELECT("PRINT");
-      device.LIST_FILE_OPEN(list_file);
+      list.LIST_FILE_OPEN(list_file, inputs);
       device.SAY_AT(0, 0, listing);
       device.hand_over();
+      list.commit();
     }
-    EXPECT_EQ(memory.files.contents(written),
-              "\xC9"
-              "third")
-        << list_file;
-    EXPECT_EQ(memory.files.contents(backup),
-              "\xC9"
-              "second")
-        << list_file;
+    EXPECT_EQ(memory.files.contents(written), run::listing("CUST.DBF", "third")) << list_file;
+    EXPECT_EQ(memory.files.contents(backup), run::listing("CUST.DBF", "second")) << list_file;
     EXPECT_EQ(memory.files.contents("CUST.DBF"), "table");
     EXPECT_EQ(memory.files.contents("CUST.CDX"), "index");
     EXPECT_EQ(memory.files.contents("REPORT"), "unrelated");
     EXPECT_EQ(memory.files.paths().size(), 5u) << list_file;
-    for (const FileEvent& e : memory.files.events()) {
+    for (const FileEvent& e : memory.calls.events()) {
       for (const char* kept : {"CUST.DBF", "CUST.CDX", "REPORT"}) {
         EXPECT_NE(e.name, kept) << list_file;
         EXPECT_NE(e.new_name, kept) << list_file;

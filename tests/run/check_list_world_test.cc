@@ -5,12 +5,16 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "failure/failure_report.h"
+#include "output/list_file_name.h"
 #include "output/print_device.h"
 #include "run/check_list.h"
+#include "run/list_file.h"
+#include "support/earlier_output.h"
 #include "support/file_world.h"
 #include "support/memory_platform.h"
 #include "table/table_files.h"
@@ -26,24 +30,28 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
  protected:
   void SetUp() override { world_ = GetParam().make(); }
 
+  // The backup alone, as the run makes it once a listing is whole.
   void check_list(const std::string& relative) {
-    table::RunState state;
-    state.CLISTFILE = world_->name(relative);
-    CHECK_LIST(state, world_->files());
+    const std::string resolved = output::resolve_list_file_name(world_->name(relative));
+    if (!output::is_device_name(resolved)) CHECK_LIST(world_->files(), resolved, true);
   }
 
-  // One run's listing, written through the print device as the program does.
+  // One run's listing, written and put in place as the program does.
   void write_listing(const std::string& relative, const std::string& listing) {
     testing::MemoryConsole console;
     testing::ScriptedInput input;
     testing::MemorySink printer;
     platform::Platform platform{world_->files(), console, input, printer};
     failure::FailureReport report(platform);
-    output::PrintDevice device(platform, report, table::table_family_extensions());
+    output::PrintDevice device(platform, report);
+    std::set<std::string> placed;
+    InputIdentities inputs;
+    ListFile list(platform, report, device, placed, false);
     device.DEVICE_SELECT("PRINT");
-    device.LIST_FILE_OPEN(world_->name(relative));
+    list.LIST_FILE_OPEN(world_->name(relative), inputs);
     device.SAY_AT(0, 0, listing);
     device.hand_over();
+    list.commit();
     EXPECT_EQ(console.bytes, "");
     EXPECT_EQ(printer.bytes, "");
   }
@@ -60,7 +68,7 @@ TEST_P(BackupOnBothFileSystems, BackupTable) {
   };
   const Case cases[] = {
       {"CUST.STR",
-       {{"CUST.STR", "old"}, {"CUST.Bak", "\xC9 older listing"}},
+       {{"CUST.STR", "old"}, {"CUST.Bak", testing::earlier_listing("older listing")}},
        {{"CUST.STR", std::nullopt}, {"CUST.Bak", "old"}}},
       {"OUT.TXT", {{"OUT.TXT", "old"}}, {{"OUT.TXT", std::nullopt}, {"OUT.Bak", "old"}}},
       {"REPORT",
@@ -95,12 +103,13 @@ TEST_P(BackupOnBothFileSystems, ThirdRunReplacesTheOlderBackupAndLeavesTheTable)
   world_->put("CUST.DBF", "table");
   world_->put("CUST.CDX", "index");
   // Listings begin with the frame's corner, so each older one gives way.
-  for (const char* listing : {"\xC9 first", "\xC9 second", "\xC9 third"}) {
-    check_list("CUST.STR");
+  for (const std::string& listing :
+       {testing::earlier_listing("first"), testing::earlier_listing("second"),
+        testing::earlier_listing("third")}) {
     write_listing("CUST.STR", listing);
   }
-  EXPECT_EQ(world_->contents("CUST.STR"), "\xC9 third");
-  EXPECT_EQ(world_->contents("CUST.Bak"), "\xC9 second");
+  EXPECT_EQ(world_->contents("CUST.STR"), testing::earlier_listing("third"));
+  EXPECT_EQ(world_->contents("CUST.Bak"), testing::earlier_listing("second"));
   EXPECT_EQ(world_->contents("CUST.DBF"), "table");
   EXPECT_EQ(world_->contents("CUST.CDX"), "index");
 }

@@ -238,7 +238,8 @@ TEST(RunProgram, HelpNamesEveryOptionAndExitCode) {
     return std::count_if(lines.begin(), lines.end(),
                          [&](const std::string& l) { return l.starts_with(start); });
   };
-  for (const char* option : {"  /o", "  /n", "  /u", "  /j, --json", "  -h, --help", "  --version"})
+  for (const char* option :
+       {"  /o", "  /n", "  /u", "  --cp437", "  /j, --json", "  -h, --help", "  --version"})
     EXPECT_EQ(line_starting(option), 1) << option;
   for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
     EXPECT_EQ(line_starting(code), 1) << code;

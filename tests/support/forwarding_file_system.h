@@ -1,14 +1,16 @@
 // A file system that passes every call on to another one (the in-memory one
-// or the POSIX one) and lets a test fail any single call, chosen by its kind,
-// the name it is made on and its count, so that every failure the program
-// can meet is reached in a test. A test may also step in before a call, as
-// another program would, or change what a call gives back.
+// or the POSIX one) and lets a test fail any call, chosen by its kind, the
+// name it is made on and its count (or, for writes, the bytes written), so
+// that every failure the program can meet is reached in a test: the one
+// place faults are set, over either file system. A test may also step in
+// before a call, as another program would, or change what a call gives back.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -39,6 +41,22 @@ struct CallFault {
   // stops short (a short read, a short write); a write of no more bytes
   // than that goes through whole.
   std::size_t taken = 0;
+  // Write only, in place of `from` and `times`: the writes on the name may
+  // take this many bytes in all (those written before the fault was set
+  // count too), as on a disk that fills; the write that would pass it takes
+  // what still fits and fails, and so does every write after it.
+  std::optional<std::size_t> room = std::nullopt;
+};
+
+// A request as the record keeps it: opens, creates (device opens among
+// them), writes, renames and erases.
+struct FileEvent {
+  enum class Kind { OpenShared, Create, Write, Rename, Erase };
+  Kind kind;
+  std::string name;       // the name as the program gave it
+  std::string new_name;   // Rename only
+  std::size_t bytes = 0;  // Write only: bytes taken
+  int dos_error = 0;      // the outcome: 0 when the request was done
 };
 
 // Passes every call on; derive from it to change one of them.
@@ -47,6 +65,7 @@ class ForwardingFile : public platform::File {
   explicit ForwardingFile(std::unique_ptr<platform::File> inner) : inner_(std::move(inner)) {}
   std::uint64_t size() override { return inner_->size(); }
   bool is_regular() override { return inner_->is_regular(); }
+  int cut_to(std::uint64_t length) override { return inner_->cut_to(length); }
   std::size_t read_at(std::uint64_t offset, std::span<std::uint8_t> out) override {
     return inner_->read_at(offset, out);
   }
@@ -85,11 +104,26 @@ class ForwardingFileSystem : public platform::FileSystem {
   // Fails the calls the fault names. Where several faults match a call, the
   // one added first decides; each counts every call it matches.
   ForwardingFileSystem& fail(CallFault fault);
+  // The lasting faults most tests want, until cleared: every open of the
+  // name fails (32: held by another program); every create, create_new and
+  // device open of it fails; its writes stop after `room` bytes in all
+  // (0 as the error: disk full).
+  ForwardingFileSystem& refuse_opens(const std::string& name, int dos_error);
+  ForwardingFileSystem& refuse_creates(const std::string& name, int dos_error);
+  ForwardingFileSystem& limit_writes(const std::string& name, std::size_t room, int dos_error = 0);
   // Lifts every fault, as when the user has freed the file.
   void clear_faults();
+  // Lifts the faults whose name matches `name` (as a fault's name matches a
+  // call's) and starts its count of bytes written afresh.
+  void clear_faults(const std::string& name);
   // Calls of this kind made so far on the name (matched as a fault's name),
   // failed ones included.
   int count(Call call, const std::string& name = {}) const;
+  // Every request made so far, failed ones included, in the order made;
+  // reads and searches are only counted.
+  std::vector<FileEvent> events() const;
+  // Forgets the calls made so far, for events() and count() alike.
+  void clear_events();
 
   // Runs before each call is passed on or failed: another program acting
   // at that moment.
@@ -112,6 +146,12 @@ class ForwardingFileSystem : public platform::FileSystem {
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
+  // Counted and failed as a create on the name it is made beside; its
+  // writes meet the faults of that name, as the list file's would.
+  platform::OpenResult create_temporary(const std::string& beside, std::string& made) override;
+  // Counted and failed as a rename.
+  int replace(const std::string& from, const std::string& to) override;
+  platform::NameFacts look_at(const std::string& name) override { return inner_.look_at(name); }
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   // A search for existence: a Find fault makes it find nothing.
   bool exists(const std::string& spec) override;

@@ -75,11 +75,8 @@ struct Entry {
 }  // namespace
 
 struct MemoryFileSystem::Impl {
-  std::map<std::string, Entry> files;          // by key
-  std::set<std::string> directories;           // keys; "" and "/" always exist
-  std::map<std::string, FileFaults> faults;    // by key
-  std::map<std::string, std::size_t> written;  // bytes written per key, for write_limit
-  std::vector<FileEvent> events;
+  std::map<std::string, Entry> files;  // by key
+  std::set<std::string> directories;   // keys; "" and "/" always exist
   std::multiset<const Node*> open_inputs;
   std::vector<std::shared_ptr<Node>> expected_inputs;  // see expect_inputs
 
@@ -87,6 +84,7 @@ struct MemoryFileSystem::Impl {
     return open_inputs.count(node.get()) > 0 ||
            std::find(expected_inputs.begin(), expected_inputs.end(), node) != expected_inputs.end();
   }
+  int temporaries_made = 0;
   platform::Date clock_date{1996, 3, 15};
   std::string clock_time = "14:05:32";
 
@@ -118,16 +116,6 @@ struct MemoryFileSystem::Impl {
     auto it = files.find(path.key());
     return it == files.end() ? nullptr : &it->second;
   }
-
-  const FileFaults* faults_of(const std::string& key) const {
-    auto it = faults.find(key);
-    return it == faults.end() ? nullptr : &it->second;
-  }
-
-  void record(FileEvent::Kind kind, const std::string& name, int error, std::string new_name = {},
-              std::size_t bytes = 0) {
-    events.push_back(FileEvent{kind, name, std::move(new_name), bytes, error});
-  }
 };
 
 namespace {
@@ -137,13 +125,8 @@ using Impl = MemoryFileSystem::Impl;
 class MemoryFile : public platform::File {
  public:
   // An input (not `writable`) counts as open until it is closed.
-  MemoryFile(std::shared_ptr<Impl> impl, std::shared_ptr<Node> node, std::string name,
-             std::string key, bool writable)
-      : impl_(std::move(impl)),
-        node_(std::move(node)),
-        name_(std::move(name)),
-        key_(std::move(key)),
-        writable_(writable) {
+  MemoryFile(std::shared_ptr<Impl> impl, std::shared_ptr<Node> node, bool writable)
+      : impl_(std::move(impl)), node_(std::move(node)), writable_(writable) {
     if (!writable_) impl_->open_inputs.insert(node_.get());
   }
   ~MemoryFile() override {
@@ -163,34 +146,31 @@ class MemoryFile : public platform::File {
     return n;
   }
 
+  int cut_to(std::uint64_t length) override {
+    if (!writable_) return dos::kAccessDenied;
+    if (length < node_->bytes.size()) node_->bytes.resize(length);
+    position_ = std::min<std::size_t>(length, node_->bytes.size());
+    return 0;
+  }
+
   using platform::File::write;
   WriteResult write(std::span<const std::uint8_t> bytes) override {
     WriteResult result{bytes.size(), 0};
-    if (!writable_) {
-      result = {0, dos::kAccessDenied};
-    } else if (const FileFaults* faults = impl_->faults_of(key_); faults && faults->write_limit) {
-      std::size_t& written = impl_->written[key_];
-      std::size_t room = *faults->write_limit > written ? *faults->write_limit - written : 0;
-      if (bytes.size() > room) result = {room, faults->write_error};
-    }
+    if (!writable_) result = {0, dos::kAccessDenied};
     std::string& data = node_->bytes;
     if (data.size() < position_ + result.taken) data.resize(position_ + result.taken);
     std::copy_n(bytes.begin(), result.taken, data.begin() + static_cast<std::ptrdiff_t>(position_));
     position_ += result.taken;
     if (result.taken > 0) {
-      impl_->written[key_] += result.taken;
       node_->date = impl_->clock_date;
       node_->time = impl_->clock_time;
     }
-    impl_->record(FileEvent::Kind::Write, name_, result.dos_error, {}, result.taken);
     return result;
   }
 
  private:
   std::shared_ptr<Impl> impl_;
   std::shared_ptr<Node> node_;
-  std::string name_;
-  std::string key_;
   bool writable_;
   std::size_t position_ = 0;
 };
@@ -259,19 +239,6 @@ bool MemoryFileSystem::holds(const std::string& path) const {
   return impl_->find_entry(Path::of(path)) != nullptr;
 }
 
-FileFaults& MemoryFileSystem::faults(const std::string& path) {
-  return impl_->faults[Path::of(path).key()];
-}
-
-void MemoryFileSystem::clear_faults(const std::string& path) {
-  std::string key = Path::of(path).key();
-  impl_->faults.erase(key);
-  impl_->written.erase(key);
-}
-
-const std::vector<FileEvent>& MemoryFileSystem::events() const { return impl_->events; }
-void MemoryFileSystem::clear_events() { impl_->events.clear(); }
-
 std::vector<std::string> MemoryFileSystem::paths() const {
   std::vector<std::string> out;
   for (const auto& [key, entry] : impl_->files) out.push_back(entry.display);
@@ -286,25 +253,16 @@ void MemoryFileSystem::resize(const std::string& path, std::size_t size, char fi
 
 OpenResult MemoryFileSystem::open_shared(const std::string& name) {
   Path path = Path::of(name);
-  int error = 0;
-  const Entry* entry = nullptr;
-  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->open_error) {
-    error = faults->open_error;
-  } else if (!(entry = impl_->find_entry(path))) {
-    error = impl_->missing_error(path);
-  }
-  impl_->record(FileEvent::Kind::OpenShared, name, error);
-  if (error) return {nullptr, error};
-  return {std::make_unique<MemoryFile>(impl_, entry->node, name, path.key(), false), 0};
+  const Entry* entry = impl_->find_entry(path);
+  if (!entry) return {nullptr, impl_->missing_error(path)};
+  return {std::make_unique<MemoryFile>(impl_, entry->node, false), 0};
 }
 
 OpenResult MemoryFileSystem::create(const std::string& name) {
   Path path = Path::of(name);
   int error = 0;
   auto it = impl_->files.find(path.key());
-  if (const FileFaults* faults = impl_->faults_of(path.key()); faults && faults->create_error) {
-    error = faults->create_error;
-  } else if (path.parts.empty() || impl_->directories.count(path.key()) > 0) {
+  if (path.parts.empty() || impl_->directories.count(path.key()) > 0) {
     error = dos::kGeneralFailure;  // a directory of that name
   } else if (int missing = impl_->check_directory(path)) {
     error = missing;
@@ -312,7 +270,6 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
              (it->second.node->read_only || impl_->is_input(it->second.node))) {
     error = dos::kAccessDenied;  // read-only, or an input by this or another name
   }
-  impl_->record(FileEvent::Kind::Create, name, error);
   if (error) return {nullptr, error};
   if (it == impl_->files.end()) {
     it = impl_->files
@@ -324,16 +281,14 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   node.bytes.clear();
   node.date = impl_->clock_date;
   node.time = impl_->clock_time;
-  return {std::make_unique<MemoryFile>(impl_, it->second.node, name, path.key(), true), 0};
+  return {std::make_unique<MemoryFile>(impl_, it->second.node, true), 0};
 }
 
 OpenResult MemoryFileSystem::create_new(const std::string& name) {
   Path path = Path::of(name);
   auto it = impl_->files.find(path.key());
-  const FileFaults* faults = impl_->faults_of(path.key());
-  if (it == impl_->files.end() || (faults && faults->create_error)) return create(name);
+  if (it == impl_->files.end()) return create(name);
   const int error = impl_->is_input(it->second.node) ? dos::kAccessDenied : dos::kFileExists;
-  impl_->record(FileEvent::Kind::Create, name, error);
   return {nullptr, error};
 }
 
@@ -350,46 +305,94 @@ OpenResult MemoryFileSystem::open_device(const std::string& path) {
   Path p = Path::of(path);
   auto it = impl_->files.find(p.key());
   int error = 0;
-  if (const FileFaults* faults = impl_->faults_of(p.key()); faults && faults->create_error) {
-    error = faults->create_error;
-  } else if (it == impl_->files.end()) {
+  if (it == impl_->files.end()) {
     error = dos::kFileNotFound;
   }
-  impl_->record(FileEvent::Kind::Create, path, error);
   if (error) return {nullptr, error};
-  return {std::make_unique<MemoryFile>(impl_, it->second.node, path, p.key(), true), 0};
+  return {std::make_unique<MemoryFile>(impl_, it->second.node, true), 0};
 }
 
 int MemoryFileSystem::erase(const std::string& name) {
   Path path = Path::of(name);
   int error = impl_->find_entry(path) ? 0 : impl_->missing_error(path);
   if (!error) impl_->files.erase(path.key());
-  impl_->record(FileEvent::Kind::Erase, name, error);
   return error;
 }
 
-int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+namespace {
+
+int move_entry(Impl& impl, const std::string& from, const std::string& to, bool replacing) {
   Path source = Path::of(from);
   Path target = Path::of(to);
   int error = 0;
-  if (!impl_->find_entry(source)) {
-    error = impl_->missing_error(source);
+  if (!impl.find_entry(source)) {
+    error = impl.missing_error(source);
   } else if (target.parts.empty()) {
     error = dos::kFileNotFound;
-  } else if (int missing = impl_->check_directory(target)) {
+  } else if (int missing = impl.check_directory(target)) {
     error = missing;
-  } else if (impl_->files.count(target.key()) > 0 || impl_->directories.count(target.key()) > 0) {
+  } else if (impl.directories.count(target.key()) > 0) {
+    error = replacing ? dos::kAccessDenied : dos::kFileExists;
+  } else if (!replacing && impl.files.count(target.key()) > 0) {
     error = dos::kFileExists;
   }
-  impl_->record(FileEvent::Kind::Rename, from, error, to);
   if (error) return error;
-  auto node = impl_->files.extract(source.key());
+  if (source.key() == target.key()) return 0;
+  impl.files.erase(target.key());
+  auto node = impl.files.extract(source.key());
   node.key() = target.key();
   node.mapped().display = target.display();
   node.mapped().parent_key = target.parent_key();
   node.mapped().leaf = target.leaf();
-  impl_->files.insert(std::move(node));
+  impl.files.insert(std::move(node));
   return 0;
+}
+
+}  // namespace
+
+int MemoryFileSystem::rename(const std::string& from, const std::string& to) {
+  return move_entry(*impl_, from, to, false);
+}
+
+int MemoryFileSystem::replace(const std::string& from, const std::string& to) {
+  return move_entry(*impl_, from, to, true);
+}
+
+OpenResult MemoryFileSystem::create_temporary(const std::string& beside, std::string& made) {
+  Path list_file = Path::of(beside);
+  const std::size_t slash = beside.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : beside.substr(0, slash + 1);
+  const Entry* existing = impl_->find_entry(list_file);
+  const std::string leaf = existing ? existing->leaf : list_file.leaf();
+  std::string name;
+  do {
+    name = folder + "." + leaf + ".korvide-" + std::to_string(++impl_->temporaries_made);
+  } while (impl_->find_entry(Path::of(name)) != nullptr);
+  Path path = Path::of(name);
+  const int error = list_file.parts.empty() ? dos::kFileNotFound : impl_->check_directory(path);
+  if (error) return {nullptr, error};
+  auto node = std::make_shared<Node>();
+  node->date = impl_->clock_date;
+  node->time = impl_->clock_time;
+  impl_->files.emplace(path.key(), Entry{path.display(), path.parent_key(), path.leaf(), node});
+  made = name;
+  return {std::make_unique<MemoryFile>(impl_, node, true), 0};
+}
+
+platform::NameFacts MemoryFileSystem::look_at(const std::string& name) {
+  platform::NameFacts facts;
+  Path path = Path::of(name);
+  if (const Entry* entry = impl_->find_entry(path)) {
+    facts.present = true;
+    facts.kind =
+        entry->node->special ? platform::NameFacts::Kind::Fifo : platform::NameFacts::Kind::Regular;
+    facts.id = {1, reinterpret_cast<std::uintptr_t>(entry->node.get())};
+    facts.own_id = facts.id;
+  } else if ((path.parts.empty() && !name.empty()) || impl_->directories.count(path.key()) > 0) {
+    facts.present = true;
+    facts.kind = platform::NameFacts::Kind::Directory;
+  }
+  return facts;
 }
 
 bool MemoryFileSystem::is_directory(const std::string& name) {

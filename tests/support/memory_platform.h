@@ -1,11 +1,9 @@
 // An in-memory platform for tests. It follows the program's own file rules
 // rather than the host's (case-insensitive names, upper-case names handed
 // out, hidden files invisible, rename never replaces, inputs open for
-// reading only, no create empties an open input or one
-// the run expects to open), lets a file be held by
-// another program or fail on open, create or write, and
-// records every open, create, write, rename and erase.
-// Single calls of any kind are failed by the forwarding file system the
+// reading only, no create empties an open input or one the run expects to
+// open). Calls are recorded and failed (a file held by another program, a
+// create refused, a disk that fills) by the forwarding file system the
 // platform reaches it through.
 #pragma once
 
@@ -24,22 +22,6 @@
 #include "support/forwarding_file_system.h"
 
 namespace korvide::testing {
-
-struct FileEvent {
-  enum class Kind { OpenShared, Create, Write, Rename, Erase };
-  Kind kind;
-  std::string name;       // the name as the program gave it
-  std::string new_name;   // Rename only
-  std::size_t bytes = 0;  // Write only: bytes taken
-  int dos_error = 0;      // the outcome: 0 when the request was done
-};
-
-struct FileFaults {
-  int open_error = 0;                      // DOS error returned by open_shared (32 = held)
-  int create_error = 0;                    // DOS error returned by create and open_device
-  std::optional<std::size_t> write_limit;  // writes stop after this many bytes in all
-  int write_error = 39;                    // error of a write that hits the limit
-};
 
 class MemoryFileSystem : public platform::FileSystem {
  public:
@@ -69,16 +51,6 @@ class MemoryFileSystem : public platform::FileSystem {
   // True when a file is stored under the path (the test's view, not the
   // program's existence test, which is FileSystem::exists).
   bool holds(const std::string& path) const;
-  // Faults for one path (matched without regard to case). They belong to the
-  // name, not to a file: a fault set before the file exists applies to it.
-  FileFaults& faults(const std::string& path);
-  // Lifts every fault of a path (the write limit as when disk space is freed)
-  // and starts its count of written bytes afresh.
-  void clear_faults(const std::string& path);
-  // Every request made through the FileSystem interface, failed ones
-  // included, in the order made.
-  const std::vector<FileEvent>& events() const;
-  void clear_events();
   // The paths of all files in name order, letter case as put or created,
   // components joined by "/".
   std::vector<std::string> paths() const;
@@ -94,6 +66,13 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
+  // Named ".<name>.korvide-<n>" beside the name, n counting the temporary
+  // files made; it meets the faults of the name it is made beside (a create
+  // error, a write limit), as the list file it stands in for would.
+  platform::OpenResult create_temporary(const std::string& beside, std::string& made) override;
+  int replace(const std::string& from, const std::string& to) override;
+  // Links here are hard links: a name is never a link of its own.
+  platform::NameFacts look_at(const std::string& name) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   bool is_directory(const std::string& name) override;
 
@@ -145,7 +124,7 @@ class MemorySink : public platform::ByteSink {
 };
 
 // The whole platform in memory. Its file services are `files` reached
-// through `calls`, so that a test can fail any single call.
+// through `calls`, so that a test can see and fail any call.
 class MemoryPlatform {
  public:
   MemoryFileSystem files;

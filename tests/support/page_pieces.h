@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ class PagePieces : public ::testing::Test {
  protected:
   void SetUp() override {
     out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN("OUT.STR");
+    list_file_ = mp_.files.create("OUT.STR").file;
+    out_.use_list_file(list_file_.get(), "OUT.STR");
   }
   std::string bytes() {
     out_.hand_over();
@@ -38,9 +40,10 @@ class PagePieces : public ::testing::Test {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
-  report::Report r_{state_, area_, out_, mp_.files, &failures_};
+  table::WorkArea area_{mp_.calls, failures_};
+  output::PrintDevice out_{mp_.platform(), failures_};
+  std::unique_ptr<platform::File> list_file_;
+  report::Report r_{state_, area_, out_, mp_.calls, &failures_};
 };
 
 }  // namespace korvide::testing

@@ -2,6 +2,7 @@
 
 #include <regex>
 
+#include "base/name_match.h"
 #include "run/program.h"
 
 namespace korvide::testing {
@@ -20,8 +21,19 @@ ProgramWorld& ProgramWorld::answers(std::initializer_list<const char*> texts) {
 
 int ProgramWorld::run(const std::vector<std::string>& words) {
   before_ = snapshot(mp_.files);
-  mp_.files.clear_events();
+  mp_.calls.clear_events();
   return run::run_program(words, mp_.platform());
+}
+
+std::optional<std::string> ProgramWorld::temporary_beside(const std::string& path) const {
+  const std::size_t slash = path.find_last_of("\\/");
+  const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  const std::string prefix =
+      base::upper_ascii(folder + "." + path.substr(folder.size()) + ".korvide-");
+  for (const std::string& name : mp_.files.paths()) {
+    if (base::upper_ascii(name).starts_with(prefix)) return mp_.files.contents(name);
+  }
+  return std::nullopt;
 }
 
 std::string ProgramWorld::console_text() const { return without_line_numbers(console()); }
@@ -37,7 +49,7 @@ void ProgramWorld::changed_by_another_program(const std::string& path) {
 }
 
 std::string ProgramWorld::touched(const OwnFiles& own) {
-  return users_files_touched(mp_.files, before_, own);
+  return users_files_touched(mp_, before_, own);
 }
 
 std::string without_line_numbers(std::string text) {

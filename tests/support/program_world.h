@@ -28,6 +28,7 @@ class ProgramWorld {
   MemoryFileSystem& files() { return mp_.files; }
   // The program's file services: fail a call here, or step in before one.
   ForwardingFileSystem& calls() { return mp_.calls; }
+  MemoryPlatform& memory() { return mp_; }
   platform::MemoryEnvironment& environment() { return mp_.environment; }
   // What standard output is for the run (a pipe unless set).
   void set_printer_kind(platform::StreamKind kind) { mp_.platform().printer_kind = kind; }
@@ -48,6 +49,9 @@ class ProgramWorld {
   std::optional<std::string> file(const std::string& path) const {
     return mp_.files.contents(path);
   }
+  // The bytes of the temporary file a listing to `path` is being written
+  // to (none when there is no such file), as a question stands.
+  std::optional<std::string> temporary_beside(const std::string& path) const;
 
   // Another program changed this file while the run went on: what it made
   // of the file is what the run must leave.

@@ -66,10 +66,12 @@ class ReportRun {
     state_.CDBFFILE = name_;
     area_.TABLE_OPEN("DBFCDX", name_);
     out_.DEVICE_SELECT("PRINT");
-    out_.LIST_FILE_OPEN(list_file);
-    report::Report r{state_, area_, out_, mp_.files, &failures_};
+    std::unique_ptr<platform::File> file;
+    if (!list_file.empty()) file = mp_.calls.create(list_file).file;
+    out_.use_list_file(file.get(), list_file);
+    report::Report r{state_, area_, out_, mp_.calls, &failures_};
     report::LIST_DBF(r);
-    out_.hand_over();
+    out_.use_list_file(nullptr, {});
     out_.DEVICE_SELECT("SCREEN");
   }
 
@@ -77,8 +79,8 @@ class ReportRun {
   MemoryPlatform mp_;
   failure::FailureReport failures_{mp_.platform()};
   table::RunState state_;
-  table::WorkArea area_{mp_.files, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_, table::table_family_extensions()};
+  table::WorkArea area_{mp_.calls, failures_};
+  output::PrintDevice out_{mp_.platform(), failures_};
 };
 
 // The generated tables of the layout cases: field i is F001, F002, ...,

@@ -47,10 +47,27 @@ OwnFiles& OwnFiles::add(const std::string& name) {
   return *this;
 }
 
+namespace {
+
+// The temporary file a listing is written to before it takes an own name:
+// ".NAME.korvide-..." beside it.
+bool temporary_of(const std::string& own, const std::string& wanted) {
+  const std::size_t slash = own.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : own.substr(0, slash + 1);
+  const std::string leaf = own.substr(folder.size());
+  return wanted.starts_with(folder + "." + leaf + ".KORVIDE-");
+}
+
+bool is_temporary(const std::string& path) {
+  return normal(path).find(".KORVIDE-") != std::string::npos;
+}
+
+}  // namespace
+
 bool OwnFiles::contains(const std::string& name) const {
   const std::string wanted = normal(name);
   for (const std::string& own : names_) {
-    if (own == wanted) return true;
+    if (own == wanted || temporary_of(own, wanted)) return true;
   }
   return false;
 }
@@ -74,10 +91,10 @@ MemorySnapshot snapshot(MemoryFileSystem& files) {
   return out;
 }
 
-std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& before,
+std::string users_files_touched(MemoryPlatform& memory, const MemorySnapshot& before,
                                 const OwnFiles& own) {
   std::ostringstream faults;
-  const MemorySnapshot after = snapshot(files);
+  const MemorySnapshot after = snapshot(memory.files);
   for (const auto& [path, was] : before) {
     if (own.contains(path)) continue;
     auto it = after.find(path);
@@ -94,9 +111,11 @@ std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& b
   }
   for (const auto& [path, now] : after) {
     if (!own.contains(path) && before.count(path) == 0) faults << "\n" << path << " appeared";
+    // A run leaves no temporary file, whatever way it ended.
+    if (is_temporary(path) && before.count(path) == 0) faults << "\n" << path << " left behind";
   }
   std::string last;  // a run of the same request is told once
-  for (const FileEvent& e : files.events()) {
+  for (const FileEvent& e : memory.calls.events()) {
     bool allowed = true;
     switch (e.kind) {
       case FileEvent::Kind::OpenShared: break;
@@ -160,6 +179,8 @@ std::string host_files_touched(const std::string& root, const HostSnapshot& befo
   }
   for (const auto& [path, now] : after) {
     if (!own.contains(path) && before.count(path) == 0) faults << "\n" << path << " appeared";
+    // A run leaves no temporary file, whatever way it ended.
+    if (is_temporary(path) && before.count(path) == 0) faults << "\n" << path << " left behind";
   }
   return faults.str();
 }

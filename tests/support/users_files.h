@@ -17,7 +17,8 @@
 namespace korvide::testing {
 
 // The names a run may touch, matched as the program's file rules match
-// them: without regard to letter case, "\" and "/" alike.
+// them: without regard to letter case, "\" and "/" alike; with each, the
+// temporary files its listing is written to first (none may be left).
 class OwnFiles {
  public:
   OwnFiles() = default;
@@ -49,7 +50,7 @@ MemorySnapshot snapshot(MemoryFileSystem& files);
 // file has appeared, and of the requests recorded since the events were
 // last cleared no Create, Write, Rename or Erase named anything but the
 // run's own files.
-std::string users_files_touched(MemoryFileSystem& files, const MemorySnapshot& before,
+std::string users_files_touched(MemoryPlatform& memory, const MemorySnapshot& before,
                                 const OwnFiles& own);
 
 // ---- the host file system ----

@@ -116,7 +116,8 @@ TEST(DatabaseContainer, RealContainersTellEachTablesNames) {
     SCOPED_TRACE(t.table);
     MemoryFileSystem files;
     put_container(files, t.folder);
-    const ContainerRead read = read_container(files, std::string("db/") + t.table, t.container);
+    testing::ForwardingFileSystem calls(files);
+    const ContainerRead read = read_container(calls, std::string("db/") + t.table, t.container);
     ASSERT_EQ(read.status, ContainerStatus::Read) << read.problem;
     ASSERT_TRUE(read.table);
     EXPECT_EQ(read.table->long_name, t.long_name);
@@ -126,7 +127,7 @@ TEST(DatabaseContainer, RealContainersTellEachTablesNames) {
     EXPECT_EQ(read.table->primary_key, t.primary_key);
     EXPECT_EQ(read.table->candidates, t.candidates);
     // Reading opened the container and its memo and did nothing else.
-    for (const FileEvent& event : files.events())
+    for (const FileEvent& event : calls.events())
       EXPECT_EQ(event.kind, FileEvent::Kind::OpenShared) << event.name;
   }
 }

@@ -11,6 +11,7 @@
 #include "support/paths.h"
 #include "support/program_world.h"
 #include "table/dbf_reader.h"
+#include "table/table_extras.h"
 
 namespace korvide::table {
 namespace {
@@ -52,13 +53,13 @@ TEST(RealDbaseTables, LevelSevenAndDbaseTwoTablesAsTheirBytesSay) {
        61,
        {{"FNAME", 'C', 60, 0, {}}},
        1},
-      // Names keep their case in the bytes; the listing's rule raises them.
+      // Level-7 names keep their case and blanks.
       {"php-xbase/tests/Resources/dBase/dBaseVII_double.dbf",
        "dBASE 7",
        "DBWINUS0",
        117,
        9,
-       {{"DOUBLE", 'O', 8, 0, {}}},
+       {{"double", 'O', 8, 0, {}}},
        1},
       {"php-xbase/tests/Resources/dBase/dBaseVII_ts.dbf",
        "dBASE 7",
@@ -81,12 +82,12 @@ TEST(RealDbaseTables, LevelSevenAndDbaseTwoTablesAsTheirBytesSay) {
        "DB437US0",
        357,
        98,
-       {{"ITEM ID", '+', 4, 0, 13},
-        {"SUPPLIER ID", 'I', 4, 0, {}},
-        {"DESCRIPTION", 'C', 40, 0, {}},
-        {"QTY", 'I', 4, 0, {}},
-        {"PICTURE", 'B', 10, 0, {}},
-        {"CACHEID", 'C', 35, 0, {}}},
+       {{"Item ID", '+', 4, 0, 13},
+        {"Supplier ID", 'I', 4, 0, {}},
+        {"Description", 'C', 40, 0, {}},
+        {"Qty", 'I', 4, 0, {}},
+        {"Picture", 'B', 10, 0, {}},
+        {"CacheID", 'C', 35, 0, {}}},
        6},
       {"javadbf/src/test/resources/fixtures/dbase_7.dbf",
        "dBASE 7 with memo",
@@ -130,11 +131,11 @@ TEST(RealDbaseTables, LevelSevenAndDbaseTwoTablesAsTheirBytesSay) {
        869,
        115,
        {{"ID", '+', 4, 0, 11},
-        {"NAME", 'C', 30, 0, {}},
-        {"SPECIES", 'C', 40, 0, {}},
-        {"LENGTH CM", 'N', 20, 4, {}},
-        {"DESCRIPTION", 'M', 10, 0, {}},
-        {"OLE GRAPHIC", 'G', 10, 0, {}}},
+        {"Name", 'C', 30, 0, {}},
+        {"Species", 'C', 40, 0, {}},
+        {"Length CM", 'N', 20, 4, {}},
+        {"Description", 'M', 10, 0, {}},
+        {"OLE Graphic", 'G', 10, 0, {}}},
        6},
       // Byte 0 is FoxBASE's too; the bytes after it tell the short header.
       {"infused-dbf/spec/fixtures/dbase_02.dbf",
@@ -167,15 +168,19 @@ TEST(RealDbaseTables, LevelSevenAndDbaseTwoTablesAsTheirBytesSay) {
     EXPECT_EQ(head->header.language_driver, t.language_driver);
     EXPECT_EQ(head->header.header_length, t.header_length);
     EXPECT_EQ(head->header.record_length, t.record_length);
-    DescriptorFacts facts;
-    const std::optional<std::vector<FieldRow>> rows = read_fields(file, *head, &facts);
+    const std::optional<std::vector<FieldRow>> rows = read_fields(file, *head);
     ASSERT_TRUE(rows);
+    const TableExtras extras = read_table_extras(file, head->header, head->kind, nullptr);
     ASSERT_EQ(rows->size(), t.field_count);
     std::vector<Field> read;
     int widths = 1;
     for (std::size_t i = 0; i < rows->size(); ++i) {
       const FieldRow& r = (*rows)[i];
-      read.push_back({r.name, r.type, r.width, r.decimals, facts.autoincrement_next.at(i)});
+      const std::optional<Autoincrement> counter =
+          i < extras.fields.size() ? extras.fields[i].autoincrement : std::nullopt;
+      EXPECT_FALSE(counter && counter->step);  // level 7 keeps no step
+      read.push_back({r.name, r.type, r.width, r.decimals,
+                      counter ? std::optional(counter->next) : std::nullopt});
       widths += r.width;
     }
     if (!t.fields.empty()) {

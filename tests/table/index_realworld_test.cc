@@ -28,6 +28,17 @@ const std::optional<std::string> kNotDeleted = ".NOT.DELETED()";
 constexpr bool kUnique = true;
 constexpr bool kDescending = true;
 
+// A tag whose options byte marks it a candidate key (0x04) or one whose key
+// takes NULL (0x02).
+IndexOrder candidate(IndexOrder order) {
+  order.candidate = true;
+  return order;
+}
+IndexOrder nullable(IndexOrder order) {
+  order.nullable_key = true;
+  return order;
+}
+
 const std::vector<RealCdx>& real_cdx_files() {
   static const std::vector<RealCdx> files = {
       {"codebase/CodeBaseServer2020/development/CBLatest/server/PRIV4.cdx",
@@ -58,20 +69,20 @@ const std::vector<RealCdx>& real_cdx_files() {
       {"codebase/CodeBaseServer2020/development/cblinux/table1.CDX",
        {{"BIN1A", "bin1"},
         {"BIN1B", "bin1", kNotDeleted},
-        {"BIN2A", "bin2"},
-        {"BIN2B", "bin2", kNotDeleted},
+        nullable({"BIN2A", "bin2"}),
+        nullable({"BIN2B", "bin2", kNotDeleted}),
         {"CHAR1A", "char1"},
         {"CHAR1B", "char1", kNotDeleted},
-        {"CHAR2A", "char2"},
-        {"CHAR2B", "char2", kNotDeleted},
+        nullable({"CHAR2A", "char2"}),
+        nullable({"CHAR2B", "char2", kNotDeleted}),
         {"BIN1C", "Table1.bin1"},
         {"BIN1D", "Table1.bin1", kNotDeleted},
-        {"BIN2C", "Table1.bin2"},
-        {"BIN2D", "Table1.bin2", kNotDeleted},
+        nullable({"BIN2C", "Table1.bin2"}),
+        nullable({"BIN2D", "Table1.bin2", kNotDeleted}),
         {"CHAR1C", "Table1.char1"},
         {"CHAR1D", "Table1.char1", kNotDeleted},
-        {"CHAR2C", "Table1.char2"},
-        {"CHAR2D", "Table1.char2", kNotDeleted}}},
+        nullable({"CHAR2C", "Table1.char2"}),
+        nullable({"CHAR2D", "Table1.char2", kNotDeleted})}},
       {"codebase/examples/DATA/CLASSES.CDX",
        {{"CODE_TAG", std::string("CODE") + std::string(56, ' ')}}},
       {"codebase/examples/DATA/DATA1.CDX",
@@ -111,13 +122,13 @@ const std::vector<RealCdx>& real_cdx_files() {
         {"MAIN", "roomname", R"(TRIM(UPPER(facility))=="MAIN")"},
         {"FILM", "roomname", R"(TRIM(UPPER(facility))=="FILM")"}}},
       {"infused-dbf/spec/fixtures/v30db/calls.CDX",
-       {{"CALL_ID", "call_id"}, {"CONTACT_ID", "contact_id"}}},
+       {candidate({"CALL_ID", "call_id"}), {"CONTACT_ID", "contact_id"}}},
       {"infused-dbf/spec/fixtures/v30db/contacts.CDX",
-       {{"CONTACT_ID", "contact_id"}, {"TYPE_ID", "contact_type_id"}}},
-      {"infused-dbf/spec/fixtures/v30db/setup.CDX", {{"KEY_NAME", "key_name"}}},
-      {"infused-dbf/spec/fixtures/v30db/types.CDX", {{"TYPE_ID", "contact_type_id"}}},
+       {candidate({"CONTACT_ID", "contact_id"}), {"TYPE_ID", "contact_type_id"}}},
+      {"infused-dbf/spec/fixtures/v30db/setup.CDX", {candidate({"KEY_NAME", "key_name"})}},
+      {"infused-dbf/spec/fixtures/v30db/types.CDX", {candidate({"TYPE_ID", "contact_type_id"})}},
       {"php-xbase/tests/Resources/cdx/issue115.cdx",
-       {{"DENUMIRE", "denumire"}, {"COD", "cod", kNotDeleted}}},
+       {{"DENUMIRE", "denumire"}, candidate({"COD", "cod", kNotDeleted})}},
   };
   return files;
 }

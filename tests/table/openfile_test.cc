@@ -58,7 +58,7 @@ struct OpenWorld {
   }
   int opens_of(const std::string& name) const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind == testing::FileEvent::Kind::OpenShared && e.name == name) ++n;
     return n;
   }
@@ -271,7 +271,7 @@ TEST(OpenFileRules, HeldTableGivesFalse) {
   w.mp.files.put("CUST.DBF", dbf());
   w.mp.files.put("CUST.CDX", cdx("NAME"));
   w.mp.files.put("ZIP.CDX", cdx("ZIP"));
-  w.mp.files.faults("CUST.DBF").open_error = 32;
+  w.mp.calls.refuse_opens("CUST.DBF", 32);
   EXPECT_FALSE(w.open("CUST", "*.CDX"));
   EXPECT_EQ(w.mp.console.bytes, "");
   EXPECT_EQ(w.opens_of("ZIP.CDX"), 0);
@@ -283,7 +283,7 @@ TEST(OpenFileRules, HeldTableGivesFalseForEveryDriver) {
     OpenWorld w;
     w.mp.files.put("CUST.DBF", dbf());
     w.mp.files.put(index, std::string(index).ends_with("NTX") ? ntx() : idx());
-    w.mp.files.faults("CUST.DBF").open_error = 32;
+    w.mp.calls.refuse_opens("CUST.DBF", 32);
     EXPECT_FALSE(w.open("CUST")) << index;
     EXPECT_EQ(w.mp.console.bytes, "") << index;
   }
@@ -295,7 +295,7 @@ TEST(OpenFileRules, HeldIndexIsLeftOutSilently) {
   w.mp.files.put("A.NTX", ntx());
   w.mp.files.put("B.NTX", ntx());
   w.mp.files.put("C.NTX", ntx());
-  w.mp.files.faults("B.NTX").open_error = 32;
+  w.mp.calls.refuse_opens("B.NTX", 32);
   EXPECT_TRUE(w.open("CUST", "*.NTX"));
   EXPECT_EQ(w.mp.console.bytes, "");
   EXPECT_EQ(w.orders(), (std::vector<std::string>{"A", "C"}));
@@ -308,7 +308,7 @@ TEST(OpenFileRules, IndexOpenErrorDefaultGoesOn) {
   w.mp.files.put("B.NTX", ntx());
   w.mp.files.put("C.NTX", std::string(10, 'x'));
   w.mp.files.put("D.NTX", ntx());
-  w.mp.files.faults("B.NTX").open_error = 5;
+  w.mp.calls.refuse_opens("B.NTX", 5);
   w.input.answers.push_back("D");
   w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST", "*.NTX"));
@@ -323,7 +323,7 @@ TEST(OpenFileRules, StructuralIndexRefusedAtOpenIsTriedAgainByName) {
   OpenWorld w;
   w.mp.files.put("CUST.DBF", dbf());
   w.mp.files.put("CUST.CDX", cdx("NAME"));
-  w.mp.files.faults("CUST.CDX").open_error = 5;
+  w.mp.calls.refuse_opens("CUST.CDX", 5);
   w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST"));
   // The open leaves it out without a word; the attach by the index's own
@@ -339,7 +339,7 @@ TEST(OpenFileRules, TableOpenDefaultGoesOnWithoutATable) {
   w.mp.files.put("CUST.DBF", dbf());
   w.mp.files.put("A.IDX", idx());
   w.mp.files.put("B.IDX", idx());
-  w.mp.files.faults("CUST.DBF").open_error = 5;
+  w.mp.calls.refuse_opens("CUST.DBF", 5);
   for (int i = 0; i < 3; ++i) w.input.answers.push_back("D");
   EXPECT_TRUE(w.open("CUST", "*.IDX"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
@@ -376,7 +376,7 @@ TEST(OpenFileRules, NothingIsWritten) {
   w.mp.files.put("CUST.FPT", "memo");
   w.mp.files.put("ARCH.CDX", cdx("ARCH"));
   EXPECT_TRUE(w.open("CUST", "*.CDX"));
-  for (const auto& e : w.mp.files.events())
+  for (const auto& e : w.mp.calls.events())
     EXPECT_EQ(e.kind, testing::FileEvent::Kind::OpenShared) << e.name;
 }
 

@@ -61,9 +61,9 @@ TEST(Orders, SecondAttachOfTheStructuralIndexAddsNothing) {
     table().put(w.files(), "CUST");
     w.files().put("CUST.CDX", cust_cdx());
     w.area.TABLE_OPEN("DBFCDX", "CUST");
-    w.files().clear_events();
+    w.calls().clear_events();
     EXPECT_TRUE(w.area.ORDER_ADD(again)) << again;
-    EXPECT_TRUE(w.files().events().empty()) << again;
+    EXPECT_TRUE(w.calls().events().empty()) << again;
     EXPECT_EQ(w.area.ORDER_KEY(4), "") << again;
     // The re-attach selects the structural index's first order.
     EXPECT_EQ(w.area.ORDER_NAME(), "NAME") << again;
@@ -75,7 +75,7 @@ TEST(Orders, StructuralIndexHeldOrRefusedIsSilent) {
     TableWorld w;
     table().put(w.files(), "CUST");
     w.files().put("CUST.CDX", cust_cdx());
-    w.files().faults("CUST.CDX").open_error = error;
+    w.calls().refuse_opens("CUST.CDX", error);
     w.area.TABLE_OPEN("DBFCDX", "CUST");
     EXPECT_EQ(w.console(), "") << error;
     EXPECT_FALSE(w.area.OPEN_FAILED()) << error;
@@ -261,7 +261,7 @@ TEST(OrderAddFailure, SecondAttemptIsTheOneReported) {
   TableWorld w;
   table().put(w.files(), "CUST");
   w.files().put("X.IDX", IdxBuilder().key("x").build());
-  w.files().faults("X.IDX").open_error = 5;
+  w.calls().refuse_opens("X.IDX", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("X.IDX"));
@@ -322,7 +322,7 @@ TEST(OrderAddFailure, HeldIndexIsNeverReported) {
   table().put(w.files(), "CUST");
   w.files().put("A.IDX", IdxBuilder().key("a").build());
   w.files().put("B.IDX", IdxBuilder().key("b").build());
-  w.files().faults("A.IDX").open_error = 32;
+  w.calls().refuse_opens("A.IDX", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   // Held, and its fallback name A.CDX missing: still no report.
   EXPECT_FALSE(w.area.ORDER_ADD("A.IDX"));
@@ -338,7 +338,7 @@ TEST(OrderAddFailure, HeldFallbackIsNeverReported) {
   TableWorld w;
   table().put(w.files(), "CUST");
   w.files().put("X.CDX", CdxBuilder().tag("T", "t").build());
-  w.files().faults("X.CDX").open_error = 32;
+  w.calls().refuse_opens("X.CDX", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("X"));
   EXPECT_TRUE(w.area.OPEN_FAILED());
@@ -458,10 +458,10 @@ TEST(NtxOrders, FailedAttachesDoNotCountTowardsTheLimit) {
   table().put(w.files(), "CUST");
   for (int i = 1; i <= 16; ++i)
     w.files().put("N" + std::to_string(i) + ".NTX", NtxBuilder().key("k").build());
-  w.files().faults("N1.NTX").open_error = 32;
+  w.calls().refuse_opens("N1.NTX", 32);
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   for (int i = 1; i <= 16; ++i) w.area.ORDER_ADD("N" + std::to_string(i));
-  w.files().clear_faults("N1.NTX");
+  w.calls().clear_faults("N1.NTX");
   EXPECT_TRUE(w.area.ORDER_ADD("N1"));
   EXPECT_EQ(w.console(), "");
 }
@@ -479,8 +479,8 @@ TEST(NtxOrders, OpenErrorChoices) {
   TableWorld r;
   table().put(r.files(), "CUST");
   r.files().put("LOCKED.NTX", NtxBuilder().key("k").build());
-  r.files().faults("LOCKED.NTX").open_error = 5;
-  r.answer_after("R", [&] { r.files().clear_faults("LOCKED.NTX"); });
+  r.calls().refuse_opens("LOCKED.NTX", 5);
+  r.answer_after("R", [&] { r.calls().clear_faults("LOCKED.NTX"); });
   r.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_TRUE(r.area.ORDER_ADD("LOCKED"));
   EXPECT_EQ(r.console(),
@@ -497,7 +497,7 @@ TEST(NtxOrders, OpenErrorChoices) {
   TableWorld h;
   table().put(h.files(), "CUST");
   h.files().put("HELD.NTX", NtxBuilder().key("k").build());
-  h.files().faults("HELD.NTX").open_error = 32;
+  h.calls().refuse_opens("HELD.NTX", 32);
   h.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_FALSE(h.area.ORDER_ADD("HELD"));
   EXPECT_TRUE(h.area.OPEN_FAILED());

@@ -77,7 +77,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
     state.CDBFFILE = c.table;
     state.CINDXSPEC = c.spec;
     TableFiles plan = plan_table_files(state, mp.files);
-    find_memo(plan, mp.files);
+    read_header_files(plan, mp.files);
     EXPECT_EQ(plan.driver, c.driver);
     EXPECT_EQ(plan.names(), c.names);
 
@@ -85,12 +85,13 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
     state.CDBFFILE = c.table;
     state.CINDXSPEC = c.spec;
     failure::FailureReport report{mp.platform()};
-    WorkArea area{mp.files, report};
-    const std::size_t before = mp.files.events().size();
-    ASSERT_TRUE(OPENFILE(state, area, mp.files, report));
+    WorkArea area{mp.calls, report};
+    const std::size_t before = mp.calls.events().size();
+    ASSERT_TRUE(OPENFILE(state, area, mp.calls, report));
+    const std::vector<testing::FileEvent> events = mp.calls.events();
     std::vector<std::string> opened;
-    for (std::size_t i = before; i < mp.files.events().size(); ++i) {
-      const testing::FileEvent& e = mp.files.events()[i];
+    for (std::size_t i = before; i < events.size(); ++i) {
+      const testing::FileEvent& e = events[i];
       if (e.kind == testing::FileEvent::Kind::OpenShared && e.dos_error == 0 &&
           std::find(opened.begin(), opened.end(), e.name) == opened.end())
         opened.push_back(e.name);
@@ -117,7 +118,7 @@ TEST(TableFiles, TheMemoFileIsTheOneTheHeaderCallsFor) {
     RunState state;
     state.CDBFFILE = table;
     TableFiles plan = plan_table_files(state, mp.files);
-    find_memo(plan, mp.files);
+    read_header_files(plan, mp.files);
     EXPECT_EQ(plan.memo, memo);
   }
 }

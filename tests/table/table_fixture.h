@@ -27,6 +27,7 @@ struct TableWorld {
   WorkArea area{mp.calls, report};
 
   testing::MemoryFileSystem& files() { return mp.files; }
+  testing::ForwardingFileSystem& calls() { return mp.calls; }
   const std::string& console() const { return mp.console.bytes; }
 
   void answer(std::initializer_list<const char*> answers) {
@@ -48,13 +49,13 @@ struct TableWorld {
 
   int opens_of(const std::string& name) const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind == testing::FileEvent::Kind::OpenShared && e.name == name) ++n;
     return n;
   }
   int writes() const {
     int n = 0;
-    for (const auto& e : mp.files.events())
+    for (const auto& e : mp.calls.events())
       if (e.kind != testing::FileEvent::Kind::OpenShared) ++n;
     return n;
   }

@@ -32,22 +32,6 @@ constexpr TableKind kShortKind{
 constexpr TableKind kLongKind{
     {0x04, 0x07}, "long descriptors", MemoRule::None, TypeSet::Dbase, kLevel7Geometry};
 
-struct Field {
-  char type;
-  int width;
-  int decimals;
-  friend bool operator==(const Field&, const Field&) = default;
-  friend void PrintTo(const Field& f, std::ostream* os) {
-    *os << f.type << ' ' << f.width << ' ' << f.decimals;
-  }
-};
-
-std::vector<Field> shapes(const std::vector<FieldRow>& rows) {
-  std::vector<Field> out;
-  for (const FieldRow& r : rows) out.push_back({r.type, r.width, r.decimals});
-  return out;
-}
-
 // The header and descriptors of a whole file read as `kind`, the way the
 // reader reads them.
 struct Read {
@@ -96,19 +80,29 @@ TEST(TableKindRows, ALongHeaderWithFortyEightByteDescriptors) {
     const char* file;
     std::uint32_t records;
     std::uint16_t header_length;
-    std::vector<Field> fields;
+    std::vector<FieldRow> fields;
   } cases[] = {
-      {"php-xbase/tests/Resources/dBase/dBaseVII_int.dbf", 6, 117, {{'I', 4, 0}}},
+      {"php-xbase/tests/Resources/dBase/dBaseVII_int.dbf", 6, 117, {{"INT", 'I', 4, 0}}},
       // The header runs on past the terminator, with 512 bytes of field
       // properties that are no descriptors.
       {"infused-dbf/spec/fixtures/dbase_8c.dbf",
        10,
        869,
-       {{'+', 4, 0}, {'C', 30, 0}, {'C', 40, 0}, {'N', 20, 4}, {'M', 10, 0}, {'G', 10, 0}}},
+       {{"ID", '+', 4, 0},
+        {"Name", 'C', 30, 0},
+        {"Species", 'C', 40, 0},
+        {"Length CM", 'N', 20, 4},
+        {"Description", 'M', 10, 0},
+        {"OLE Graphic", 'G', 10, 0}}},
       {"javadbf/src/test/resources/inventory.dbf",
        12,
        357,
-       {{'+', 4, 0}, {'I', 4, 0}, {'C', 40, 0}, {'I', 4, 0}, {'B', 10, 0}, {'C', 35, 0}}},
+       {{"Item ID", '+', 4, 0},
+        {"Supplier ID", 'I', 4, 0},
+        {"Description", 'C', 40, 0},
+        {"Qty", 'I', 4, 0},
+        {"Picture", 'B', 10, 0},
+        {"CacheID", 'C', 35, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -118,7 +112,7 @@ TEST(TableKindRows, ALongHeaderWithFortyEightByteDescriptors) {
     EXPECT_EQ(read.header.stored_count, c.records);
     EXPECT_EQ(read.header.header_length, c.header_length);
     ASSERT_FALSE(read.scan.truncated);
-    EXPECT_EQ(shapes(read.scan.fields), c.fields);
+    EXPECT_EQ(read.scan.fields, c.fields);
     EXPECT_EQ(width_sum(read.scan.fields) + 1, read.header.record_length);
   }
 }

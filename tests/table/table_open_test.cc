@@ -328,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(Names, Aliases,
 TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_EQ(w.console(),
@@ -342,9 +342,9 @@ TEST(TableOpenFailure, OpenErrorDefaultLeavesNoTable) {
 TEST(TableOpenFailure, OpenErrorRetryOpensOnceTheFileIsFree) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"R"});  // the fault is still there: asked again
-  w.answer_after("R", [&] { w.files().clear_faults("CUST.DBF"); });
+  w.answer_after("R", [&] { w.calls().clear_faults("CUST.DBF"); });
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_EQ(w.input.answered, 2);
   EXPECT_EQ(w.opens_of("CUST.DBF"), 3);
@@ -370,7 +370,7 @@ TEST(TableOpenFailure, OpenErrorQuitEndsWithTheTrace) {
 TEST(TableOpenFailure, HeldTableIsNeverReported) {
   TableWorld w;
   customers().put(w.files(), "CUST");
-  w.files().faults("CUST.DBF").open_error = 32;
+  w.calls().refuse_opens("CUST.DBF", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -407,7 +407,7 @@ TEST(TableOpenFailure, MissingMemoIsNamedNotReported) {
 TEST(TableOpenFailure, MemoDefaultLeavesNoTable) {
   TableWorld w;
   customers().version(0x83).put(w.files(), "CUST");
-  w.files().faults("CUST.DBT").open_error = 5;
+  w.calls().refuse_opens("CUST.DBT", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_EQ(w.console(),
@@ -421,8 +421,8 @@ TEST(TableOpenFailure, MemoDefaultLeavesNoTable) {
 TEST(TableOpenFailure, MemoRetry) {
   TableWorld w;
   customers().version(0xF5).put(w.files(), "CUST");
-  w.files().faults("CUST.FPT").open_error = 5;
-  w.answer_after("R", [&] { w.files().faults("CUST.FPT").open_error = 0; });
+  w.calls().refuse_opens("CUST.FPT", 5);
+  w.answer_after("R", [&] { w.calls().clear_faults("CUST.FPT"); });
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_EQ(w.opens_of("CUST.FPT"), 2);
   EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
@@ -431,7 +431,7 @@ TEST(TableOpenFailure, MemoRetry) {
 TEST(TableOpenFailure, MemoQuit) {
   TableWorld w;
   customers().version(0xF5).put(w.files(), "CUST");
-  w.files().faults("CUST.FPT").open_error = 5;
+  w.calls().refuse_opens("CUST.FPT", 5);
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
   EXPECT_NE(
@@ -443,7 +443,7 @@ TEST(TableOpenFailure, MemoQuit) {
 TEST(TableOpenFailure, HeldMemoIsNeverReported) {
   TableWorld w;
   customers().version(0xF5).put(w.files(), "CUST");
-  w.files().faults("CUST.FPT").open_error = 32;
+  w.calls().refuse_opens("CUST.FPT", 32);
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_TRUE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.console(), "");
@@ -518,7 +518,7 @@ TEST(WorkAreaNotInUse, DefaultDoesNothing) {
   std::string one =
       report_text("Error DBCMD/2001  Workarea not in use", std::nullopt, "Quit, Default");
   EXPECT_EQ(w.console(), one + one + one + one);
-  EXPECT_EQ(w.files().events().size(), 0u);
+  EXPECT_EQ(w.calls().events().size(), 0u);
 }
 
 TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
@@ -542,7 +542,7 @@ TEST(WorkAreaNotInUse, QuitNamesTheOperation) {
 
 TEST(WorkAreaNotInUse, AfterDefaultOnTheTableOpen) {
   TableWorld w;
-  w.files().faults("CUST.DBF").open_error = 5;
+  w.calls().refuse_opens("CUST.DBF", 5);
   w.answer({"D", "D"});
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_FALSE(w.area.ORDER_ADD("CUST"));

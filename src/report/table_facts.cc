@@ -1,0 +1,52 @@
+#include "report/table_facts.h"
+
+#include "base/ascii.h"
+#include "text/display_width.h"
+
+namespace korvide::report {
+
+const std::string* TableFacts::long_field_name(std::size_t index) const {
+  const table::ContainerTable* listed = container_table();
+  if (listed == nullptr || index >= listed->field_names.size()) return nullptr;
+  return &listed->field_names[index];
+}
+
+std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
+                                        std::size_t columns) const {
+  const bool stored = index < extras.stored_names.size();
+  // A kind that keeps its names' case has them so in the field rows too.
+  const bool raised = design == base::upper_ascii(design);
+  const std::string decoded =
+      stored ? (raised ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+                       : name_utf8(extras.stored_names[index], code_page))
+             : name_utf8(design, code_page);
+  return std::string(text::cut_to_width(decoded, columns));
+}
+
+std::string TableFacts::text_utf8(std::string_view bytes, std::size_t columns) const {
+  return std::string(text::cut_to_width(name_utf8(bytes, code_page), columns));
+}
+
+TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+                              const std::optional<std::string>& encoding) {
+  TableFacts facts;
+  const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
+  if (!detail) return facts;
+  facts.cpg = table::read_cpg(files, detail->file);
+  facts.code_page = choose_name_code_page(encoding, facts.cpg, detail->header.code_page);
+  if (std::optional<table::TableExtras> extras = table.table_extras())
+    facts.extras = std::move(*extras);
+  if (facts.extras.back_link)
+    facts.container = table::read_container(files, detail->file, *facts.extras.back_link);
+  return facts;
+}
+
+std::optional<std::string> container_notice(const TableFacts& facts) {
+  if (!facts.container || facts.container->status == table::ContainerStatus::Read)
+    return std::nullopt;
+  return "NOTE: " + facts.container->file +
+         ", the table's database container: " + facts.container->problem +
+         "; its long names are not shown";
+}
+
+}  // namespace korvide::report
