@@ -30,11 +30,11 @@ void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long num
   // The text form decodes the stored name; a long one is cut to the same
   // cell by the columns its characters take.
   output::FromFile name;
-  if (r.facts != nullptr) {
-    const std::string decoded = r.facts->field_name_utf8(index, field.name, kLongNameMax * 2);
-    name.utf8 = names.long_names
-                    ? fit_name(decoded, text::display_width(decoded), names, text::cut_to_width)
-                    : std::string(text::cut_to_width(decoded, kDesignNameWidth));
+  if (r.facts != nullptr && !names.long_names) {
+    name.utf8 = r.facts->field_name_utf8(index, field.name, kDesignNameWidth);
+  } else if (r.facts != nullptr) {
+    const std::string decoded = r.facts->field_name_utf8(index, field.name, std::string::npos);
+    name.utf8 = fit_name(decoded, text::display_width(decoded), names, text::cut_to_width);
   }
   r.out.SAY_AT(row, column(7), shown, name, where);
   r.out.SAY_AT(row, column(18 + shift), FIELD_TYPE(std::string(1, field.type), kind), where);
