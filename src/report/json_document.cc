@@ -265,6 +265,18 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr);
   document["orders"] = orders_member(r, facts);
+  // The index files Default left out, which no order of the document
+  // stands for: a table without them must not pass for one without indexes.
+  if (!r.table.index_problems().empty()) {
+    Json problems = Json::array();
+    for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
+      Json entry = Json::object();
+      entry["file"] = text::utf8_name(problem.file);
+      entry["reason"] = problem.reason;
+      problems.push_back(std::move(entry));
+    }
+    document["index_problems"] = std::move(problems);
+  }
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
   return document.dump();

@@ -10,4 +10,8 @@ inline constexpr int kArguments = 2;       // an unknown option or a second tabl
 inline constexpr int kTableNotFound = 3;   // "ERROR: Unable to locate file ..."
 inline constexpr int kTableNotOpened = 4;  // "ERROR: Unable to open the file ..."
 
+// --diff keeps the codes of diff(1): 1 tells that the structures differ, and
+// a table that cannot be read (the failure report quit) gives kArguments.
+inline constexpr int kDifferent = 1;
+
 }  // namespace korvide::run::exit_code

@@ -16,8 +16,10 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 
 std::string help_text() {
   return "Usage: korvide TABLE... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j|--sql] [--cp437]\n"
+         "               [--encoding=NAME]\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
+         "A database container is listed as a table when named with .DBC.\n"
          "\n"
          "Options (\"-\" may stand for \"/\", the letter in either case):\n"
          "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
@@ -28,6 +30,10 @@ std::string help_text() {
          "  --sql[=DIALECT]  write one SQL script of CREATE TABLE and CREATE INDEX for\n"
          "               the tables (standard output); DIALECT postgresql (the default)\n"
          "               or sqlite\n"
+         "  /eNAME, --encoding=NAME\n"
+         "               read the names in the UTF-8 forms by this code page (cp1251,\n"
+         "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
+         "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
          "  -h, --help   show this help and exit\n"
          "  --version    show the version and exit\n"
          "\n"
@@ -46,6 +52,8 @@ std::string help_text() {
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"
          "With several tables, the first table that failed gives the code.\n"
+         "With --diff they are diff(1)'s: 0 alike, 1 different, 2 a command-line error\n"
+         "or a table that cannot be read, 3 not found, 4 held.\n"
          "\n"
          "See korvide(1).\n";
 }

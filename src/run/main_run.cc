@@ -10,6 +10,7 @@
 #include "report/list_dbf.h"
 #include "report/sql_script.h"
 #include "run/console_line.h"
+#include "run/diff_run.h"
 #include "run/exit_code.h"
 #include "run/input_identities.h"
 #include "run/list_file.h"
@@ -32,35 +33,6 @@ std::string table_file_name(const table::RunState& state) {
 // The table's file as the run opens it.
 std::string table_file(const table::RunState& state) {
   return table::table_file_name(*state.CDBFFILE, state.CDBFEXT);
-}
-
-// An empty line, the message with the table's name, an empty line.
-void table_error(Run& run, const std::string& text) {
-  SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + table_file_name(run.state));
-  SAY_LINE(run.platform.console);
-}
-
-// The files every table of the run opens, found once, before the first
-// list file is made: it must be none of them (the tables listed before it,
-// the tables still to come), nor may standard output be. Each table is
-// planned as its open plans it (table_files.h): the table file, the memo
-// file its header calls for, the structural index and the index files its
-// search finds, so that a new kind of input file is guarded as soon as the
-// plan knows it. A table that is not there has no files.
-void find_inputs(InputIdentities& inputs, const table::RunState& options,
-                 const std::vector<std::string>& tables, platform::FileSystem& files) {
-  if (inputs.known()) return;
-  inputs.mark_known();
-  for (const std::string& word : tables) {
-    table::RunState state = options;
-    state.CDBFFILE = table_name(word, files);
-    state.CDBFEXT = table_extension(word);
-    if (!table_file_exists(files, table_file(state))) continue;
-    table::TableFiles plan = table::plan_table_files(state, files);
-    table::read_header_files(plan, files);
-    inputs.add_files(files, plan.names());
-  }
 }
 
 // What the run does with the tables that fail, in the structure documents'
@@ -142,6 +114,35 @@ report::TableFailure quit_failure(const table::RunState& state,
 
 }  // namespace
 
+// An empty line, the message with the table's name, an empty line.
+void table_error(Run& run, const std::string& text) {
+  SAY_LINE(run.platform.console);
+  SAY_LINE(run.platform.console, text + table_file_name(run.state));
+  SAY_LINE(run.platform.console);
+}
+
+// The files every table of the run opens, found once, before the first
+// list file is made: it must be none of them (the tables listed before it,
+// the tables still to come), nor may standard output be. Each table is
+// planned as its open plans it (table_files.h): the table file, the memo
+// file its header calls for, the structural index and the index files its
+// search finds, so that a new kind of input file is guarded as soon as the
+// plan knows it. A table that is not there has no files.
+void find_inputs(InputIdentities& inputs, const table::RunState& options,
+                 const std::vector<std::string>& tables, platform::FileSystem& files) {
+  if (inputs.known()) return;
+  inputs.mark_known();
+  for (const std::string& word : tables) {
+    table::RunState state = options;
+    state.CDBFFILE = table_name(word, files);
+    state.CDBFEXT = table_extension(word);
+    if (!table_file_exists(files, table_file(state))) continue;
+    table::TableFiles plan = table::plan_table_files(state, files);
+    table::read_header_files(plan, files);
+    inputs.add_files(files, plan.names());
+  }
+}
+
 void MAIN(Run& run, const std::vector<std::string>& words) {
   // The outermost procedure: the line it is called from is in no procedure.
   failure::TraceFrame frame(run.report, "MAIN", base::SourceLine::current());
@@ -160,6 +161,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   if (tables.empty()) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
+  if (options.LDIFF) return DIFF_RUN(run, options, tables);
 
   // With /o every table goes to the one destination named, one listing after
   // another, put in place at the end when a table was listed there. The
@@ -235,6 +237,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       for (const std::string& held : run.table->held_indexes()) {
         SAY_LINE(console,
                  "NOTE: " + held + " is held by another program; its orders are not listed");
+      }
+      for (const table::WorkArea::IndexProblem& problem : run.table->index_problems()) {
+        SAY_LINE(console, "NOTE: " + problem.file + " is no index that can be read (" +
+                              problem.reason + "); its orders are not listed");
       }
       const report::TableFacts facts =
           report::gather_table_facts(files, *run.table, state.CENCODING);

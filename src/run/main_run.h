@@ -9,6 +9,7 @@
 #include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/platform.h"
+#include "run/input_identities.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
 
@@ -37,5 +38,12 @@ struct Run {
 // options, then every table in the order given. Ends by returning (the exit
 // code is run.exit_code) or through RunEnded.
 void MAIN(Run& run, const std::vector<std::string>& words);
+
+// Shared by the runs that are not listings.
+// An empty line, the message with the name of run.state's table, an empty line.
+void table_error(Run& run, const std::string& text);
+// The files the tables named by `tables` read, added to `inputs` once in a run.
+void find_inputs(InputIdentities& inputs, const table::RunState& options,
+                 const std::vector<std::string>& tables, platform::FileSystem& files);
 
 }  // namespace korvide::run

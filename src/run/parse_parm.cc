@@ -51,6 +51,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
     return;
   }
+  if (word == "--diff") {
+    state.LDIFF = true;
+    return;
+  }
   if (word == "--sql" || word.starts_with("--sql=")) {
     sql_option(state, console, word);
     return;
@@ -72,6 +76,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "D" && word.size() == 2) {
+      state.LDIFF = true;
     } else if (CCHAR == "E") {
       encoding_option(state, console, word.substr(2));
     } else {
@@ -85,6 +91,11 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
 }
 
 void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
+  if (state.LDIFF && state.CSQL) {
+    SAY_LINE(console, "ERROR: --diff compares structures and --sql writes one; give one of them");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
+  }
   if (!state.CSQL || !state.LJSON) return;
   SAY_LINE(console, "ERROR: --sql and --json write different forms; give one of them");
   SAY_LINE(console);

@@ -35,6 +35,9 @@ struct RunState {
   bool LCP437 = false;
   // /j or --json: each table as one line of JSON instead of the listing.
   bool LJSON = false;
+  // --diff or /d: the two tables (or directories) named are compared, the
+  // first as the old structure, the second as the new.
+  bool LDIFF = false;
   // --sql[=DIALECT]: the structure as a schema script, "postgresql" or
   // "sqlite"; no value without the option.
   std::optional<std::string> CSQL;

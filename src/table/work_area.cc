@@ -60,6 +60,7 @@ struct WorkArea::State {
   failure::FailureReport& report;
   bool sharing_failed = false;
   std::vector<std::string> held_indexes;
+  std::vector<IndexProblem> index_problems;
 
   bool open = false;
   const DriverRules* driver = nullptr;
@@ -80,6 +81,7 @@ struct WorkArea::State {
   void close() {
     open = false;
     held_indexes.clear();
+    index_problems.clear();
     driver = nullptr;
     table.reset();
     memo.reset();
@@ -134,9 +136,20 @@ struct WorkArea::State {
 
   // An index file that opened but is not an index is put to the user; only
   // Quit and Default are offered, and Default leaves the file out.
-  void unreadable_index(const std::string& name,
+  // Default leaves it out for good: the same file met again (the structural
+  // index, attached by the open and then named) is not asked about twice.
+  void unreadable_index(const std::string& name, const std::string& reason,
                         base::SourceLine where = base::SourceLine::current()) {
-    report.raise(failures::index_corrupt(driver->id, name), where);
+    failure::Failure failure = failures::index_corrupt(driver->id, name);
+    if (!reason.empty()) failure.reason = reason;
+    report.raise(failure, where);
+    index_problems.push_back({name, reason});
+  }
+  bool given_up(std::string_view bare) const {
+    for (const IndexProblem& problem : index_problems) {
+      if (upper_ascii(file_part(problem.file)) == bare) return true;
+    }
+    return false;
   }
 
   // The index side, defined below the State. format_of: the format whose
@@ -177,7 +190,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
                              const IndexFormat& format, bool structural, base::SourceLine where) {
   IndexReadResult read = format.read(*file, upper_ascii(base_name(opened_name)));
   if (!read.readable()) {
-    unreadable_index(opened_name, where);
+    unreadable_index(opened_name, read.problem, where);
     return false;
   }
   std::size_t position = indexes.size();
@@ -278,6 +291,9 @@ bool WorkArea::State::add(const std::string& name, base::SourceLine where) {
       return true;
     }
   }
+  if (given_up(upper_ascii(file_part(default_extension(name, driver->default_extension))))) {
+    return false;
+  }
   std::string opened;
   bool done = false;
   std::unique_ptr<platform::File> file = open_index(name, opened, done, where);
@@ -363,6 +379,9 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
+const std::vector<WorkArea::IndexProblem>& WorkArea::index_problems() const {
+  return state_->index_problems;
+}
 
 std::string WorkArea::missing_memo() const { return state_->open ? state_->memo_missing : ""; }
 

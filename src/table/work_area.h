@@ -38,6 +38,13 @@ class WorkArea {
   // The production index (TABLE.MDX) the header says belongs to the table,
   // when no structural index was attached; empty otherwise.
   std::string missing_production_index() const;
+  // The index files that opened but could not be read as indexes and that
+  // Default left out, each asked about once, with the reader's reason.
+  struct IndexProblem {
+    std::string file;  // the name it was opened by
+    std::string reason;
+  };
+  const std::vector<IndexProblem>& index_problems() const;
   bool ORDER_ADD(const std::string& name,
                  base::SourceLine called_from = base::SourceLine::current());
   std::string ORDER_KEY(long order = 0, base::SourceLine called_from = base::SourceLine::current());

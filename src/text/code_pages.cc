@@ -6,6 +6,7 @@
 
 #include "base/ascii.h"
 #include "text/code_page_tables.h"
+#include "text/utf8_text.h"
 
 namespace korvide::text {
 
@@ -152,42 +153,13 @@ void append_utf8(std::string& out, char32_t code) {
   }
 }
 
-// One well-formed UTF-8 sequence at `i`, its length in `length`; nothing for
-// a byte that starts none (the caller shows it as U+FFFD and goes on by one).
-std::optional<char32_t> utf8_at(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  char32_t code = 0;
-  char32_t least = 0;
-  if (lead < 0x80) {
-    length = 1;
-    return lead;
-  }
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, code = lead & 0x1Fu, least = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, code = lead & 0x0Fu, least = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, code = lead & 0x07u, least = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  if (text.size() - i < length) return std::nullopt;
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
-  return code;
-}
-
 std::string decode_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
   std::size_t i = 0;
   while (i < bytes.size()) {
     std::size_t length = 1;
-    const std::optional<char32_t> code = utf8_at(bytes, i, length);
+    const std::optional<char32_t> code = utf8_char_at(bytes, i, length);
     if (code) {
       out.append(bytes.substr(i, length));
       i += length;

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "text/code_page_tables.h"
+#include "text/utf8_text.h"
 
 namespace korvide::text {
 
@@ -25,28 +26,7 @@ std::size_t char_width(char32_t code) {
 // The character at `i` and its length; a byte that starts no well-formed
 // sequence is a character of its own, one column wide.
 char32_t next_char(std::string_view text, std::size_t i, std::size_t& length) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t need = 0;
-  char32_t code = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 2, code = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 3, code = lead & 0x0Fu;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 4, code = lead & 0x07u;
-  } else {
-    return 0xFFFD;
-  }
-  if (text.size() - i < need) return 0xFFFD;
-  for (std::size_t k = 1; k < need; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + k]);
-    if ((next & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (next & 0x3Fu);
-  }
-  length = need;
-  return code;
+  return utf8_char_at(text, i, length).value_or(kUndefinedChar);
 }
 
 }  // namespace

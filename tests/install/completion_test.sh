@@ -71,11 +71,19 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--cp437|--help|--json|--sql|--version|-h|-j|-n|-o|-u"
+  "--cp437|--diff|--encoding=|--help|--json|--sql|--version|-d|-e|-h|-j|-n|-o|-u"
 
   "long options"
   "CUST|--"
-  "--cp437|--help|--json|--sql|--version"
+  "--cp437|--diff|--encoding=|--help|--json|--sql|--version"
+
+  "a code page after --encoding="
+  "CUST|--encoding=cp125"
+  "--encoding=cp1250|--encoding=cp1251|--encoding=cp1252|--encoding=cp1253|--encoding=cp1254|--encoding=cp1255|--encoding=cp1256|--encoding=cp1257|--encoding=cp1258"
+
+  "a code page after /e, the letter as typed"
+  "CUST|/Egb"
+  "/Egbk"
 
   "the code page option"
   "CUST|--c"
@@ -139,7 +147,9 @@ if [ -n "$korvide" ]; then
   named=$(grep -oE '^  ((/|-{1,2})[A-Za-z][A-Za-z0-9]*)(, (/|-{1,2})[A-Za-z][A-Za-z0-9]*)*' <<<"$help" |
     grep -oE '(/|-{1,2})[A-Za-z][A-Za-z0-9]*' | sed -E 's|^/([a-z])[A-Z]*$|/\1|' | LC_ALL=C sort -u)
   [ -n "$named" ] || fail "korvide --help names no option:"$'\n'"$help"
-  offered=$({ completions /; completions -; } | grep -E '^(/|-{1,2})[A-Za-z][A-Za-z0-9]*$' | LC_ALL=C sort -u)
+  # An option that takes its value after "=" is offered with the "=".
+  offered=$({ completions /; completions -; } | sed 's/=$//' |
+    grep -E '^(/|-{1,2})[A-Za-z][A-Za-z0-9]*$' | LC_ALL=C sort -u)
   # The help gives one form of each short option; the completion offers both.
   for option in $named; do
     grep -qx -- "$option" <<<"$offered" || fail "the help names $option; the completion does not offer it"

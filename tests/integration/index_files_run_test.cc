@@ -86,7 +86,10 @@ TEST(IndexFilesRun, DamagedIndexDefaultListsTheTableWithoutIt) {
   put_damaged_search(dir);
   const BinaryRun run = korvide_in(dir, {"CB6DEMO", "/n*.CDX"}, "D\n");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kQuestion + kRunEndsTheLine);
+  EXPECT_EQ(run.err, kQuestion +
+                         "\r\nNOTE: NUMTAGS.CDX is no index that can be read (file shorter than "
+                         "its header); its orders are not listed" +
+                         kRunEndsTheLine);
   EXPECT_EQ(run.out, "");
   ASSERT_TRUE(dir.exists("CB6DEMO.STR"));
   EXPECT_EQ(index_rows(dir.read("CB6DEMO.STR")), kCharTags);

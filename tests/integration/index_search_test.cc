@@ -259,9 +259,10 @@ TEST(IndexSearch, DamagedFileQuitEndsTheRunThere) {
 }
 
 // A damaged structural CDX is met twice: when the open attaches it, and
-// again when the search attaches the table's own CDX by name. Each time
-// Default leaves it out; the other files are still attached.
-TEST(IndexSearch, DamagedStructuralCdxIsPutAtTheOpenAndAgainByName) {
+// again when the search attaches the table's own CDX by name. It is asked
+// about once; Default leaves it out for good, and it is named among the
+// index problems; the other files are still attached.
+TEST(IndexSearch, DamagedStructuralCdxIsAskedAboutOnce) {
   SearchWorld w;
   w.files().put("CUST.DBF", customers());
   w.files().put("CUST.CDX", kDamagedCdx[0].bytes());
@@ -272,7 +273,10 @@ TEST(IndexSearch, DamagedStructuralCdxIsPutAtTheOpenAndAgainByName) {
   EXPECT_TRUE(opened);
   const std::string question = report_text("Error DBFCDX/1012  Corruption detected: CUST.CDX",
                                            std::nullopt, "Quit, Default");
-  EXPECT_EQ(w.console(), question + question);
+  EXPECT_EQ(w.console(), question);
+  ASSERT_EQ(w.area.index_problems().size(), 1u);
+  EXPECT_EQ(w.area.index_problems()[0].file, "CUST.CDX");
+  EXPECT_FALSE(w.area.index_problems()[0].reason.empty());
   EXPECT_EQ(listed(w.area), kZipTags);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "CUST");
 }

@@ -122,19 +122,23 @@ std::vector<IndexDamage> index_damage() {
   };
 }
 
+// A damaged file is asked about once, however many ways the run meets it
+// (the structural index: by the open, then by its name), and once Default
+// leaves it out a note names it with the reader's reason.
 TEST(DamagedIndex, DefaultListsTheTableWithoutIt) {
   for (const IndexDamage& d : index_damage()) {
     SCOPED_TRACE(d.what);
     ProgramWorld w;
     d.setup(w.files());
     // Retry is no choice here: the question is put again.
-    for (std::size_t i = 0; i < d.raised_in.size(); ++i) w.answers({"R", "D"});
+    w.answers({"R", "D", "D", "D"});
     EXPECT_EQ(w.run({"CUST"}), 0);
-    std::string expected;
-    for (std::size_t i = 0; i < d.raised_in.size(); ++i) {
-      expected += asked(d.message, std::nullopt, "Quit, Default", 2);
-    }
-    EXPECT_EQ(w.console(), expected + kRunEndsTheLine);
+    const std::string file = d.message.substr(d.message.rfind(' ') + 1);
+    const std::string expected = asked(d.message, std::nullopt, "Quit, Default", 2) +
+                                 "\r\nNOTE: " + file + " is no index that can be read (";
+    EXPECT_TRUE(w.console().starts_with(expected)) << w.console();
+    EXPECT_TRUE(w.console().ends_with("); its orders are not listed" + kRunEndsTheLine))
+        << w.console();
     // The listing is the one of the table alone; the damaged file stays.
     WorldSetup bare = [](MemoryFileSystem& files) { customers().put(files, "CUST"); };
     EXPECT_TRUE(same_listing(undisturbed_listing(bare), w.file("CUST.STR")));
@@ -145,9 +149,8 @@ TEST(DamagedIndex, DefaultListsTheTableWithoutIt) {
 TEST(DamagedIndex, QuitEndsTheRunWhereTheFileWasMet) {
   for (const IndexDamage& d : index_damage()) {
     SCOPED_TRACE(d.what);
-    // Quit at the first report, or (for the structural index) Default there
-    // and Quit at the second.
-    for (std::size_t quit_at = 0; quit_at < d.raised_in.size(); ++quit_at) {
+    // Quit at the report; the structural index is not asked about again.
+    for (std::size_t quit_at = 0; quit_at < 1; ++quit_at) {
       ProgramWorld w;
       d.setup(w.files());
       std::string expected;

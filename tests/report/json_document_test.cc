@@ -320,6 +320,27 @@ TEST(JsonDocument, HeaderFigures) {
   }
 }
 
+// An index file Default left out is named, with the reader's reason, beside
+// the orders it would have given; a table without problems has no member.
+TEST(JsonDocument, IndexProblemsNameTheFilesDefaultLeftOut) {
+  ProgramWorld world;
+  world.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
+  world.files().put("T.CDX", CdxBuilder().tag("F", "F").build().substr(0, 600));
+  world.answers({"D", "D", "D"});
+  ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
+  EXPECT_EQ(world.questions(), 1u);  // asked once, though met by the open and by name
+  const json document = only_line(world.printer());
+  EXPECT_EQ(document["orders"], json::array());
+  EXPECT_EQ(document["index_problems"],
+            R"js([{"file": "T.CDX", "reason": "file shorter than its header"}])js"_json);
+
+  ProgramWorld sound;
+  sound.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
+  sound.files().put("T.CDX", CdxBuilder().tag("F", "F").build());
+  ASSERT_EQ(sound.run({"T", "/j"}), 0) << sound.console();
+  EXPECT_FALSE(only_line(sound.printer()).contains("index_problems"));
+}
+
 // The file's modification time is an ISO date only while its year has four
 // digits; outside 1000-9999 it is null, never a date of the wrong width.
 TEST(JsonDocument, ModifiedIsNullOutsideFourDigitYears) {

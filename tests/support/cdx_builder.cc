@@ -11,6 +11,7 @@ std::uint8_t tag_options(const CdxTag& tag) {
   std::uint8_t options = 0x60;
   if (!tag.for_expr.empty()) options |= 0x08;
   if (tag.unique) options |= 0x01;
+  if (tag.candidate) options |= 0x04;
   return options;
 }
 

@@ -21,6 +21,7 @@ struct CdxTag {
   std::uint16_t key_length = 10;
   bool unique = false;
   bool descending = false;
+  bool candidate = false;  // options bit 0x04: the tag refuses a second record of a key
 };
 
 struct CdxFile {
