@@ -5,6 +5,7 @@
 #include <map>
 
 #include "fuzz/run_input.h"
+#include "fuzz/targets.h"
 #include "support/bytes_file.h"
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
@@ -386,8 +387,43 @@ std::vector<Seed> prefixed(const char* prefix, Make make) {
 
 }  // namespace
 
+// The two real containers, for each table they list and for one they do
+// not, and each cut short inside its memo.
+std::vector<Seed> container_seeds() {
+  struct Container {
+    const char* folder;
+    const char* base;
+    std::vector<std::string> tables;
+  };
+  const Container containers[] = {
+      {"infused-dbf/spec/fixtures/foxprodb/",
+       "FOXPRO-DB-TEST",
+       {"types.dbf", "setup.dbf", "contacts.dbf", "calls.dbf", "none.dbf"}},
+      {"go-dbase/examples/test_data/database/",
+       "EXPENSES",
+       {"employees.dbf", "expense categories.dbf", "none.dbf"}},
+  };
+  std::vector<Seed> out;
+  for (const Container& c : containers) {
+    const std::string at = testing::realworld(std::string(c.folder) + c.base);
+    std::error_code error;
+    if (!fs::exists(at + ".DBC", error) || !fs::exists(at + ".DCT", error)) continue;
+    const std::string dbc = testing::read_host_file(at + ".DBC");
+    const std::string dct = testing::read_host_file(at + ".DCT");
+    for (const std::string& table : c.tables) {
+      std::string name = std::string("real_") + c.base + "_" + table;
+      std::replace(name.begin(), name.end(), ' ', '_');
+      out.push_back({name, encode_container_input(table, dbc, dct)});
+    }
+    out.push_back({std::string("real_") + c.base + "_memo_cut",
+                   encode_container_input(c.tables.front(), dbc, dct.substr(0, dct.size() / 2))});
+  }
+  return out;
+}
+
 std::vector<Seed> seeds_for(std::string_view target) {
   std::vector<Seed> out;
+  if (target == "dbc") return container_seeds();
   if (target == "dbf_header")
     out = prefixed("built_", built_tables);
   else if (target == "cdx")

@@ -13,6 +13,7 @@ std::span<const Target> targets() {
       {"ntx", fuzz_ntx},
       {"ndx", fuzz_ndx},
       {"mdx", fuzz_mdx},
+      {"dbc", fuzz_dbc},
       {"run", fuzz_run},
       {"run_json", fuzz_run_json},
   };

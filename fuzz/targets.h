@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace korvide::fuzz {
@@ -25,6 +26,11 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size);
 int fuzz_ndx(const std::uint8_t* data, std::size_t size);
 // The bytes are an MDX file.
 int fuzz_mdx(const std::uint8_t* data, std::size_t size);
+// The bytes are a table's file name and a database container (the .DBC and
+// its .DCT), in the layout encode_container_input writes.
+int fuzz_dbc(const std::uint8_t* data, std::size_t size);
+std::string encode_container_input(const std::string& table, const std::string& dbc,
+                                   const std::string& dct);
 // A whole run on the in-memory platform; the input holds the table file, an
 // index file beside it and the scenario (see run_input.h).
 int fuzz_run(const std::uint8_t* data, std::size_t size);

@@ -6,6 +6,7 @@
 
 #include "base/calendar.h"
 #include "report/field_rows.h"
+#include "report/found_name.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
 #include "report/sql_script.h"
@@ -51,26 +52,6 @@ Json modified(const table::RunState& state) {
   // far off, a file system's own limits) is no date the document can give.
   if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
-}
-
-// A file's name as it was found: the directory part as it was given, the
-// file name as the folder holds it. `entries` is a search for that name;
-// none when it was not among them.
-std::optional<std::string> found_among(const std::vector<platform::DirEntry>& entries,
-                                       const std::string& opened) {
-  const std::string wanted = table::upper_ascii(table::file_part(opened));
-  for (const platform::DirEntry& entry : entries) {
-    if (entry.name == wanted && !entry.found_as.empty()) {
-      return text::utf8_name(std::string(table::directory_part(opened)) + entry.found_as);
-    }
-  }
-  return std::nullopt;
-}
-
-// Asked of the file system directly: the listing's search cuts a long name,
-// and the name here must be found whole.
-std::string found_name(platform::FileSystem& files, const std::string& opened) {
-  return found_among(files.find(opened), opened).value_or(text::utf8_name(opened));
 }
 
 // The table file is found once, by the search the page top's date comes

@@ -255,6 +255,7 @@ class Translator {
   // The column a field node names; none, with the problem, for any other
   // node or a field of another table.
   const KeyColumn* column(const Node& node) {
+    if (node.kind == Node::Kind::Call) return fail(node.text + "() where a field was expected");
     if (node.kind != Node::Kind::Field) return fail("an expression where a field was expected");
     if (!node.alias.empty() && as_name(node.alias) != as_name(table_.alias))
       return fail("it names another table (" + node.alias + ")");
@@ -365,6 +366,8 @@ class Translator {
   }
 
   std::optional<std::string> compared(const Node& node) {
+    for (const Node& side : node.parts)
+      if (side.kind == Node::Kind::Call) return no(side.text + "() has no SQL counterpart here");
     const Node* field = &node.parts[0];
     const Node* constant = &node.parts[1];
     std::string op = node.text;

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "report/found_name.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
 #include "report/trace.h"
@@ -22,7 +23,7 @@ sql::Table SQL_TABLE(Report& r, const TableFacts& facts, base::SourceLine where)
   sql::Table t;
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   if (detail) {
-    t.file = detail->file;
+    t.file = found_name(r.files, detail->file);
     t.kind = std::string(detail->kind.name);
     t.visual = detail->kind.types == table::TypeSet::Visual;
   }

@@ -204,6 +204,37 @@ TEST(SqlSchema, PrimaryCandidateAndXbaseUniqueKeys) {
             std::string::npos);
 }
 
+// A primary key SQL cannot make a constraint of (an expression, a
+// condition, a descending order) is a unique index with a comment; the
+// table then has no PRIMARY KEY and every column stays nullable.
+TEST(SqlSchema, APrimaryKeyOverMoreThanColumnsIsAUniqueIndex) {
+  struct Case {
+    Order primary;
+    const char* index;
+  };
+  const Case cases[] = {
+      {{"PK", "UPPER(NAME)", std::nullopt, false, false, false, true},
+       "CREATE UNIQUE INDEX people_pk ON people (upper(name));"},
+      {{"PK", "ID", std::string("ID > 0"), false, false, false, true},
+       "CREATE UNIQUE INDEX people_pk ON people (id) WHERE id > 0;"},
+      {{"PK", "ID", std::nullopt, false, true, false, true},
+       "CREATE UNIQUE INDEX people_pk ON people (id DESC);"},
+  };
+  for (const Case& c : cases) {
+    Table t = people();
+    t.orders = {c.primary};
+    const Schema::Written w = Schema(Dialect::PostgreSql).table(t);
+    SCOPED_TRACE(w.text);
+    EXPECT_EQ(w.text.find("PRIMARY KEY"), std::string::npos);
+    EXPECT_EQ(w.text.find("NOT NULL"), std::string::npos);
+    EXPECT_NE(w.text.find("-- tag PK is the primary key, over an expression, a condition or in "
+                          "descending order: a unique index\n" +
+                          std::string(c.index) + "\n"),
+              std::string::npos);
+    EXPECT_EQ(w.orders[0].statement, c.index);
+  }
+}
+
 // Whatever a file holds, a name stays one identifier, a constant one
 // literal, and a comment one line: no statement can be made to end early.
 TEST(SqlSchema, HostileNamesAndTextsStayInsideTheirPlace) {
