@@ -53,6 +53,17 @@ std::optional<report::TableShape> read_side(Run& run, const table::RunState& opt
       run.note_failure(exit_code::kTableNotOpened);
       return std::nullopt;
     }
+    // So would those of an index file Default left out: it is as damaged as
+    // a table that cannot be read.
+    const std::vector<table::WorkArea::IndexProblem>& problems = run.table->index_problems();
+    for (const table::WorkArea::IndexProblem& problem : problems) {
+      SAY_LINE(run.platform.console, "NOTE: " + problem.file + " is no index that can be read (" +
+                                         problem.reason + "); the structures are not compared");
+    }
+    if (!problems.empty()) {
+      run.note_failure(exit_code::kArguments);
+      return std::nullopt;
+    }
     const report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
     if (const std::optional<std::string> notice = report::container_notice(facts)) {
       SAY_LINE(run.platform.console, *notice);
