@@ -15,7 +15,8 @@ constexpr std::uint8_t kVisualMemoFlag = 0x02;
 // record length.
 bool dbase2_layout_fits(std::span<const std::uint8_t> head, std::uint64_t file_size) {
   const auto u16 = [&](std::size_t at) -> std::size_t {
-    return at + 1 < head.size() ? head[at] | (head[at + 1] << 8) : 0;
+    if (at + 1 >= head.size()) return 0;
+    return static_cast<std::size_t>(head[at]) | (static_cast<std::size_t>(head[at + 1]) << 8);
   };
   const std::size_t v3_length = u16(8);
   if (v3_length > 32 && v3_length <= file_size) {
