@@ -91,9 +91,11 @@ void write_report(Run& run, const table::RunState& options, const std::vector<st
   std::set<std::string> placed;
   ListFile list(run.platform, run.report, run.device, placed, options.LJSON);
   InputIdentities inputs;
-  find_inputs(inputs, options, tables, run.platform.files);
   run.device.DEVICE_SELECT("PRINT");
-  list.LIST_FILE_OPEN(setting, inputs);
+  list.LIST_FILE_OPEN(setting, [&]() -> const InputIdentities& {
+    find_inputs(inputs, options, tables, run.platform.files);
+    return inputs;
+  });
   // A file gets UTF-8; standard output gets it where it is read as UTF-8.
   const bool utf8 = options.LJSON || !list.to_printer() || options.LTEXT_FORM ||
                     utf8_locale(run.platform.environment);

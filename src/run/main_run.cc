@@ -215,8 +215,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // A table named twice (by two spellings, two links, two patterns) is
     // listed once: a second listing would only repeat the first.
-    const platform::FileId table_id = files.look_at(table_file(state)).id;
-    if (!listed_tables.insert(table_id).second) {
+    if (tables.size() > 1 && !listed_tables.insert(files.look_at(table_file(state)).id).second) {
       SAY_LINE(console, "NOTE: " + table_file_name(state) +
                             " is a table named before in this run; it is listed once");
       continue;
@@ -264,8 +263,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       // so a run whose tables all fail makes none.
       run.device.DEVICE_SELECT("PRINT");
       if (!list.opened()) {
-        find_inputs(inputs, options, tables, files);
-        list.LIST_FILE_OPEN(*state.CLISTFILE, inputs);
+        list.LIST_FILE_OPEN(*state.CLISTFILE, [&]() -> const InputIdentities& {
+          find_inputs(inputs, options, tables, files);
+          return inputs;
+        });
         failure_lines.destination_opened();
         run.device.set_form(listing_form(run.platform, state, list.to_printer()));
       }
