@@ -246,6 +246,18 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       if (const std::optional<std::string> notice = report::container_notice(facts)) {
         SAY_LINE(console, *notice);
       }
+      // The structure is all in the table file; what it names and is not
+      // there is said, not put to the user.
+      if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
+        SAY_LINE(console, "NOTE: " + memo +
+                              ", the table's memo file, is not found; the structure is "
+                              "listed without it");
+      }
+      if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
+        SAY_LINE(console, "NOTE: " + mdx +
+                              ", the production index the table's header names, is not "
+                              "found; its orders are not listed");
+      }
 
       // The list file is opened when the first listing is due to go there,
       // so a run whose tables all fail makes none.
