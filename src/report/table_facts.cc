@@ -14,8 +14,11 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
 std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
                                         std::size_t columns) const {
   const bool stored = index < extras.stored_names.size();
+  // A kind that keeps its names' case has them so in the field rows too.
+  const bool raised = design == base::upper_ascii(design);
   const std::string decoded =
-      stored ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+      stored ? (raised ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+                       : name_utf8(extras.stored_names[index], code_page))
              : name_utf8(design, code_page);
   return std::string(text::cut_to_width(decoded, columns));
 }
@@ -55,6 +58,20 @@ TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& tabl
     facts.warnings.add_file_notice(warning_code::kIndexUnreadable,
                                    problem.file + " is no index that can be read (" +
                                        problem.reason + "); its orders are not listed");
+  }
+  // The structure is all in the table file; what it names and is not
+  // there is said, not put to the user.
+  if (const std::string memo = table.missing_memo(); !memo.empty()) {
+    facts.warnings.add_file_notice(warning_code::kMemoFileMissing,
+                                   memo +
+                                       ", the table's memo file, is not found; the structure is "
+                                       "listed without it");
+  }
+  if (const std::string mdx = table.missing_production_index(); !mdx.empty()) {
+    facts.warnings.add_file_notice(warning_code::kProductionIndexMissing,
+                                   mdx +
+                                       ", the production index the table's header names, is not "
+                                       "found; its orders are not listed");
   }
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
   if (!detail) return facts;

@@ -71,10 +71,11 @@ void add_field_findings(TableWarnings& warnings, const table::WorkArea::TableDet
                            name + ": more than one field is named " + field.name);
     }
   }
-  if (memo.empty()) {
+  // A kind that keeps a memo file and misses it is a notice of its own.
+  if (memo.empty() && table::memo_extension(detail.kind, detail.header.table_flags).empty()) {
     for (const table::FieldRow& field : fields) {
       if (!memo_stored(field.type, detail.kind)) continue;
-      warnings.add_finding(code::kMemoFileMissing, name + ": the field " + field.name +
+      warnings.add_finding(code::kMemoFieldWithoutMemo, name + ": the field " + field.name +
                                                        " keeps its contents in a memo file, "
                                                        "and the table has none");
       break;

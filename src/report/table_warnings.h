@@ -30,6 +30,8 @@ inline constexpr std::string_view kDuplicateField = "duplicate_field";
 inline constexpr std::string_view kKeyFieldMissing = "key_field_missing";
 inline constexpr std::string_view kKeyOtherTable = "key_other_table";
 inline constexpr std::string_view kMemoFileMissing = "memo_file_missing";
+inline constexpr std::string_view kMemoFieldWithoutMemo = "memo_field_without_memo";
+inline constexpr std::string_view kProductionIndexMissing = "production_index_missing";
 inline constexpr std::string_view kDeletedRecords = "deleted_records";
 inline constexpr std::string_view kLastRecordCut = "last_record_cut";
 }  // namespace warning_code
