@@ -121,7 +121,26 @@ void open_under(const std::string& driver, const std::string& bytes, const table
     require(table::known_type(*kind, row.type), "a field of a letter not its kind's was opened");
   require(area.HEADER_SIZE() == header->header_length, "header size differs from bytes 8-9");
   require(area.RECORD_SIZE() == header->record_length, "record size differs from bytes 10-11");
-  require(area.FIELD_LIST() == scan.fields, "the open table's fields differ from the descriptors");
+  // A character field's two width bytes are one 16-bit width only when the
+  // widths then add up to the record size less one; else the low byte is
+  // the width and the high one the decimals.
+  const table::Geometry& g = kind->geometry;
+  std::vector<table::FieldRow> expected = scan.fields;
+  std::uint64_t wide = 1;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const std::size_t slot = g.header_bytes + i * g.descriptor_bytes + g.width_at;
+    const auto byte = [&](std::size_t at) { return static_cast<std::uint8_t>(bytes[slot + at]); };
+    const bool two = g.wide_character_width && expected[i].type == 'C';
+    wide += byte(0) + (two ? byte(1) << 8 : 0);
+  }
+  if (g.wide_character_width && wide != header->record_length) {
+    for (table::FieldRow& f : expected) {
+      if (f.type != 'C') continue;
+      f.decimals = static_cast<std::uint8_t>(f.width >> 8);
+      f.width = static_cast<std::uint16_t>(f.width & 0xFF);
+    }
+  }
+  require(area.FIELD_LIST() == expected, "the open table's fields differ from the descriptors");
   const std::uint64_t count = area.RECORD_COUNT();
   if (header->record_length == 0 || bytes.size() < header->header_length) {
     require(count == 0, "records counted where none fit");

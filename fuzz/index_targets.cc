@@ -140,4 +140,55 @@ int fuzz_ntx(const std::uint8_t* data, std::size_t size) {
   return 0;
 }
 
+int fuzz_ndx(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = as_string(data, size);
+  const IndexReadResult result = read_checked(table::read_ndx, bytes, "orders_2024");
+  // No byte names the format: a file it cannot read is a damaged one.
+  require(result.status != table::IndexReadStatus::NotThisFormat,
+          "an NDX called some other format");
+  if (!result.readable()) return 0;
+  require(bytes.size() >= 512, "an NDX shorter than its header page was read");
+  require(result.format == table::index_format("NDX") && result.named_after_file,
+          "an NDX read as another format, or its order not named after its file");
+  const auto word = [&](std::size_t at) {
+    return static_cast<unsigned>(byte_at(bytes, at) | (byte_at(bytes, at + 1) << 8));
+  };
+  const std::uint64_t pages = word(4) | (std::uint64_t{word(6)} << 16);
+  require(pages * 512 <= bytes.size(), "an NDX read whose pages lie past its end");
+  require(result.orders.size() == 1 && result.orders[0].name == "ORDERS_202",
+          "an NDX did not give one order named after its file");
+  const table::IndexOrder& order = result.orders[0];
+  std::string key(bytes.c_str() + 24);
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  require(order.key == key && !key.empty(), "NDX key is not the text at 24 without its blanks");
+  require(order.unique == (bytes[23] != 0) && !order.descending && !order.for_expression,
+          "NDX flags are not the unique byte at 23 alone");
+  require(order.key_type == (word(16) == 1 ? table::KeyType::Numeric : table::KeyType::Character),
+          "NDX key type is not the word at 16");
+  return 0;
+}
+
+int fuzz_mdx(const std::uint8_t* data, std::size_t size) {
+  const std::string bytes = as_string(data, size);
+  const IndexReadResult result = read_checked(table::read_mdx, bytes, "orders_2024");
+  const auto word = [&](std::size_t at) {
+    return static_cast<unsigned>(byte_at(bytes, at) | (byte_at(bytes, at + 1) << 8));
+  };
+  const bool named = bytes.size() >= 24 && byte_at(bytes, 0) == 2 && word(22) == 512 * word(20);
+  require((result.status == table::IndexReadStatus::NotThisFormat) == !named,
+          "not-this-format decided by something other than the version and block size");
+  if (!result.readable()) return 0;
+  require(result.format == table::index_format("MDX") && !result.named_after_file,
+          "an MDX read as another format, or its tags named after the file");
+  require(result.orders.size() == word(28), "MDX orders are not its tags in use");
+  for (std::size_t i = 0; i < result.orders.size(); ++i) {
+    const table::IndexOrder& order = result.orders[i];
+    const std::string stored = bytes.substr(544 + 32 * i + 4, 11);
+    require(stored.rfind(order.name, 0) == 0, "MDX order name is not its tag-table entry's");
+    require(!order.key.empty() && order.key_type != table::KeyType::Unknown,
+            "MDX order without a key or a key type");
+  }
+  return 0;
+}
+
 }  // namespace korvide::fuzz

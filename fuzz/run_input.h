@@ -9,7 +9,9 @@
 //         bytes (a full disk); bits 5, 6, 7 another program holds the
 //         index, the table, the memo files
 //   1     up to four answers to the failure report, two bits each from the
-//         low end: 0 Quit, 1 Retry, 2 Default, 3 no more answers
+//         low end: 0 Quit, 1 Retry, 2 Default, 3 no more answers. Without
+//         bit 2, bit 7 means no memo files at all, and its absence memo
+//         files that will not open
 //   2-3   write limit (u16 LE)
 //   4-6   length of the table file (u24 LE); the index file is the rest
 #pragma once

@@ -137,16 +137,24 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
 
   files.put(kTable, in.table);
   files.put(in.index_name(), in.index);
-  if (in.memo) {
+  // Memo files beside the table; else, with the "held" bit, none at all
+  // (the table is listed with a notice), without it ones that will not open
+  // (the memo's open error is put to the user).
+  const bool memo_refused = !in.memo && !in.memo_held;
+  if (in.memo || memo_refused) {
     files.put("T.FPT", std::string(512, '\0'));
     files.put("T.DBT", std::string(512, '\0'));
+  }
+  if (memo_refused) {
+    for (const char* memo : {"T.FPT", "T.DBT"})
+      memory.calls.refuse_opens(memo, base::dos::kAccessDenied);
   }
   if (in.old_listing) files.put(kListFile, kOldListing);
   if (limit_writes && in.write_limit) memory.calls.limit_writes(kListFile, *in.write_limit);
   std::vector<std::string> held;
   if (in.table_held) held.push_back(kTable);
   if (in.index_held) held.push_back(in.index_name());
-  if (in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
+  if (in.memo && in.memo_held) held.insert(held.end(), {"T.FPT", "T.DBT"});
   for (const std::string& name : held)
     memory.calls.refuse_opens(name, base::dos::kSharingViolation);
   memory.calls.clear_events();
@@ -168,7 +176,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   require(printer.bytes.empty(), "the printer got bytes while a list file was to be written");
   require(files.contents(kTable) == in.table, "the table file changed");
   require(files.contents(in.index_name()) == in.index, "the index file changed");
-  if (in.memo) {
+  if (in.memo || memo_refused) {
     require(files.contents("T.FPT") == std::string(512, '\0') &&
                 files.contents("T.DBT") == std::string(512, '\0'),
             "a memo file changed");

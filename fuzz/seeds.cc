@@ -10,6 +10,8 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
+#include "support/mdx_builder.h"
+#include "support/ndx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "table/dbf_header.h"
@@ -22,6 +24,9 @@ namespace fs = std::filesystem;
 using testing::CdxBuilder;
 using testing::DbfBuilder;
 using testing::IdxBuilder;
+using testing::MdxBuilder;
+using testing::MdxTag;
+using testing::NdxBuilder;
 using testing::NtxBuilder;
 
 // Real files larger than this are cut before they become seeds, and left
@@ -149,6 +154,29 @@ std::vector<Seed> built_ntx() {
   };
 }
 
+std::vector<Seed> built_ndx() {
+  return {
+      {"character", NdxBuilder().key("upper(name)").values(values(20, "N")).build()},
+      {"numeric_unique", NdxBuilder().key("amount ").key_type(1).unique_byte(0x40).build()},
+      {"long_key", NdxBuilder().key("teacherID+classId").key_length(100).node_pages(3).build()},
+      {"leftovers", NdxBuilder().key("v1 ").leftover("h    pack").build()},
+  };
+}
+
+std::vector<Seed> built_mdx() {
+  return {
+      {"one_tag", MdxBuilder().tag("ID_TAG", "ID", ".NOT. DELETED()").build()},
+      {"flags_and_types", MdxBuilder()
+                              .tag({"NAME", "UPPER(NAME)", "", true})
+                              .tag({"BORN", "BORN", "", false, true, 'D', 8})
+                              .tag({"ACCT", "VAL(ACCT)", "ACCT > 0", true, true, 'N', 12, 3})
+                              .build()},
+      {"small_blocks", MdxBuilder().block_pages(1).tag("A", "A").tag("B", "B").build()},
+      {"large_blocks", MdxBuilder().block_pages(4).tag("A", "A", "A > 1").build()},
+      {"no_tags", MdxBuilder().build().substr(0, 544)},
+  };
+}
+
 // --- real files ------------------------------------------------------------
 
 struct RealFile {
@@ -172,7 +200,8 @@ const std::vector<RealFile>& real_files() {
     for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
       if (!entry.is_regular_file()) continue;
       const std::string ext = lower_extension(entry.path());
-      if (ext == ".dbf" || ext == ".cdx" || ext == ".idx" || ext == ".ntx") {
+      if (ext == ".dbf" || ext == ".cdx" || ext == ".idx" || ext == ".ntx" || ext == ".ndx" ||
+          ext == ".mdx") {
         found.push_back({entry.path(), testing::read_host_file(entry.path().string())});
       }
     }
@@ -233,6 +262,8 @@ std::vector<Seed> real_of(std::string_view target) {
                       : target == "cdx"      ? ext == ".cdx" && compound(f.bytes)
                       : target == "idx" ? (ext == ".idx" || ext == ".cdx") && !compound(f.bytes)
                       : target == "ntx" ? ext == ".ntx"
+                      : target == "ndx" ? ext == ".ndx"
+                      : target == "mdx" ? ext == ".mdx"
                                         : false;
     if (!take) continue;
     std::string bytes = ext == ".dbf" ? trimmed_table(f.bytes) : trimmed_index(f.bytes);
@@ -292,11 +323,13 @@ std::vector<Seed> run_seeds() {
       {"idx", run_seed(IndexKind::Idx, table, idx)},
       {"ntx", run_seed(IndexKind::Ntx, table, ntx)},
       {"memo_table", run_seed(IndexKind::StructuralCdx, tables[2].bytes, cdx, true)},
-      {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
-      {"memo_missing_go_on",
+      {"memo_refused", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "RD")},
+      {"memo_refused_go_on",
        run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, "DD")},
+      // No memo file at all: listed with a notice.
+      {"memo_missing", run_seed(IndexKind::Ntx, tables[1].bytes, ntx, false, false, {}, {}, 4)},
       {"damaged_table", run_seed(IndexKind::StructuralCdx,
-                                 DbfBuilder().version(0x04).field("A", 'C', 1).bytes(), cdx)},
+                                 DbfBuilder().version(0x05).field("A", 'C', 1).bytes(), cdx)},
       {"visual_table_memo", run_seed(IndexKind::StructuralCdx,
                                      DbfBuilder()
                                          .version(0x30)
@@ -307,7 +340,7 @@ std::vector<Seed> run_seeds() {
                                          .records(2)
                                          .bytes(),
                                      cdx, true)},
-      {"visual_memo_missing",
+      {"visual_memo_refused",
        run_seed(IndexKind::Ntx,
                 DbfBuilder().version(0x31).table_flags(0x02).field("ID", 'I', 4).bytes(), ntx,
                 false, false, {}, "D")},
@@ -329,7 +362,7 @@ std::vector<Seed> run_seeds() {
   }
   for (const RealFile& f : real_files()) {
     const std::string ext = lower_extension(f.path);
-    if (ext == ".dbf") continue;
+    if (ext == ".dbf" || ext == ".ndx" || ext == ".mdx") continue;
     std::string stem = (f.path.parent_path() / f.path.stem()).string();
     for (char& c : stem) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const auto table_file = by_stem.find(stem);
@@ -399,6 +432,10 @@ std::vector<Seed> seeds_for(std::string_view target) {
     out = prefixed("built_", built_idx);
   else if (target == "ntx")
     out = prefixed("built_", built_ntx);
+  else if (target == "ndx")
+    out = prefixed("built_", built_ndx);
+  else if (target == "mdx")
+    out = prefixed("built_", built_mdx);
   else if (target == "run" || target == "run_json")
     return run_seeds();
   else

@@ -11,6 +11,8 @@ std::span<const Target> targets() {
       {"cdx", fuzz_cdx},
       {"idx", fuzz_idx},
       {"ntx", fuzz_ntx},
+      {"ndx", fuzz_ndx},
+      {"mdx", fuzz_mdx},
       {"dbc", fuzz_dbc},
       {"run", fuzz_run},
       {"run_json", fuzz_run_json},

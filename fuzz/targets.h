@@ -22,6 +22,10 @@ int fuzz_cdx(const std::uint8_t* data, std::size_t size);
 int fuzz_idx(const std::uint8_t* data, std::size_t size);
 // The bytes are an NTX file.
 int fuzz_ntx(const std::uint8_t* data, std::size_t size);
+// The bytes are an NDX file.
+int fuzz_ndx(const std::uint8_t* data, std::size_t size);
+// The bytes are an MDX file.
+int fuzz_mdx(const std::uint8_t* data, std::size_t size);
 // The bytes are a table's file name and a database container (the .DBC and
 // its .DCT), in the layout encode_container_input writes.
 int fuzz_dbc(const std::uint8_t* data, std::size_t size);

@@ -418,7 +418,11 @@ class PosixFileSystem : public FileSystem {
         copies_.added(path, DT_REG);
         made = folder + own;
         temporaries_[made] = path;
-        return {std::make_unique<PosixFile>(fd, nullptr), 0};
+        // Made just now by O_CREAT|O_EXCL: a regular file, and no input,
+        // so there is nothing to ask the system about it.
+        struct stat made_now {};
+        made_now.st_mode = S_IFREG;
+        return {std::make_unique<PosixFile>(fd, nullptr, made_now), 0};
       }
       error = errno;
       forget_temporary_file(path);

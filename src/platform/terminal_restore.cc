@@ -58,15 +58,17 @@ bool handlers_installed = false;
 void install_when_needed() {
   if (!handlers_wanted || handlers_installed) return;
   handlers_installed = true;
+  struct sigaction handler {};
+  handler.sa_handler = restore_and_end;
+  sigemptyset(&handler.sa_mask);
+  for (int other : kSignals) sigaddset(&handler.sa_mask, other);
   for (int signal_number : kSignals) {
-    struct sigaction now {};
-    if (::sigaction(signal_number, nullptr, &now) != 0) continue;
-    if (now.sa_handler == SIG_IGN) continue;  // nohup, a background job: keep it so
-    struct sigaction handler {};
-    handler.sa_handler = restore_and_end;
-    sigemptyset(&handler.sa_mask);
-    for (int other : kSignals) sigaddset(&handler.sa_mask, other);
-    ::sigaction(signal_number, &handler, nullptr);
+    // Set, and put back where it was ignored (nohup, a background job:
+    // keep it so): one call each in the usual case.
+    struct sigaction before {};
+    if (::sigaction(signal_number, &handler, &before) == 0 && before.sa_handler == SIG_IGN) {
+      ::sigaction(signal_number, &before, nullptr);
+    }
   }
 }
 

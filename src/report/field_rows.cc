@@ -3,31 +3,43 @@
 #include <vector>
 
 #include "report/frame.h"
+#include "report/name_column.h"
 #include "report/page_frame.h"
+#include "report/table_facts.h"
 #include "report/trace.h"
 #include "table/field_types.h"
+#include "text/display_width.h"
 
 namespace korvide::report {
 
 namespace {
 
 // Field `number` (from 1) of a table of `kind`, `offset` columns right of
-// the left column's. `where` is the line of the call in PRINT_FIEL.
+// the left column's, its name in a cell of `names`. `where` is the line of
+// the call in PRINT_FIEL.
 void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long number, int offset,
-                 const table::TableKind& kind,
+                 const table::TableKind& kind, const NameColumn& names,
                  base::SourceLine where = base::SourceLine::current()) {
   const table::FieldRow& field = fields[static_cast<std::size_t>(number - 1)];
   const std::uint16_t row = current_row(r);
   auto column = [offset](int c) { return static_cast<std::uint16_t>(c + offset); };
+  const int shift = names.shift();
   r.out.SAY_PICT(row, column(2), number, "999", where);
-  // The name cell ends before the type cell, whatever a kind's names hold.
+  const std::size_t index = static_cast<std::size_t>(number - 1);
+  const std::string shown = fit_name(field.name, field.name.size(), names);
+  // The text form decodes the stored name; a long one is cut to the same
+  // cell by the columns its characters take.
   output::FromFile name;
-  if (r.facts != nullptr)
-    name.utf8 = r.facts->field_name_utf8(static_cast<std::size_t>(number - 1), field.name, 10);
-  r.out.SAY_AT(row, column(7), field.name.substr(0, 18 - 7 - 1), name, where);
-  r.out.SAY_AT(row, column(18), FIELD_TYPE(std::string(1, field.type), kind), where);
-  r.out.SAY_PICT(row, column(28), field.width, "9,999", where);
-  if (field.type == 'N') r.out.SAY_PICT(row, column(34), field.decimals, "999", where);
+  if (r.facts != nullptr && !names.long_names) {
+    name.utf8 = r.facts->field_name_utf8(index, field.name, kDesignNameWidth);
+  } else if (r.facts != nullptr) {
+    const std::string decoded = r.facts->field_name_utf8(index, field.name, std::string::npos);
+    name.utf8 = fit_name(decoded, text::display_width(decoded), names, text::cut_to_width);
+  }
+  r.out.SAY_AT(row, column(7), shown, name, where);
+  r.out.SAY_AT(row, column(18 + shift), FIELD_TYPE(std::string(1, field.type), kind), where);
+  r.out.SAY_PICT(row, column(28 + shift), field.width, "9,999", where);
+  if (field.type == 'N') r.out.SAY_PICT(row, column(34 + shift), field.decimals, "999", where);
 }
 
 }  // namespace
@@ -40,14 +52,15 @@ void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = r.table.TABLE_KIND();
   const long count = kind ? static_cast<long>(fields.size()) : 0;
   const long rows = r.state.NROWS;
+  const NameColumn names = name_column_of(fields);
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);
-    if (X >= 1 && X <= count) field_cells(r, fields, X, 0, *kind);
+    if (X >= 1 && X <= count) field_cells(r, fields, X, 0, *kind, names);
     if (r.state.LTWO_COLS) {
       r.out.SAY_AT(row, frame::kDividerColumn, frame::kDividerText);
       const long right = X + rows;
-      if (right <= count) field_cells(r, fields, right, frame::kRightHalf, *kind);
+      if (right <= count) field_cells(r, fields, right, frame::kRightHalf, *kind, names);
     }
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText);
     ++r.state.NLINE;

@@ -89,6 +89,13 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const T
   table["kind"] = std::string(kind);
   table["memo"] =
       detail.memo_file.empty() ? Json(nullptr) : Json(found_name(r.files, detail.memo_file));
+  // Not found: the name it was looked for under, as the open formed it.
+  table["memo_missing"] =
+      detail.memo_missing.empty() ? Json(nullptr) : Json(text::utf8_name(detail.memo_missing));
+  table["production_index"] = detail.production_index;
+  table["language_driver"] = detail.header.language_driver.empty()
+                                 ? Json(nullptr)
+                                 : Json(text::utf8_from_cp437(detail.header.language_driver));
   table["memo_block_size"] = number_or_null(facts.extras.memo_block_size);
   table["memo_size"] = number_or_null(facts.extras.memo_size);
   table["last_update"] = last_update(header.last_update);
@@ -107,6 +114,27 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const T
   return table;
 }
 
+// What the index format says of the values its keys hold; null where it
+// keeps no such byte.
+Json key_type_member(table::KeyType type) {
+  switch (type) {
+    case table::KeyType::Character: return "character";
+    case table::KeyType::Numeric: return "numeric";
+    case table::KeyType::Date: return "date";
+    case table::KeyType::Unknown: break;
+  }
+  return nullptr;
+}
+
+// Which of a character field's two width readings was taken, and why.
+std::string width_note(const table::FieldRow& field, std::uint16_t other_width) {
+  const std::string other = std::to_string(other_width);
+  if (field.width > other_width)
+    return "16-bit width, which the record size agrees with; the low byte alone is " + other;
+  return "low byte, with byte 17 as the decimals; the 16-bit width " + other +
+         " does not add up to the record size";
+}
+
 Json autoincrement(const std::optional<table::Autoincrement>& counter) {
   if (!counter) return nullptr;
   Json member = Json::object();
@@ -115,9 +143,10 @@ Json autoincrement(const std::optional<table::Autoincrement>& counter) {
   return member;
 }
 
-// The fields of a table of `kind`, with the listing's type names.
+// The fields of a table of `kind`, with the listing's type names; `detail`
+// the open table's (none while no table is open).
 Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind,
-                   const TableFacts& facts) {
+                   const TableFacts& facts, const table::WorkArea::TableDetail* detail) {
   Json list = Json::array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
@@ -128,16 +157,15 @@ Json fields_member(const std::vector<table::FieldRow>& fields, const table::Tabl
     const std::string* long_name = facts.long_field_name(index);
     Json row = Json::object();
     row["number"] = ++number;
-    // Decoded from the bytes as stored, then upper case, as the listing has it.
-    const bool stored = index < facts.extras.stored_names.size();
-    row["name"] =
-        stored ? table::upper_ascii(name_utf8(facts.extras.stored_names[index], facts.code_page))
-               : name_utf8(field.name, facts.code_page);
+    // Decoded from the bytes as stored, in the letter case the listing has.
+    row["name"] = facts.field_name_utf8(index, field.name, std::string::npos);
     row["long_name"] = long_name ? Json(name_utf8(*long_name, facts.code_page)) : Json(nullptr);
     row["type"] = text::utf8_from_cp437(type);
     row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
     row["width"] = field.width;
     row["decimals"] = field.decimals;
+    if (detail && index < detail->other_widths.size() && detail->other_widths[index])
+      row["width_note"] = width_note(field, *detail->other_widths[index]);
     row["nullable"] = flags.nullable;
     row["binary"] = flags.binary;
     row["system"] = flags.system;
@@ -190,6 +218,7 @@ Json orders_member(Report& r, const TableFacts& facts,
     order["descending"] = detail && detail->descending;
     order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
     order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
+    order["key_type"] = detail ? key_type_member(detail->key_type) : Json(nullptr);
     // Already UTF-8: the translation is made of decoded texts.
     const auto at = static_cast<std::size_t>(X - 1);
     const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
@@ -215,7 +244,7 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const TableFacts& facts = r.facts != nullptr ? *r.facts : gathered;
   document["table"] = detail ? table_member(r, *detail, facts) : Json(nullptr);
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts);
+  document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr);
   document["orders"] = orders_member(r, facts);
   // The index files Default left out, which no order of the document
   // stands for: a table without them must not pass for one without indexes.

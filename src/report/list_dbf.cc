@@ -6,6 +6,7 @@
 #include "report/field_rows.h"
 #include "report/frame.h"
 #include "report/index_section.h"
+#include "report/name_column.h"
 #include "report/page_frame.h"
 #include "report/pagination.h"
 #include "report/trace.h"
@@ -49,7 +50,8 @@ void more_row(Report& r, base::SourceLine where = base::SourceLine::current()) {
 }
 
 void decide_layout(Report& r, long still_to_list) {
-  const Layout layout = layout_for(still_to_list);
+  const Layout layout = layout_for(
+      still_to_list, r.state.ASTRUCTURE && name_column_of(*r.state.ASTRUCTURE).long_names);
   r.state.LTWO_COLS = layout.two_cols;
   r.state.NROWS = layout.rows;
 }
@@ -79,7 +81,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
   long NPOINTER = 0;
   for (;;) {
     PRINT_FIEL(r);
-    NPOINTER = s.NSTART + 2 * s.NROWS - 1;
+    NPOINTER = s.NSTART + fields_on_page({s.LTWO_COLS, s.NROWS}) - 1;
     if (NPOINTER >= fields) break;
     BLANK_LINE(r);
     more_row(r);

@@ -6,6 +6,7 @@
 #include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
+#include "report/name_column.h"
 #include "report/name_text.h"
 #include "report/trace.h"
 #include "text/cp437.h"
@@ -61,11 +62,13 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset, base::Sourc
   auto at = [&](int column, const std::string& text) {
     r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text, where);
   };
+  // Over the cells of the field rows, which a long name moves right.
+  const int shift = r.state.ASTRUCTURE ? name_column_of(*r.state.ASTRUCTURE).shift() : 0;
   at(cells.number_column, cells.number);
   at(7, cells.name);
-  at(18, cells.type);
-  at(28, cells.width);
-  at(34, cells.dec);
+  at(18 + shift, cells.type);
+  at(28 + shift, cells.width);
+  at(34 + shift, cells.dec);
 }
 
 // One heading row: the cells of the left column, and on a two-column page

@@ -145,8 +145,19 @@ class Parser {
     ++at_;
     return true;
   }
-  // Bounds the depth, so that no stored text can exhaust the stack.
-  bool deeper() { return ++depth_ < 64; }
+  // Bounds the nesting, so that no stored text can exhaust the stack.
+  class Nested {
+   public:
+    explicit Nested(int& depth) : depth_(depth) { ++depth_; }
+    ~Nested() { --depth_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+    bool too_deep() const { return depth_ > kDeepest; }
+
+   private:
+    static constexpr int kDeepest = 64;
+    int& depth_;
+  };
 
   std::optional<Node> joined(Tok word, Node::Kind kind, std::optional<Node> (Parser::*next)()) {
     std::optional<Node> left = (this->*next)();
@@ -159,13 +170,15 @@ class Parser {
     return left;
   }
   std::optional<Node> disjunction() {
-    if (!deeper()) return std::nullopt;
+    const Nested nested(depth_);
+    if (nested.too_deep()) return std::nullopt;
     return joined(Tok::Or, Node::Kind::Or, &Parser::conjunction);
   }
   std::optional<Node> conjunction() { return joined(Tok::And, Node::Kind::And, &Parser::negation); }
   std::optional<Node> negation() {
     if (!take(Tok::Not)) return comparison();
-    if (!deeper()) return std::nullopt;
+    const Nested nested(depth_);
+    if (nested.too_deep()) return std::nullopt;
     std::optional<Node> operand = negation();
     if (!operand) return std::nullopt;
     return Node{Node::Kind::Not, "", "", {std::move(*operand)}};
@@ -232,6 +245,8 @@ bool is_function(const std::string& written, std::string_view full) {
 }
 
 bool is_character(char type) { return type == 'C' || type == 'V'; }
+// A binary character field is a byte column: no text function applies.
+bool is_text(const KeyColumn& column) { return is_character(column.type) && !column.binary; }
 bool is_number(const KeyColumn& column) {
   const char type = column.type;
   return type == 'N' || type == 'F' || type == 'I' || type == 'Y' || type == 'O' || type == '+' ||
@@ -354,7 +369,7 @@ class Translator {
 
   const KeyColumn* text_column(const Node& node) {
     const KeyColumn* c = column(node);
-    if (c && !is_character(c->type)) return fail("a text function over a field that is not text");
+    if (c && !is_text(*c)) return fail("a text function over a field that is not text");
     return c;
   }
   bool count(const Node& node) {
@@ -387,7 +402,7 @@ class Translator {
     if (!c) return std::nullopt;
     const std::string sql_op = op == "==" ? "=" : (op == "#" || op == "!=") ? "<>" : op;
     std::string value;
-    if (is_character(c->type) && constant->kind == Node::Kind::Text) {
+    if (is_text(*c) && constant->kind == Node::Kind::Text) {
       // Text "=" compares only as far as the right side goes (unless the
       // program that reads the index says otherwise); only "==" is the
       // comparison SQL makes.

@@ -24,6 +24,7 @@ struct KeyColumn {
   std::string name;     // its column's name in the script
   char type = 0;        // the field's type letter
   bool visual = false;  // of a Visual FoxPro table (its "B" holds a double)
+  bool binary = false;  // its column holds bytes, not text
 };
 
 struct KeyTable {

@@ -116,10 +116,12 @@ Schema::Written Schema::table(const Table& t) {
     if (field.autoincrement || field.type == '+') {
       relations_.take(cut_name(cat({table_name, "_", name}), kNameBytes - 4) + "_seq");
     }
-    keys.columns.push_back({base::upper_ascii(field.name), name, field.type, t.visual});
+    const bool bytes = type->starts_with("bytea") || type->starts_with("BLOB");
+    keys.columns.push_back({base::upper_ascii(field.name), name, field.type, t.visual, bytes});
     // A key may name a field by its long name or by the name as stored.
     if (!field.short_name.empty()) {
-      keys.columns.push_back({base::upper_ascii(field.short_name), name, field.type, t.visual});
+      keys.columns.push_back(
+          {base::upper_ascii(field.short_name), name, field.type, t.visual, bytes});
     }
   }
 

@@ -14,8 +14,11 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
 std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
                                         std::size_t columns) const {
   const bool stored = index < extras.stored_names.size();
+  // A kind that keeps its names' case has them so in the field rows too.
+  const bool raised = design == base::upper_ascii(design);
   const std::string decoded =
-      stored ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+      stored ? (raised ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
+                       : name_utf8(extras.stored_names[index], code_page))
              : name_utf8(design, code_page);
   return std::string(text::cut_to_width(decoded, columns));
 }

@@ -76,8 +76,15 @@ bool is_earlier_output(platform::FileSystem& files, const std::string& name) {
   return begins_as_output(std::string_view(reinterpret_cast<const char*>(head.data()), got));
 }
 
-ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_file, bool act) {
-  if (!files.look_at(list_file).present) return {};
+ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_file, bool act,
+                          const platform::NameFacts* known, std::set<platform::FileId>* judged) {
+  const auto earlier = [&](const platform::NameFacts& facts, const std::string& name) {
+    if (judged && judged->count(facts.id) > 0) return true;
+    const bool is = is_earlier_output(files, name);
+    if (is && judged) judged->insert(facts.id);
+    return is;
+  };
+  if (!(known ? known->present : files.look_at(list_file).present)) return {};
   const std::string CBACKUP = backup_name(list_file);
   std::string why;  // why the backup cannot be made
   // A list file that already carries the backup name cannot be kept under
@@ -93,7 +100,7 @@ ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_f
       // A link is a name only: removing it leaves what it leads to as it is.
       if (older.kind == platform::NameFacts::Kind::Directory) {
         why = CBACKUP + " is a directory";
-      } else if (!older.link && !is_earlier_output(files, CBACKUP)) {
+      } else if (!older.link && !earlier(older, CBACKUP)) {
         why = CBACKUP + " is not an earlier listing and is kept";
       } else if (!act) {
         break;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/file_system.h"
@@ -26,7 +27,13 @@ struct ListFileBackup {
 // For the resolved name of a list file that is a file (or no file yet).
 // `act` false only looks at what the backup would meet and changes nothing;
 // true erases and renames. Never reports a failure and never ends the run.
-ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_file, bool act);
+// `known`: what the caller has just found under the list file's name.
+// `judged`: the files (by identity) already read and found to be earlier
+// outputs in this run, which need not be read again; those found here are
+// added.
+ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_file, bool act,
+                          const platform::NameFacts* known = nullptr,
+                          std::set<platform::FileId>* judged = nullptr);
 
 // The backup name for a resolved list-file name: its directory and its file
 // name up to the last period of the file-name part, followed by ".Bak"

@@ -53,6 +53,17 @@ std::optional<report::TableShape> read_side(Run& run, const table::RunState& opt
       run.note_failure(exit_code::kTableNotOpened);
       return std::nullopt;
     }
+    // So would those of an index file Default left out: it is as damaged as
+    // a table that cannot be read.
+    const std::vector<table::WorkArea::IndexProblem>& problems = run.table->index_problems();
+    for (const table::WorkArea::IndexProblem& problem : problems) {
+      SAY_LINE(run.platform.console, "NOTE: " + problem.file + " is no index that can be read (" +
+                                         problem.reason + "); the structures are not compared");
+    }
+    if (!problems.empty()) {
+      run.note_failure(exit_code::kArguments);
+      return std::nullopt;
+    }
     const report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
     if (const std::optional<std::string> notice = report::container_notice(facts)) {
       SAY_LINE(run.platform.console, *notice);
@@ -80,9 +91,11 @@ void write_report(Run& run, const table::RunState& options, const std::vector<st
   std::set<std::string> placed;
   ListFile list(run.platform, run.report, run.device, placed, options.LJSON);
   InputIdentities inputs;
-  find_inputs(inputs, options, tables, run.platform.files);
   run.device.DEVICE_SELECT("PRINT");
-  list.LIST_FILE_OPEN(setting, inputs);
+  list.LIST_FILE_OPEN(setting, [&]() -> const InputIdentities& {
+    find_inputs(inputs, options, tables, run.platform.files);
+    return inputs;
+  });
   // A file gets UTF-8; standard output gets it where it is read as UTF-8.
   const bool utf8 = options.LJSON || !list.to_printer() || options.LTEXT_FORM ||
                     utf8_locale(run.platform.environment);

@@ -1,7 +1,9 @@
 // The files the run's tables read, by device and inode: whatever name or
-// link reaches them, no listing may take their place. Kept in one place and
-// up to date with what the run itself makes, renames and erases, so that a
-// number a file of ours gave back and a new file took is no input.
+// link reaches them, no listing may take their place. Found once for the
+// run, when a rule first needs them. The run's own creates, renames and
+// erases leave the set true: a rename keeps a file's identity, the run
+// erases only earlier outputs and links (never an input), and a file it
+// makes is new, so it takes no number an input still holds.
 #pragma once
 
 #include <set>
@@ -21,8 +23,6 @@ class InputIdentities {
       if (facts.kind != platform::NameFacts::Kind::Nothing) ids_.insert(facts.id);
     }
   }
-  // A file the run has just made or erased is none of its inputs.
-  void forget(const platform::FileId& id) { ids_.erase(id); }
   bool contains(const platform::FileId& id) const { return ids_.count(id) > 0; }
   bool known() const { return filled_; }
   void mark_known() { filled_ = true; }

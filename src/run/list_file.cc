@@ -24,17 +24,18 @@ bool device_or_fifo(const platform::NameFacts& facts) {
 
 ListFile::~ListFile() { abandon(); }
 
-void ListFile::LIST_FILE_OPEN(const std::string& name, InputIdentities& inputs,
+void ListFile::LIST_FILE_OPEN(const std::string& name, const Inputs& inputs,
                               base::SourceLine where) {
   abandon();
+  inputs_ = inputs;
   if (name.empty() || platform::names_standard_output(name)) {
     return to_standard_output(name, inputs, where);
   }
   // A descriptor, a device or a FIFO named is used as it is: nothing to
   // back up, no extension to add, and nothing beside it to make.
-  if (platform::names_descriptor(name) || device_or_fifo(platform_.files.look_at(name))) {
-    return open_direct(name, name, inputs, where);
-  }
+  if (platform::names_descriptor(name)) return open_direct(name, name, inputs, where);
+  const platform::NameFacts named = platform_.files.look_at(name);
+  if (device_or_fifo(named)) return open_direct(name, name, inputs, where);
   const std::string resolved = output::resolve_list_file_name(name);
   switch (output::destination_of(resolved)) {
     case output::ListDestination::Printer: return to_standard_output(resolved, inputs, where);
@@ -46,18 +47,17 @@ void ListFile::LIST_FILE_OPEN(const std::string& name, InputIdentities& inputs,
       return open_direct(platform::serial_port_path(2), resolved, inputs, where);
     case output::ListDestination::File: break;
   }
-  if (device_or_fifo(platform_.files.look_at(resolved))) {
-    return open_direct(resolved, resolved, inputs, where);
-  }
-  open_temporary(resolved, inputs, where);
+  const platform::NameFacts facts = resolved == name ? named : platform_.files.look_at(resolved);
+  if (device_or_fifo(facts)) return open_direct(resolved, resolved, inputs, where);
+  open_temporary(resolved, facts, inputs, where);
 }
 
-void ListFile::to_standard_output(const std::string& setting, const InputIdentities& inputs,
+void ListFile::to_standard_output(const std::string& setting, const Inputs& inputs,
                                   base::SourceLine where) {
   // Standard output that is a table's own file (`korvide CUST /o >>
   // CUST.DBF`) would take the listing into the table: refused before a byte
   // is written.
-  while (platform_.printer_file && inputs.contains(*platform_.printer_file)) {
+  while (platform_.printer_file && inputs().contains(*platform_.printer_file)) {
     output_refused_ = true;  // whatever the answer, no table of the run can go there
     if (document_) {
       SAY_LINE(platform_.console,
@@ -78,7 +78,7 @@ void ListFile::opened_file(std::unique_ptr<platform::File> file, const std::stri
 }
 
 void ListFile::open_direct(const std::string& path, const std::string& setting,
-                           const InputIdentities& inputs, base::SourceLine where) {
+                           const Inputs& inputs, base::SourceLine where) {
   for (;;) {
     platform::OpenResult opened = platform_.files.open_device(path);
     if (opened.file) return opened_file(std::move(opened.file), setting);
@@ -89,16 +89,22 @@ void ListFile::open_direct(const std::string& path, const std::string& setting,
   }
 }
 
-void ListFile::open_temporary(const std::string& resolved, InputIdentities& inputs,
-                              base::SourceLine where) {
+bool ListFile::reads(const platform::NameFacts& facts) const {
+  const InputIdentities& inputs = inputs_();
+  return (facts.present && inputs.contains(facts.own_id)) ||
+         (facts.kind != Kind::Nothing && inputs.contains(facts.id));
+}
+
+void ListFile::open_temporary(const std::string& resolved, platform::NameFacts facts,
+                              const Inputs& inputs, base::SourceLine where) {
   platform::FileSystem& files = platform_.files;
-  for (;;) {
+  for (bool again = false;; again = true) {
     // Two rules keep a listing from a table's place, and both are needed:
     // the extension keeps a listing from ever carrying a table's name (the
     // table may not exist yet, or be another run's), the identity keeps it
     // from taking the name of a file this run reads, however that file is
     // named, where that name could not first be moved to the backup name.
-    const platform::NameFacts facts = files.look_at(resolved);
+    if (again) facts = files.look_at(resolved);  // a Retry: what stood there may be gone
     int error = 0;
     if (output::names_table_file(resolved, table::table_family_extensions())) {
       error = base::dos::kAccessDenied;
@@ -107,11 +113,10 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
     } else if (placed_.count(base::upper_ascii(resolved)) == 0) {
       // A file that could be neither kept nor replaced is found out now,
       // before anything is written.
-      error = CHECK_LIST(files, resolved, false).kept_error;
+      error = CHECK_LIST(files, resolved, false, &facts, &judged_).kept_error;
       // A name of an input (a link, a second name) that must stay is the
       // input's own refusal.
-      if (error != 0 && (inputs.contains(facts.own_id) ||
-                         (facts.kind != Kind::Nothing && inputs.contains(facts.id)))) {
+      if (error != 0 && reads(facts)) {
         error = base::dos::kAccessDenied;
       }
     }
@@ -119,7 +124,6 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
       std::string made;
       platform::OpenResult created = files.create_temporary(resolved, made);
       if (created.file) {
-        inputs.forget(files.look_at(made).id);
         temporary_ = made;
         list_file_ = resolved;
         return opened_file(std::move(created.file), resolved);
@@ -134,7 +138,9 @@ void ListFile::open_temporary(const std::string& resolved, InputIdentities& inpu
 }
 
 void ListFile::table_begins() {
-  written_before_ = file_ && !temporary_.empty() ? file_->size() : 0;
+  // A new temporary file holds nothing until a listing or a line went there.
+  const bool written = listed_ || lines_written_;
+  written_before_ = written && file_ && !temporary_.empty() ? file_->size() : 0;
 }
 
 void ListFile::table_given_up() {
@@ -152,6 +158,7 @@ void ListFile::table_given_up() {
 
 bool ListFile::write_now(std::string_view bytes) {
   device_.hand_over();
+  lines_written_ = true;
   platform::ByteSink& sink = file_ ? static_cast<platform::ByteSink&>(*file_) : platform_.printer;
   while (!bytes.empty()) {
     const platform::WriteResult result = sink.write(bytes);
@@ -172,10 +179,16 @@ void ListFile::commit(base::SourceLine where) {
   for (;;) {
     // The backup is made once per list file in a run: a second listing
     // under the name replaces the run's own first one.
-    const ListFileBackup backup =
-        placed_.count(upper) > 0 ? ListFileBackup{} : CHECK_LIST(files, list_file_, true);
-    const int error =
-        backup.kept_error != 0 ? backup.kept_error : files.replace(temporary_, list_file_);
+    const ListFileBackup backup = placed_.count(upper) > 0
+                                      ? ListFileBackup{}
+                                      : CHECK_LIST(files, list_file_, true, nullptr, &judged_);
+    int error = backup.kept_error;
+    // Replaced without a backup, the name is gone for good: never a name
+    // of a file the run reads.
+    if (error == 0 && backup.notice && reads(files.look_at(list_file_))) {
+      error = base::dos::kAccessDenied;
+    }
+    if (error == 0) error = files.replace(temporary_, list_file_);
     if (error == 0) {
       temporary_.clear();
       placed_.insert(upper);
@@ -196,6 +209,7 @@ void ListFile::abandon() {
   file_.reset();
   opened_ = false;
   listed_ = false;
+  lines_written_ = false;
   if (!temporary_.empty()) platform_.files.erase(temporary_);
   temporary_.clear();
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -42,7 +43,11 @@ class ListFile {
   // print device; an empty name is the standard printer device. A file
   // that cannot be made is reported ("Create error", Retry and Default;
   // Default sends the listing to the standard printer device); Quit throws.
-  void LIST_FILE_OPEN(const std::string& name, InputIdentities& inputs,
+  // `inputs` gives the files the run reads; it is asked only where a rule
+  // needs them (standard output a regular file, a list file that cannot
+  // be moved aside), as finding them costs a plan of every table.
+  using Inputs = std::function<const InputIdentities&()>;
+  void LIST_FILE_OPEN(const std::string& name, const Inputs& inputs,
                       base::SourceLine where = base::SourceLine::current());
   // True once LIST_FILE_OPEN has found a destination.
   bool opened() const { return opened_; }
@@ -77,11 +82,14 @@ class ListFile {
   void abandon();
 
  private:
-  void to_standard_output(const std::string& setting, const InputIdentities& inputs,
-                          base::SourceLine where);
-  void open_direct(const std::string& path, const std::string& setting,
-                   const InputIdentities& inputs, base::SourceLine where);
-  void open_temporary(const std::string& resolved, InputIdentities& inputs, base::SourceLine where);
+  void to_standard_output(const std::string& setting, const Inputs& inputs, base::SourceLine where);
+  void open_direct(const std::string& path, const std::string& setting, const Inputs& inputs,
+                   base::SourceLine where);
+  // `facts`: what stands under the resolved name now.
+  void open_temporary(const std::string& resolved, platform::NameFacts facts, const Inputs& inputs,
+                      base::SourceLine where);
+  // The name, links not followed, or what it leads to, is a file the run reads.
+  bool reads(const platform::NameFacts& facts) const;
   void opened_file(std::unique_ptr<platform::File> file, const std::string& setting);
 
   platform::Platform& platform_;
@@ -91,9 +99,14 @@ class ListFile {
   std::unique_ptr<platform::File> file_;  // none: standard output
   std::string list_file_;                 // the resolved name, for a file put in place
   std::string temporary_;                 // the temporary file's name, while there is one
+  Inputs inputs_;                         // as given to LIST_FILE_OPEN
   std::uint64_t written_before_ = 0;      // the length at the start of the table's listing
   bool listed_ = false;
   bool output_refused_ = false;
+  bool lines_written_ = false;  // write_now wrote to this destination
+  // The older backups read and found to be earlier outputs when the list
+  // file was opened: the backup at the end need not read them again.
+  std::set<platform::FileId> judged_;
   std::set<std::string>& placed_;
   bool document_;
 };

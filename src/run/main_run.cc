@@ -215,8 +215,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     }
     // A table named twice (by two spellings, two links, two patterns) is
     // listed once: a second listing would only repeat the first.
-    const platform::FileId table_id = files.look_at(table_file(state)).id;
-    if (!listed_tables.insert(table_id).second) {
+    if (tables.size() > 1 && !listed_tables.insert(files.look_at(table_file(state)).id).second) {
       SAY_LINE(console, "NOTE: " + table_file_name(state) +
                             " is a table named before in this run; it is listed once");
       continue;
@@ -247,13 +246,27 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
       if (const std::optional<std::string> notice = report::container_notice(facts)) {
         SAY_LINE(console, *notice);
       }
+      // The structure is all in the table file; what it names and is not
+      // there is said, not put to the user.
+      if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
+        SAY_LINE(console, "NOTE: " + memo +
+                              ", the table's memo file, is not found; the structure is "
+                              "listed without it");
+      }
+      if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
+        SAY_LINE(console, "NOTE: " + mdx +
+                              ", the production index the table's header names, is not "
+                              "found; its orders are not listed");
+      }
 
       // The list file is opened when the first listing is due to go there,
       // so a run whose tables all fail makes none.
       run.device.DEVICE_SELECT("PRINT");
       if (!list.opened()) {
-        find_inputs(inputs, options, tables, files);
-        list.LIST_FILE_OPEN(*state.CLISTFILE, inputs);
+        list.LIST_FILE_OPEN(*state.CLISTFILE, [&]() -> const InputIdentities& {
+          find_inputs(inputs, options, tables, files);
+          return inputs;
+        });
         failure_lines.destination_opened();
         run.device.set_form(listing_form(run.platform, state, list.to_printer()));
       }

@@ -9,8 +9,12 @@ namespace {
 
 using table::kTableExtension;
 
+// An existence test for the name itself, for telling tables from options
+// and names from extensions: a word with wildcard characters would
+// otherwise be answered by whatever files the pattern matches.
 bool file_named(platform::FileSystem& files, const std::string& name) {
-  return table_file_exists(files, name);
+  if (name.find_first_of("*?") != std::string::npos) return false;
+  return table::FILE_EXISTS(files, name);
 }
 
 }  // namespace

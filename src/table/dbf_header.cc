@@ -40,6 +40,13 @@ std::optional<DbfHeader> parse_dbf_header(std::span<const std::uint8_t> bytes,
   h.record_length = u16_at(cursor, at.record_length_at);
   h.table_flags = stored_u8(cursor, at.table_flags_at);
   h.code_page = stored_u8(cursor, at.code_page_at);
+  if (at.language_driver_at != kNotStored) {
+    cursor.seek(at.language_driver_at);
+    for (std::uint8_t c : cursor.bytes(at.language_driver_bytes)) {
+      if (c == 0) break;
+      h.language_driver.push_back(static_cast<char>(c));
+    }
+  }
   cursor.seek(g.header_bytes);
   if (!cursor.ok()) return std::nullopt;
   return h;
@@ -60,6 +67,7 @@ FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& k
     if (c == 0 || (c == ' ' && !g.names_as_stored)) break;
     row.name.push_back(g.names_as_stored ? static_cast<char>(c) : upper(c));
   }
+  while (!row.name.empty() && row.name.back() == ' ') row.name.pop_back();
   row.type = static_cast<char>(byte(g.type_at));
   row.width = byte(g.width_at);
   const FieldType* type = field_type(kind.types, row.type);

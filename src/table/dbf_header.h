@@ -37,6 +37,9 @@ struct DbfHeader {
   std::uint8_t table_flags = 0;
   std::array<std::uint8_t, 3> last_update{};  // year, month, day as stored
   std::uint8_t code_page = 0;
+  // The language driver's name where the kind keeps one (level 7), up to its
+  // NUL; empty otherwise.
+  std::string language_driver;
 };
 
 // The header of a table of `kind`; no value when fewer bytes are given than

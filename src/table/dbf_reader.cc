@@ -4,11 +4,19 @@
 #include <cstdint>
 #include <span>
 
+#include "table/byte_cursor.h"
+
 namespace korvide::table {
 
 std::optional<TableHead> read_table_head(platform::File& table) {
-  std::vector<std::uint8_t> head(head_bytes());
+  // The first byte says which kinds the table may be, and so how much of
+  // its head they need.
+  std::vector<std::uint8_t> head(kVersion3Geometry.header_bytes);
   head.resize(table.read_at(0, head));
+  if (!head.empty() && head_bytes(head[0]) > head.size()) {
+    head.resize(head_bytes(head[0]));
+    head.resize(table.read_at(0, head));
+  }
   const TableKind* kind = recognise_kind(head, table.size());
   if (kind == nullptr) return std::nullopt;
   std::optional<DbfHeader> header = parse_dbf_header(head, *kind);
@@ -16,7 +24,8 @@ std::optional<TableHead> read_table_head(platform::File& table) {
   return TableHead{*header, *kind, memo_extension(*kind, header->table_flags)};
 }
 
-std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head) {
+std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head,
+                                                 DescriptorFacts* facts) {
   const Geometry& g = head.kind.geometry;
   const std::size_t slots = descriptor_slots(head.header, head.kind);
   std::vector<std::uint8_t> area(slots * g.descriptor_bytes);
@@ -26,6 +35,15 @@ std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const Ta
   if (!std::all_of(scan.fields.begin(), scan.fields.end(),
                    [&head](const FieldRow& f) { return known_type(head.kind, f.type); }))
     return std::nullopt;
+  if (facts != nullptr) {
+    *facts = {};
+    for (std::size_t i = 0; i < scan.fields.size(); ++i) {
+      const std::size_t slot = i * g.descriptor_bytes;
+      ByteCursor width(area, slot + g.width_at);
+      const bool wide = g.wide_character_width && scan.fields[i].type == 'C';
+      facts->stored_widths.push_back(wide ? width.u16le() : width.u8());
+    }
+  }
   return std::move(scan.fields);
 }
 

@@ -3,6 +3,7 @@
 // the header and the field descriptors, never a record.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -27,9 +28,19 @@ struct TableHead {
 // header shorter than the kind's fixed part).
 std::optional<TableHead> read_table_head(platform::File& table);
 
+// What the descriptors hold beyond the field rows, one entry per field.
+struct DescriptorFacts {
+  // What each descriptor's width bytes say before any kind's rule (a
+  // character field's 16-bit width where the kind widens it, the width byte
+  // for the others): the bytes the field takes in a record.
+  std::vector<std::uint16_t> stored_widths;
+};
+
 // The field descriptor rows, in table order. No value when the table is
 // damaged: a descriptor the header length promises is cut short, or a field
-// has a type letter its kind does not have.
-std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head);
+// has a type letter its kind does not have. `facts`, when given, receives
+// what else the descriptors hold.
+std::optional<std::vector<FieldRow>> read_fields(platform::File& table, const TableHead& head,
+                                                 DescriptorFacts* facts = nullptr);
 
 }  // namespace korvide::table

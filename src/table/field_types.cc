@@ -5,6 +5,7 @@ namespace {
 
 constexpr TypeSets kVisual = sets(TypeSet::Visual);
 constexpr TypeSets kNotVisual = every_set_but(TypeSet::Visual);
+constexpr TypeSets kLevel7 = sets(TypeSet::Level7);
 
 constexpr FieldType kFieldTypes[] = {
     {'C', kEverySet, "Character", WidthRule::Character},
@@ -29,6 +30,12 @@ constexpr FieldType kFieldTypes[] = {
     {'Q', kEverySet, "Varbinary", WidthRule::Stored},
     {'W', kEverySet, "Blob", WidthRule::Stored},
     {'0', kEverySet, "NullFlags", WidthRule::Stored},
+    // Level 7's own: an 8-byte double, a timestamp (milliseconds as a
+    // double), a 4-byte counter. The type cell holds 9 characters, so the
+    // counter's name is cut.
+    {'O', kLevel7, "Double", WidthRule::Stored},
+    {'@', kLevel7, "Timestamp", WidthRule::Stored},
+    {'+', kLevel7, "Autoinc", WidthRule::Stored},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace korvide::table {
 enum class TypeSet : std::uint8_t {
   Dbase = 1U << 0,   // the version-3 family and the FoxPro tables before Visual FoxPro
   Visual = 1U << 1,  // Visual FoxPro: "B" holds a double, a memo field keeps its stored width
+  Level7 = 1U << 2,  // the 48-byte descriptors: also "O", "@" and "+"
 };
 
 using TypeSets = std::uint8_t;

@@ -8,8 +8,8 @@
 namespace korvide::table {
 namespace {
 
-// The search takes the first kind of which it finds a file: compact files
-// before the older NTX.
+// The search takes the first kind of which it finds a file: the compound
+// formats, then the single ones, the older NTX last.
 constexpr IndexFormat kFormats[] = {
     {.kind = "CDX",
      .extension = ".CDX",
@@ -19,6 +19,16 @@ constexpr IndexFormat kFormats[] = {
      .attached_by_name = true,
      .normalised_keys = true,
      .read = read_compact_index},
+    // A dBASE table's production index, attached by name like the
+    // structural CDX (after it, when both are there).
+    {.kind = "MDX",
+     .extension = ".MDX",
+     .driver = "DBFCDX",
+     .many_orders = true,
+     .names = OrderNames::Stored,
+     .attached_by_name = true,
+     .normalised_keys = false,
+     .read = read_mdx},
     {.kind = "IDX",
      .extension = ".IDX",
      .driver = "DBFCDX",
@@ -27,6 +37,14 @@ constexpr IndexFormat kFormats[] = {
      .attached_by_name = false,
      .normalised_keys = true,
      .read = read_compact_index},
+    {.kind = "NDX",
+     .extension = ".NDX",
+     .driver = "DBFCDX",
+     .many_orders = false,
+     .names = OrderNames::AfterFile,
+     .attached_by_name = false,
+     .normalised_keys = false,
+     .read = read_ndx},
     {.kind = "NTX",
      .extension = ".NTX",
      .driver = "DBFNTX",

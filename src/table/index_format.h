@@ -82,4 +82,13 @@ IndexReadResult read_compact_index(platform::File& file, std::string_view base_n
 // base_name.
 IndexReadResult read_ntx(platform::File& file, std::string_view base_name);
 
+// A single index of 512-byte pages (NDX): one order named after base_name.
+// The format has no signature, so every file it is asked to read is taken
+// for one and any header that fails its checks is Damaged.
+IndexReadResult read_ndx(platform::File& file, std::string_view base_name);
+
+// A multiple index (MDX): one order per tag, in tag-table order, which is
+// the order of their creation.
+IndexReadResult read_mdx(platform::File& file, std::string_view base_name);
+
 }  // namespace korvide::table

@@ -15,6 +15,10 @@
 
 namespace korvide::table {
 
+// What a format says of the values its keys hold; formats that keep no such
+// byte leave it Unknown.
+enum class KeyType { Unknown, Character, Numeric, Date };
+
 struct IndexOrder {
   IndexOrder() = default;
   IndexOrder(std::string order_name, std::string key_text,
@@ -35,6 +39,7 @@ struct IndexOrder {
   bool descending = false;    // read from the highest key down
   bool candidate = false;     // a candidate key (a compact index's options bit 0x04)
   bool nullable_key = false;  // the key takes NULL (options bit 0x02)
+  KeyType key_type = KeyType::Unknown;
   friend bool operator==(const IndexOrder&, const IndexOrder&) = default;
 };
 

@@ -17,6 +17,7 @@ constexpr std::uint8_t kSystem = 0x01;
 constexpr std::uint8_t kNullable = 0x02;
 constexpr std::uint8_t kBinary = 0x04;
 constexpr std::uint8_t kAutoincrement = 0x08;
+constexpr char kAutoincrementType = '+';
 constexpr std::uint32_t kDbtBlock = 512;
 constexpr std::uint8_t kDbaseIIIWithMemo = 0x83;
 // A .cpg holds a code page's name; more than this is not one.
@@ -31,9 +32,22 @@ void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, con
     if (at >= area.size() || area[at] == g.terminator) break;
     if (!range_fits(at, g.descriptor_bytes, area.size())) break;
     std::string name;
-    for (std::size_t i = 0; i < g.name_bytes && area[at + i] != 0 && area[at + i] != ' '; ++i)
+    for (std::size_t i = 0;
+         i < g.name_bytes && area[at + i] != 0 && (g.names_as_stored || area[at + i] != ' '); ++i)
       name.push_back(static_cast<char>(area[at + i]));
+    while (!name.empty() && name.back() == ' ') name.pop_back();
     out.stored_names.push_back(std::move(name));
+    // Level 7 keeps an autoincrement's next value in the descriptor, and no
+    // step; its other fields have no flags.
+    if (g.autoincrement_at != kNotStored) {
+      FieldFlags field;
+      if (static_cast<char>(area[at + g.type_at]) == kAutoincrementType) {
+        ByteCursor cursor(area, at + g.autoincrement_at);
+        field.autoincrement = Autoincrement{cursor.u32le(), std::nullopt};
+      }
+      out.fields.push_back(field);
+      continue;
+    }
     if (!visual) continue;
     ByteCursor cursor(area, at + kFlagsOffset);
     const std::uint8_t flags = cursor.u8();

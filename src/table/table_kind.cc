@@ -7,25 +7,82 @@ namespace {
 
 constexpr std::uint8_t kVisualMemoFlag = 0x02;
 
+// dBASE II shares its version byte with FoxBASE, whose tables carry the
+// version-3 header: the version-3 reading is taken when its header length
+// is sound (past the fixed part, within the file, the descriptors ended by
+// their terminator before it), the dBASE II one only when its 16-byte
+// descriptors end within its 521 bytes and their widths add up to the
+// record length.
+bool dbase2_layout_fits(std::span<const std::uint8_t> head, std::uint64_t file_size) {
+  const auto u16 = [&](std::size_t at) -> std::size_t {
+    if (at + 1 >= head.size()) return 0;
+    return static_cast<std::size_t>(head[at]) | (static_cast<std::size_t>(head[at + 1]) << 8);
+  };
+  const std::size_t v3_length = u16(8);
+  if (v3_length > 32 && v3_length <= file_size) {
+    for (std::size_t at = 32; at < v3_length && at < head.size(); at += 32)
+      if (head[at] == 0x0D) return false;
+  }
+  const Geometry& g = kDbase2Geometry;
+  std::size_t widths = 1;
+  for (std::size_t at = g.header_bytes; at < g.header.fixed_header_length && at < head.size();
+       at += g.descriptor_bytes) {
+    if (head[at] == g.terminator) return at > g.header_bytes && widths == u16(6);
+    if (at + g.descriptor_bytes > head.size()) return false;
+    widths += head[at + g.width_at];
+  }
+  return false;
+}
+
 constexpr TableKind kKinds[] = {
-    {{0x02}, "FoxBASE", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0xFB}, "FoxBASE", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0x03}, "dBASE III, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0x06}, "FoxPro, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0x83}, "dBASE III with memo", MemoRule::Dbt, TypeSet::Dbase, kVersion3Geometry},
-    {{0x43}, "dBASE IV SQL table, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0x63}, "dBASE IV system table, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry},
-    {{0x8B}, "dBASE IV with memo", MemoRule::Dbt, TypeSet::Dbase, kVersion3Geometry},
-    {{0xCB}, "dBASE IV SQL table with memo", MemoRule::Dbt, TypeSet::Dbase, kVersion3Geometry},
-    {{0xF5}, "FoxPro 2 with memo", MemoRule::Fpt, TypeSet::Dbase, kVersion3Geometry},
-    {{0xF6}, "FoxPro 2 with memo", MemoRule::Fpt, TypeSet::Dbase, kVersion3Geometry},
-    {{0x30}, "Visual FoxPro", MemoRule::FptByFlag, TypeSet::Visual, kVersion3Geometry},
+    {{0x02, 0xFF, dbase2_layout_fits},
+     "dBASE II",
+     MemoRule::None,
+     TypeSet::Dbase,
+     kDbase2Geometry,
+     false},
+    // Level 7 by the low three bits, whatever the memo bits above them say.
+    {{0x84, 0x87}, "dBASE 7 with memo", MemoRule::Dbt, TypeSet::Level7, kLevel7Geometry, true},
+    {{0x04, 0x07}, "dBASE 7", MemoRule::None, TypeSet::Level7, kLevel7Geometry, true},
+    {{0x02}, "FoxBASE", MemoRule::None, TypeSet::Dbase, kVersion3Geometry, false},
+    {{0xFB}, "FoxBASE", MemoRule::None, TypeSet::Dbase, kVersion3Geometry, false},
+    {{0x03}, "dBASE III, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry, true},
+    {{0x06}, "FoxPro, no memo", MemoRule::None, TypeSet::Dbase, kVersion3Geometry, false},
+    {{0x83}, "dBASE III with memo", MemoRule::Dbt, TypeSet::Dbase, kVersion3Geometry, true},
+    {{0x43},
+     "dBASE IV SQL table, no memo",
+     MemoRule::None,
+     TypeSet::Dbase,
+     kVersion3Geometry,
+     true},
+    {{0x63},
+     "dBASE IV system table, no memo",
+     MemoRule::None,
+     TypeSet::Dbase,
+     kVersion3Geometry,
+     true},
+    {{0x8B}, "dBASE IV with memo", MemoRule::Dbt, TypeSet::Dbase, kVersion3Geometry, true},
+    {{0xCB},
+     "dBASE IV SQL table with memo",
+     MemoRule::Dbt,
+     TypeSet::Dbase,
+     kVersion3Geometry,
+     true},
+    {{0xF5}, "FoxPro 2 with memo", MemoRule::Fpt, TypeSet::Dbase, kVersion3Geometry, false},
+    {{0xF6}, "FoxPro 2 with memo", MemoRule::Fpt, TypeSet::Dbase, kVersion3Geometry, false},
+    {{0x30}, "Visual FoxPro", MemoRule::FptByFlag, TypeSet::Visual, kVersion3Geometry, false},
     {{0x31},
      "Visual FoxPro with autoincrement",
      MemoRule::FptByFlag,
      TypeSet::Visual,
-     kVersion3Geometry},
-    {{0x32}, "Visual FoxPro with varchar", MemoRule::FptByFlag, TypeSet::Visual, kVersion3Geometry},
+     kVersion3Geometry,
+     false},
+    {{0x32},
+     "Visual FoxPro with varchar",
+     MemoRule::FptByFlag,
+     TypeSet::Visual,
+     kVersion3Geometry,
+     false},
 };
 
 // The bytes a kind needs to be told and its header read: the fixed part,
@@ -54,6 +111,14 @@ bool recognises(const TableKind& kind, std::span<const std::uint8_t> head,
 std::span<const TableKind> table_kinds() { return kKinds; }
 
 std::size_t head_bytes() { return kHeadBytes; }
+
+std::size_t head_bytes(std::uint8_t version) {
+  std::size_t most = kVersion3Geometry.header_bytes;
+  for (const TableKind& kind : kKinds)
+    if ((version & kind.recogniser.mask) == kind.recogniser.version)
+      most = std::max(most, needs(kind));
+  return most;
+}
 
 const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_t file_size) {
   for (const TableKind& kind : kKinds)

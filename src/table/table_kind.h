@@ -32,6 +32,10 @@ struct HeaderLayout {
   std::size_t record_length_at = 10;  // u16 LE
   std::size_t table_flags_at = 28;    // one byte each; kNotStored reads as 0
   std::size_t code_page_at = 29;
+  // A language driver's name, NUL-padded, `language_driver_bytes` long;
+  // kNotStored where the kind has only the code-page byte.
+  std::size_t language_driver_at = kNotStored;
+  std::size_t language_driver_bytes = 0;
 };
 
 // The header and descriptor geometry. The descriptors follow the fixed
@@ -52,12 +56,56 @@ struct Geometry {
   // A character field's width byte is widened by the byte after it (its
   // decimals byte), so that a field may be wider than 255.
   bool wide_character_width = true;
+  // The next value of an autoincrement field, u32 LE; kNotStored where the
+  // descriptor keeps none.
+  std::size_t autoincrement_at = kNotStored;
   std::uint8_t terminator = 0x0D;
   HeaderLayout header;
 };
 
-// The layout of the version-3 header, which every kind read today shares.
+// The layout of the version-3 header, which most kinds share.
 inline constexpr Geometry kVersion3Geometry{};
+
+// Level 7 (dBASE 7): a 68-byte fixed part with the language driver's name at
+// 32-63, descriptors of 48 bytes (name 0-31, type 32, width 33, decimals
+// 34, the autoincrement's next value at 42). The public description puts
+// that value at 40, but every real table has it at 42 (40-41 are zero);
+// only values below 256 were seen, so its width there is not confirmed.
+inline constexpr Geometry kLevel7Geometry{
+    .header_bytes = 68,
+    .descriptor_bytes = 48,
+    .name_bytes = 32,
+    .names_as_stored = true,
+    .type_at = 32,
+    .width_at = 33,
+    .decimals_at = 34,
+    .wide_character_width = false,
+    .autoincrement_at = 42,
+    .header = {.language_driver_at = 32, .language_driver_bytes = 32},
+};
+
+// dBASE II: the record count (u16) at 1, the date as month, day and year
+// at 3, the record length at 6, descriptors from 8 of 16 bytes each (name
+// 0-10, type 11, width 12, a writer's memory address at 13-14, decimals
+// 15), and always 521 bytes of header.
+inline constexpr Geometry kDbase2Geometry{
+    .header_bytes = 8,
+    .descriptor_bytes = 16,
+    .name_bytes = 11,
+    .type_at = 11,
+    .width_at = 12,
+    .decimals_at = 15,
+    .wide_character_width = false,
+    .header = {.date_at = 3,
+               .date_order = {2, 0, 1},
+               .count_at = 1,
+               .count_bytes = 2,
+               .header_length_at = kNotStored,
+               .fixed_header_length = 521,
+               .record_length_at = 6,
+               .table_flags_at = kNotStored,
+               .code_page_at = kNotStored},
+};
 
 // Which memo file belongs to a table of a kind.
 enum class MemoRule {
@@ -85,6 +133,9 @@ struct TableKind {
   MemoRule memo = MemoRule::None;
   TypeSet types = TypeSet::Dbase;
   Geometry geometry = kVersion3Geometry;
+  // Bit 0x01 of the table flags marks a production MDX of the table's name
+  // (dBASE); in the FoxPro kinds the bit means a structural CDX.
+  bool production_flag = false;
 };
 
 // Every kind, in the order they are tried: a kind whose recogniser needs
@@ -95,6 +146,10 @@ std::span<const TableKind> table_kinds();
 // How many of a table file's first bytes the kinds' recognisers and header
 // layouts need at most.
 std::size_t head_bytes();
+
+// The same for a table whose first byte is `version`: only the kinds that
+// byte may be, so that a small table is not read past its header.
+std::size_t head_bytes(std::uint8_t version);
 
 // Whether `kind`'s recogniser accepts a table file's first bytes and
 // length; never for fewer bytes than the kind's fixed part.

@@ -16,6 +16,7 @@
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
+#include "table/width_rule.h"
 
 namespace korvide::table {
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
+constexpr std::string_view kProductionIndex = ".MDX";
 
 struct IndexFile {
   std::string name;                     // no directory part, upper case, with extension
@@ -66,8 +68,11 @@ struct WorkArea::State {
   std::unique_ptr<platform::File> memo;
   std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
+  std::string memo_missing;       // the memo file looked for and not found
+  bool structural_found = false;  // a file of a format attached by name is there
   std::optional<TableHead> head;  // the table's header and its kind
   std::vector<FieldRow> fields;
+  std::vector<std::optional<std::uint16_t>> other_widths;
   std::string alias;
   std::vector<IndexFile> indexes;
   std::vector<Order> orders;
@@ -82,8 +87,11 @@ struct WorkArea::State {
     memo.reset();
     table_name.clear();
     memo_name.clear();
+    memo_missing.clear();
+    structural_found = false;
     head.reset();
     fields.clear();
+    other_widths.clear();
     alias.clear();
     indexes.clear();
     orders.clear();
@@ -96,11 +104,14 @@ struct WorkArea::State {
 
   // Opens `name` shared. A sharing violation is never put to the user; any
   // other refusal is, as `failure`, until the open works or is given up.
+  // `first`, when given, is the outcome of an attempt already made.
   Opened open_reporting(const std::string& name, Failure failure,
                         std::unique_ptr<platform::File>& out,
+                        std::optional<platform::OpenResult> first = std::nullopt,
                         base::SourceLine where = base::SourceLine::current()) {
     for (;;) {
-      platform::OpenResult r = files.open_shared(name);
+      platform::OpenResult r = first ? std::move(*first) : files.open_shared(name);
+      first.reset();
       if (r.file) {
         out = std::move(r.file);
         return Opened::Yes;
@@ -163,6 +174,12 @@ struct WorkArea::State {
                                              bool& done, base::SourceLine where);
   bool add(const std::string& name, base::SourceLine where = base::SourceLine::current());
 
+  // Whether the header marks a production index: bit 0x01 of the table
+  // flags, in the kinds whose writers use it so.
+  bool production_index() const {
+    return head && head->kind.production_flag && (head->header.table_flags & 0x01) != 0;
+  }
+
   const Order* selected_order() const {
     if (selected < 1 || static_cast<std::size_t>(selected) > orders.size()) return nullptr;
     return &orders[static_cast<std::size_t>(selected) - 1];
@@ -203,9 +220,13 @@ void WorkArea::State::attach_structural(const std::string& table_file, base::Sou
     // simply listed without it. Nor is something of that name that is no
     // regular file (a FIFO, a socket, a device), which is no index at all.
     if (!r.file) {
-      if (r.dos_error == base::dos::kSharingViolation) note_held(name);
+      if (r.dos_error == base::dos::kSharingViolation) {
+        note_held(name);
+        structural_found = true;
+      }
       continue;
     }
+    structural_found = true;
     if (!r.file->is_regular()) continue;
     if (attach(std::move(r.file), name, format, true, where)) selected = 0;
   }
@@ -218,8 +239,8 @@ std::unique_ptr<platform::File> WorkArea::State::open_index(const std::string& n
   opened = first;
   if (driver->second_extension.empty()) {
     std::unique_ptr<platform::File> file;
-    Opened result =
-        open_reporting(first, failures::index_open_error(driver->id, first), file, where);
+    Opened result = open_reporting(first, failures::index_open_error(driver->id, first), file,
+                                   std::nullopt, where);
     if (result == Opened::Held) {
       sharing_failed = true;
       note_held(first);
@@ -249,8 +270,8 @@ std::unique_ptr<platform::File> WorkArea::State::open_index(const std::string& n
     return std::move(r.file);
   }
   std::unique_ptr<platform::File> file;
-  Opened result =
-      open_reporting(second, failures::index_open_error(driver->id, second), file, where);
+  Opened result = open_reporting(second, failures::index_open_error(driver->id, second), file,
+                                 std::nullopt, where);
   if (result == Opened::Held) {
     sharing_failed = true;
     note_held(second);
@@ -314,17 +335,28 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 
   if (!head->memo_extension.empty()) {
     std::string memo_name = companion_file(file_name, head->memo_extension);
-    Opened memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo);
+    // The structure is all in the table file: a memo file that is not there
+    // is named, not a reason to refuse the table. One that is there and will
+    // not open is put to the user as before.
+    platform::OpenResult first = s.files.open_shared(memo_name);
+    Opened memo = Opened::Yes;
+    if (!first.file && first.dos_error == base::dos::kFileNotFound) {
+      s.memo_missing = memo_name;
+    } else {
+      memo = s.open_reporting(memo_name, failures::memo_open_error(driver, memo_name), s.memo,
+                              std::move(first));
+    }
     if (memo != Opened::Yes) {
       bool held = memo == Opened::Held;
       s.close();
       s.sharing_failed = held;
       return;
     }
-    s.memo_name = memo_name;
+    if (s.memo) s.memo_name = memo_name;
   }
 
-  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head);
+  DescriptorFacts facts;
+  std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head, &facts);
   if (!fields) {
     s.report.raise(failures::table_corrupt(driver, file_name));
     s.close();
@@ -335,6 +367,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   s.table_name = file_name;
   s.head.emplace(*head);
   s.fields = std::move(*fields);
+  s.other_widths =
+      settle_character_widths(s.fields, facts.stored_widths, head->header.record_length);
   // The alias is only shown, never used in an expression, so any file name
   // makes one: "2024", "MY-DATA" and "MY TABLE" are titles like any other.
   s.alias = upper_ascii(base_name(file_name).substr(0, kAliasLength));
@@ -347,6 +381,17 @@ bool WorkArea::OPEN_FAILED() const { return state_->sharing_failed; }
 const std::vector<std::string>& WorkArea::held_indexes() const { return state_->held_indexes; }
 const std::vector<WorkArea::IndexProblem>& WorkArea::index_problems() const {
   return state_->index_problems;
+}
+
+std::string WorkArea::missing_memo() const { return state_->open ? state_->memo_missing : ""; }
+
+std::string WorkArea::missing_production_index() const {
+  const State& s = *state_;
+  if (!s.open || !s.production_index()) return {};
+  // Writers of compact indexes set the same bit in a version-3 table for its
+  // structural CDX: with that beside the table, nothing is missing.
+  if (s.structural_found) return {};
+  return with_extension(s.table_name, kProductionIndex);
 }
 
 bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {
@@ -429,7 +474,8 @@ std::string WorkArea::TABLE_ALIAS() { return state_->open ? state_->alias : std:
 std::optional<WorkArea::TableDetail> WorkArea::table_detail() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
-  return TableDetail{s.head->header, s.head->kind, s.table_name, s.memo_name};
+  return TableDetail{s.head->header, s.head->kind,   s.table_name,        s.memo_name,
+                     s.memo_missing, s.other_widths, s.production_index()};
 }
 
 std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
@@ -444,7 +490,8 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
     stored_key.pop_back();
   return OrderDetail{o.for_expression,      o.unique,           o.descending,
                      file.opened_as,        file.format->kind,  o.named_after_file,
-                     std::move(stored_key), o.stored.candidate, o.stored.nullable_key};
+                     std::move(stored_key), o.stored.candidate, o.stored.nullable_key,
+                     o.stored.key_type};
 }
 
 std::optional<TableExtras> WorkArea::table_extras() const {

@@ -12,6 +12,7 @@
 #include "platform/file_system.h"
 #include "table/dbf_header.h"
 #include "table/field_row.h"
+#include "table/index_reader.h"
 #include "table/table_extras.h"
 #include "table/table_kind.h"
 
@@ -30,6 +31,13 @@ class WorkArea {
   // The index files left out since the table was opened because another
   // program holds them, by the names they were opened under.
   const std::vector<std::string>& held_indexes() const;
+  // The memo file the table's kind calls for, by the name it was looked for
+  // under, when there is no such file: the table is open without it. Empty
+  // otherwise.
+  std::string missing_memo() const;
+  // The production index (TABLE.MDX) the header says belongs to the table,
+  // when no structural index was attached; empty otherwise.
+  std::string missing_production_index() const;
   // The index files that opened but could not be read as indexes and that
   // Default left out, each asked about once, with the reader's reason.
   struct IndexProblem {
@@ -59,8 +67,13 @@ class WorkArea {
   struct TableDetail {
     DbfHeader header;
     const TableKind& kind;
-    std::string file;       // the name the table was opened by
-    std::string memo_file;  // the name its memo file was opened by; empty without one
+    std::string file;          // the name the table was opened by
+    std::string memo_file;     // the name its memo file was opened by; empty without one
+    std::string memo_missing;  // the memo file looked for and not found; empty otherwise
+    // Per field: where a character field's width bytes read two ways, the
+    // width of the reading not taken (table/width_rule.h).
+    std::vector<std::optional<std::uint16_t>> other_widths;
+    bool production_index = false;  // the header marks a production MDX
   };
   std::optional<TableDetail> table_detail() const;
   // Of an order from 1 to the number of orders; none for any other number.
@@ -69,11 +82,12 @@ class WorkArea {
     bool unique = false;
     bool descending = false;
     std::string file;       // the name its index file was opened by, directory part included
-    std::string_view kind;  // the format its reader read (index_format.h): "CDX", "IDX", "NTX"
+    std::string_view kind;  // the format its reader read (index_format.h): "CDX", "MDX", ...
     bool named_after_file = false;  // the order name is the file's name, not a stored text
     std::string key_stored;         // the key as stored, trailing blanks and NULs removed
     bool candidate = false;
     bool nullable_key = false;
+    KeyType key_type = KeyType::Unknown;  // where the format keeps it (NDX, MDX)
   };
   std::optional<OrderDetail> order_detail(long order) const;
   // Field flags, the container link and the memo file's figures, read from

@@ -261,6 +261,21 @@ TEST(DiffRun, AMissingTableGivesThreeAndAHeldOneFour) {
   }
 }
 
+// Default at the report of a damaged index would leave its orders out, to
+// be told as removed: the pair is not compared, as with a damaged table.
+TEST(DiffRun, AnIndexLeftOutByDefaultIsNoComparison) {
+  ProgramWorld w;
+  put_pair(w.files());
+  w.files().put("NEW/CUST.CDX", std::string(600, '\xFF'));
+  w.answers({"D", "D"});
+  EXPECT_EQ(w.run({"--diff", "OLD/CUST", "NEW/CUST"}), 2);
+  EXPECT_NE(w.console().find("NOTE: NEW/CUST.CDX is no index that can be read ("),
+            std::string::npos)
+      << w.console();
+  EXPECT_NE(w.console().find("); the structures are not compared"), std::string::npos);
+  EXPECT_EQ(w.printer(), "");
+}
+
 TEST(DiffRun, TwoTableWordsAreNeededAndTheRunWritesNothingBesideThem) {
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"--diff", "OLD/CUST"},

@@ -55,10 +55,10 @@ std::string modified_utc(const std::string& path) {
 
 // The table's facts as a reader read them, with the program's rules over
 // what the table holds: names in upper case, widths of D, L and M fixed (a
-// Visual FoxPro memo field's is its own), decimals only for N and F, the
-// record count as the file's length holds it.
-// `names`: the code page the document reads the table's names by (the
-// reader gives their bytes).
+// Visual FoxPro memo field's is its own), decimals only for N and F and for
+// a character field whose width is its low byte, the record count as the
+// file's length holds it. `names`: the code page the document reads the
+// table's names by (the reader gives their bytes).
 json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_size,
                     const report::NameCodePage& names) {
   json fields = json::array();
@@ -67,7 +67,10 @@ json expected_facts(const ReadStructure& read, bool visual, std::uintmax_t file_
     if (field.type == "D") width = 8;
     if (field.type == "L") width = 1;
     if (field.type == "M" && !visual) width = 10;
-    const long decimals = field.type == "N" || field.type == "F" ? field.decimals : 0;
+    // A character field read by its low byte keeps byte 17 as its decimals.
+    const long decimals = field.type == "N" || field.type == "F" ? field.decimals
+                          : field.type == "C" && width < 256     ? field.decimals
+                                                                 : 0;
     fields.push_back({{"number", static_cast<long>(fields.size()) + 1},
                       {"name", report::name_utf8(upper(field.name), names)},
                       {"type", field.type},
@@ -90,8 +93,9 @@ json our_facts(const json& document) {
   const json& table = document["table"];
   json fields = document["fields"];
   for (json& field : fields) {
+    // Which reading of a width was taken, and the field flags: no reader says.
     for (const char* member :
-         {"type_name", "long_name", "nullable", "binary", "system", "autoincrement"})
+         {"type_name", "long_name", "nullable", "binary", "system", "autoincrement", "width_note"})
       field.erase(member);
   }
   return {{"records_in_header", table["records_in_header"]},
@@ -151,6 +155,24 @@ void compare_tags(const TempDir& dir, const json& document, Walk& walk) {
     SCOPED_TRACE(name);
     // The independent reader takes a single compact index for a compound one.
     if (kind_of[name] == "IDX") continue;
+    // Of an NDX or MDX it reads other facts: the key (of an NDX, up to its
+    // first blank), the key type and the unique flag.
+    if (kind_of[name] == "NDX" || kind_of[name] == "MDX") {
+      const bool ndx = kind_of[name] == "NDX";
+      std::map<std::string, std::string> mine;
+      for (const json& order : document["orders"]) {
+        if (order["file"] != name) continue;
+        const std::string type = order["key_type"];
+        const std::string key = order["key"];
+        mine[ndx ? "" : order["name"].get<std::string>()] =
+            (ndx ? key.substr(0, key.find(' ')) : "") + "\t" +
+            (ndx ? (type == "numeric" ? "1" : "0") : std::string(1, upper(type.substr(0, 1))[0])) +
+            "\t" + (order["unique"].get<bool>() ? "1" : "0");
+      }
+      EXPECT_EQ(mine, xbase_dbase_index_tags(dir.path() + "/" + name));
+      walk.tags_compared += mine.size();
+      continue;
+    }
     std::map<std::string, std::string> theirs;
     for (const auto& [tag, read] : xbase_index_tags(dir.path() + "/" + name)) {
       theirs[tag] = read.substr(read.find('\t') + 1);  // the key as stored: the listing's differs
@@ -164,7 +186,7 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
                  Walk& walk) {
   SCOPED_TRACE(table.relative);
   TempDir dir;
-  copy_with_companions(dir, table.path);
+  const std::vector<std::string> copied = copy_with_companions(dir, table.path);
   const std::string file = table.path.filename().string();
   BinaryRequest request;
   request.args = {"--json", table.path.stem().string()};
@@ -192,9 +214,14 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   if (!readers.empty() && theirs.none_read()) {
     walk.unread_by_readers.push_back(table.relative + theirs.refusals);
   }
+  // A table whose container is not among its companions is noted, and
+  // listed all the same; so is a memo file or production index it names that
+  // did not come with it.
   const std::string notice =
       testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
-  const bool clean = run.exit_code == 0 && run.err == notice && json::accept(run.out);
+  const bool quiet = only_notes_of_missing_files(run.err, copied) &&
+                     (notice.empty() || run.err.find(notice) != std::string::npos);
+  const bool clean = run.exit_code == 0 && quiet && json::accept(run.out);
   if (expect_not_read_yet(table, theirs,
                           clean ? std::optional(our_facts(json::parse(run.out))) : std::nullopt)) {
     ++walk.not_read;
@@ -202,10 +229,17 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   }
 
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, notice);
+  EXPECT_TRUE(quiet) << run.err;
   ASSERT_EQ(run.out.find('\n'), run.out.size() - 1);
   const json document = json::parse(run.out);
   ++walk.listed;
+  // A memo file the document calls missing is one the notice named.
+  const json& missing = document["table"]["memo_missing"];
+  if (!missing.is_null()) {
+    EXPECT_NE(run.err.find("NOTE: " + missing.get<std::string>() + ", the table's memo file"),
+              std::string::npos)
+        << run.err;
+  }
 
   const json& facts = document["table"];
   EXPECT_EQ(facts["file"], file);

@@ -86,7 +86,10 @@ class SqlDatabases : public ::testing::Test {
 
  protected:
   void SetUp() override {
-    if (!server_->running()) GTEST_SKIP() << server_->problem();
+    // Not installed: skipped (tools/setup --tests installs it); installed
+    // but not running is a failure.
+    if (!PostgresServer::server_programs()) GTEST_SKIP() << server_->problem();
+    ASSERT_TRUE(server_->running()) << server_->problem();
     if (!sqlite_installed()) GTEST_SKIP() << "sqlite3 is not installed (Debian package sqlite3)";
   }
 

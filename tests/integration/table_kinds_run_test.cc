@@ -69,25 +69,28 @@ std::ostream& operator<<(std::ostream& os, const Described& d) {
 // The type names the listing shows, back to their letters.
 std::optional<char> letter_of(const std::string& type_name) {
   static const std::map<std::string, char> kLetters = {
-      {"Character", 'C'}, {"Date", 'D'},     {"Logical", 'L'}, {"Number", 'N'},  {"Memo", 'M'},
-      {"NIL", 'F'},       {"Integer", 'I'},  {"Double", 'B'},  {"Binary", 'B'},  {"Currency", 'Y'},
-      {"DateTime", 'T'},  {"General", 'G'},  {"Picture", 'P'}, {"Varchar", 'V'}, {"Varbinary", 'Q'},
-      {"Blob", 'W'},      {"NullFlags", '0'}};
+      {"Character", 'C'}, {"Date", 'D'},      {"Logical", 'L'},   {"Number", 'N'},
+      {"Memo", 'M'},      {"NIL", 'F'},       {"Integer", 'I'},   {"Double", 'B'},
+      {"Binary", 'B'},    {"Currency", 'Y'},  {"DateTime", 'T'},  {"General", 'G'},
+      {"Picture", 'P'},   {"Varchar", 'V'},   {"Varbinary", 'Q'}, {"Blob", 'W'},
+      {"NullFlags", '0'}, {"Timestamp", '@'}, {"Autoinc", '+'}};
   auto found = kLetters.find(type_name);
   if (found == kLetters.end()) return std::nullopt;
   return found->second;
 }
 
 // One field cell group at `offset` (0 left, 40 right) of a field row, or no
-// value when that half holds no field.
-std::optional<std::pair<long, std::string>> field_at(const std::string& row, std::size_t offset) {
+// value when that half holds no field. A long name widens its cell by
+// `shift` columns and moves the cells after it as far.
+std::optional<std::pair<long, std::string>> field_at(const std::string& row, std::size_t offset,
+                                                     std::size_t shift) {
   const std::string number = row.substr(offset + 2, 3);
   if (!std::isdigit(static_cast<unsigned char>(number[2])) || row[offset + 7] == ' ')
     return std::nullopt;
-  const std::string name = trim(row.substr(offset + 7, 10));
-  const std::string type = trim(row.substr(offset + 18, 9));
-  const std::string width = trim(row.substr(offset + 28, 5));
-  const std::string decimals = trim(row.substr(offset + 34, 3));
+  const std::string name = trim(row.substr(offset + 7, 10 + shift));
+  const std::string type = trim(row.substr(offset + 18 + shift, 9));
+  const std::string width = trim(row.substr(offset + 28 + shift, 5));
+  const std::string decimals = trim(row.substr(offset + 34 + shift, 3));
   std::optional<char> letter = letter_of(type);
   if (!letter) return std::make_pair(std::stol(number), name + " ?" + type);
   std::string text = name + " " + *letter + " " + std::to_string(figure(width));
@@ -98,6 +101,7 @@ std::optional<std::pair<long, std::string>> field_at(const std::string& row, std
 Described from_listing(const std::string& listing) {
   Described d;
   std::map<long, std::string> fields;
+  std::size_t shift = 0;
   for (const std::string& row : split_rows(listing)) {
     if (row.size() != 80 || row.front() != kSide) continue;
     if (row.compare(2, 12, "# of Records") == 0) {
@@ -106,10 +110,15 @@ Described from_listing(const std::string& listing) {
       d.record_size = figure(trim(row.substr(row.rfind("Record Size ") + 12, 5)));
       continue;
     }
+    // The heading: where "Type" stands tells how wide the name cell is.
+    if (row.compare(4, 7, "#  Name") == 0) {
+      shift = row.find("Type") - 18;
+      continue;
+    }
     // Field rows: a number in columns 2 to 4 (42 to 44), two blanks, a name.
     if (row.compare(5, 2, "  ") != 0) continue;
     for (std::size_t offset : {0u, 40u}) {
-      if (auto f = field_at(row, offset)) fields[f->first] = f->second;
+      if (auto f = field_at(row, offset, shift)) fields[f->first] = f->second;
     }
   }
   for (const auto& [number, text] : fields) d.fields.push_back(text);
@@ -117,10 +126,11 @@ Described from_listing(const std::string& listing) {
 }
 
 // What a reader read, with the listing's rules applied: names in upper
-// case, up to a blank and cut to 10, D 8, L 1, M 10 except in Visual FoxPro
-// tables, decimals for N only, the record count as the file's length holds
-// it.
-Described as_listed(const ReadStructure& read, bool visual, std::uintmax_t file_size) {
+// case, up to a blank and cut to 10 (level 7: whole, blanks kept), D 8, L 1,
+// M 10 except in Visual FoxPro tables, decimals for N only, the record
+// count as the file's length holds it. The listing names level 7's double
+// "Double" as Visual FoxPro's "B", so its letter reads back as "B".
+Described as_listed(const ReadStructure& read, bool visual, bool level7, std::uintmax_t file_size) {
   Described d;
   d.records = read.record_size > 0 ? (file_size - static_cast<std::uintmax_t>(read.header_size)) /
                                          static_cast<std::uintmax_t>(read.record_size)
@@ -132,9 +142,10 @@ Described as_listed(const ReadStructure& read, bool visual, std::uintmax_t file_
     if (f.type == "D") width = 8;
     if (f.type == "L") width = 1;
     if (f.type == "M" && !visual) width = 10;
-    std::string name = f.name.substr(0, f.name.find(' ')).substr(0, 10);
+    std::string name = level7 ? trim(f.name) : f.name.substr(0, f.name.find(' ')).substr(0, 10);
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    std::string text = name + " " + f.type + " " + std::to_string(width);
+    const std::string type = f.type == "O" ? "B" : f.type;
+    std::string text = name + " " + type + " " + std::to_string(width);
     if (f.type == "N") text += "." + std::to_string(f.decimals);
     d.fields.push_back(text);
   }
@@ -163,15 +174,18 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   const bool visual = version >= 0x30 && version <= 0x32;
   const ReaderAnswers<Described> theirs =
       reader_answers<Described>(table, readers, [&](const ReadStructure& read) {
-        return as_listed(read, visual, fs::file_size(table.path));
+        return as_listed(read, visual, (version & 0x07) == 0x04, fs::file_size(table.path));
       });
   if (theirs.none_read()) walk.unread_by_readers.push_back(table.relative + theirs.refusals);
 
   // A table whose container is not among its companions is noted, and
-  // listed all the same.
+  // listed all the same; so is a memo file or production index it names that
+  // did not come with it.
   const std::string notice =
       testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
-  const bool clean = run.exit_code == 0 && run.err == notice && dir.exists(list_file);
+  const bool quiet = only_notes_of_missing_files(run.err, copied) &&
+                     (notice.empty() || run.err.find(notice) != std::string::npos);
+  const bool clean = run.exit_code == 0 && quiet && dir.exists(list_file);
   if (expect_not_read_yet(
           table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {
     ++walk.not_read;
@@ -179,7 +193,7 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   }
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, notice);
+  EXPECT_TRUE(quiet) << run.err;
   ASSERT_TRUE(dir.exists(list_file)) << run.err;
   ++walk.listed;
 
@@ -209,9 +223,9 @@ TEST(TableKindsRun, EveryRealTableListsAsAnIndependentReaderReadsIt) {
     std::cout << "read by neither independent reader: " << line << "\n";
 }
 
-// A small generated table of each kind through the program, with the memo
-// file its kind keeps (or none beside it): listed with every letter, or the
-// memo file's open error, or the damaged table's report.
+// A small generated table of each version-3 kind through the program, with
+// the memo file its kind keeps (or none beside it): listed with every
+// letter, with a notice when the memo file is not there.
 TEST(TableKindsRun, AGeneratedTableOfEachKind) {
   DbfBuilder letters;
   letters.field("NAME", 'C', 12)
@@ -229,7 +243,7 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
     std::uint8_t version;
     std::uint8_t flags;
     bool memo_beside;
-    const char* ending;  // empty: listed; else the start of the report on the console
+    const char* note;  // the notice on the console; empty: none
   } cases[] = {
       {0x02, 0, false, ""},
       {0xFB, 0, false, ""},
@@ -238,18 +252,20 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
       {0x43, 0, false, ""},
       {0x63, 0, false, ""},
       {0x83, 0, true, ""},
-      {0x83, 0, false, "\r\nError DBFCDX/1002  Open error: T.DBT\r\n(DOS Error 2)"},
+      // A missing memo file is named; the structure is all in the table.
+      {0x83, 0, false,
+       "\r\nNOTE: T.DBT, the table's memo file, is not found; the structure is listed without it"},
       {0x8B, 0, true, ""},
       {0xCB, 0, true, ""},
       {0xF5, 0, true, ""},
-      {0xF6, 0, false, "\r\nError DBFCDX/1002  Open error: T.FPT\r\n(DOS Error 2)"},
+      {0xF6, 0, false,
+       "\r\nNOTE: T.FPT, the table's memo file, is not found; the structure is listed without it"},
       {0x30, 0x02, true, ""},
-      {0x30, 0x02, false, "\r\nError DBFCDX/1002  Open error: T.FPT\r\n(DOS Error 2)"},
+      {0x30, 0x02, false,
+       "\r\nNOTE: T.FPT, the table's memo file, is not found; the structure is listed without it"},
       {0x30, 0x00, false, ""},
       {0x31, 0x03, true, ""},
       {0x32, 0x01, false, ""},
-      {0x04, 0, false, "\r\nError DBFCDX/1012  Corruption detected: T.DBF\r\nQuit? "},
-      {0x8C, 0, true, "\r\nError DBFCDX/1012  Corruption detected: T.DBF\r\nQuit? "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.version) + " flags " + std::to_string(c.flags));
@@ -260,18 +276,12 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
         .memo(c.memo_beside)
         .write(dir.path() + "/T.DBF");
     const BinaryRun run = korvide_in(dir, {"T"}, "Q\n");
-    if (std::string(c.ending).empty()) {
-      EXPECT_EQ(run.exit_code, 0) << run.err;
-      EXPECT_EQ(run.err, "");
-      ASSERT_TRUE(dir.exists("T.STR"));
-      const Described listed = from_listing(dir.read("T.STR"));
-      EXPECT_EQ(listed.records, 3u);
-      EXPECT_EQ(listed.fields, c.version >= 0x30 && c.version <= 0x32 ? visual_fields : fields);
-    } else {
-      EXPECT_EQ(run.exit_code, 1);
-      EXPECT_EQ(run.err.rfind(c.ending, 0), 0u) << run.err;
-      EXPECT_FALSE(dir.exists("T.STR"));
-    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, std::string(c.note) + (*c.note ? "\r\n" : "")) << run.err;
+    ASSERT_TRUE(dir.exists("T.STR"));
+    const Described listed = from_listing(dir.read("T.STR"));
+    EXPECT_EQ(listed.records, 3u);
+    EXPECT_EQ(listed.fields, c.version >= 0x30 && c.version <= 0x32 ? visual_fields : fields);
   }
 }
 

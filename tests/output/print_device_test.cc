@@ -62,7 +62,8 @@ struct Rig {
   void open(const std::string& name, base::SourceLine where = base::SourceLine::current()) {
     if (list) list->commit();
     list = std::make_unique<run::ListFile>(platform, report, device, placed, false);
-    list->LIST_FILE_OPEN(name, inputs, where);
+    list->LIST_FILE_OPEN(
+        name, [&]() -> const run::InputIdentities& { return inputs; }, where);
   }
   // A list file's bytes as written so far: the temporary file's while the
   // listing to that name goes there.

@@ -114,9 +114,11 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
          w.calls().fail({Call::Open, "CUST.DBF", 1, 0, 5});
        },
        {at(kTableOpen, "s.open_reporting(file_name"), kOpensTheTable, kMainOpens}},
-      {"the memo file is missing",
-       without(memo_world, "CUST.FPT"),
-       {},
+      {"the memo file will not open",
+       memo_world,
+       [](ProgramWorld& w) {
+         w.calls().fail({Call::Open, "CUST.FPT", 1, 0, 5});
+       },
        {at(kTableOpen, "s.open_reporting(memo_name"), kOpensTheTable, kMainOpens}},
       {"the table's header is damaged",
        [](MemoryFileSystem& files) {

@@ -17,9 +17,9 @@ const TableDamage kTableDamage[] = {
     {"header cut to 20 bytes", [](std::string& f) { dbf_damage::truncate(f, 20); }},
     {"header cut to 31 bytes", [](std::string& f) { dbf_damage::truncate(f, 31); }},
     {"empty file", [](std::string& f) { f.clear(); }},
-    // 48-byte descriptors, which are not read.
-    {"version byte 0x04", [](std::string& f) { dbf_damage::version(f, 0x04); }},
-    {"version byte 0x8C", [](std::string& f) { dbf_damage::version(f, 0x8C); }},
+    // Version bytes no kind has.
+    {"version byte 0x05", [](std::string& f) { dbf_damage::version(f, 0x05); }},
+    {"version byte 0x8D", [](std::string& f) { dbf_damage::version(f, 0x8D); }},
     {"version byte 0x00", [](std::string& f) { dbf_damage::version(f, 0x00); }},
     {"field type X", [](std::string& f) { dbf_damage::field_type(f, 1, 'X'); }},
     {"field type NUL", [](std::string& f) { dbf_damage::field_type(f, 3, '\0'); }},

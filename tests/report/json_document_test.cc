@@ -15,6 +15,8 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
+#include "support/mdx_builder.h"
+#include "support/ndx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "support/program_world.h"
@@ -388,32 +390,32 @@ TEST(JsonDocument, OrdersOfEveryIndexKind) {
        R"js([{"number": 1, "name": "AUDIO", "key": "ROOMNAME", "key_text": "Roomname",
             "key_stored": "roomname", "for": "TRIM(UPPER(facility))==\"AUDIO\"",
             "type": "regular", "nullable_key": false, "unique": false, "descending": false,
-            "file": "R.CDX", "index_kind": "CDX"},
+            "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 2, "name": "BYNAME", "key": "UPPER(CUST->NAME) + CITY",
             "key_text": "Upper(Cust->name) + City", "key_stored": "upper(cust.name)  +  city",
             "for": null, "type": "unique", "nullable_key": false, "unique": true,
-            "descending": true, "file": "R.CDX", "index_kind": "CDX"},
+            "descending": true, "file": "R.CDX", "index_kind": "CDX", "key_type": null},
            {"number": 3, "name": "WIDE",
             "key": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "key_text": "Upper(Last_Name)+upper(First_Name)+dtos(Hired)+str(Salary,10,2)",
             "key_stored": "UPPER(LAST_NAME)+UPPER(FIRST_NAME)+DTOS(HIRED)+STR(SALARY,10,2)",
             "for": null, "type": "regular", "nullable_key": false, "unique": false,
-            "descending": false, "file": "R.CDX", "index_kind": "CDX"}])js"_json},
+            "descending": false, "file": "R.CDX", "index_kind": "CDX", "key_type": null}])js"_json},
       {"compact single",
        {{"r.idx", IdxBuilder().key("l_name").for_expr("age > 20").unique().build()}},
        R"js([{"number": 1, "name": "R", "key": "L_NAME", "key_text": "L_Name",
             "key_stored": "l_name", "for": "age > 20", "type": "unique", "nullable_key": false,
-            "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX"}])js"_json},
+            "unique": true, "descending": false, "file": "r.idx", "index_kind": "IDX", "key_type": null}])js"_json},
       {"NTX, keys as stored",
        {{"R.NTX", NtxBuilder().key("ntx_char->v1").unique().build()},
         {"R2.NTX", NtxBuilder().key("CODE").tag_name("BYCODE").build()}},
        R"js([{"number": 1, "name": "R", "key": "ntx_char->v1", "key_text": "Ntx_Char->v1",
             "key_stored": "ntx_char->v1", "for": null, "type": "unique", "nullable_key": false,
-            "unique": true, "descending": false, "file": "R.NTX", "index_kind": "NTX"},
+            "unique": true, "descending": false, "file": "R.NTX", "index_kind": "NTX", "key_type": null},
            {"number": 2, "name": "BYCODE", "key": "CODE", "key_text": "Code",
             "key_stored": "CODE", "for": null, "type": "regular", "nullable_key": false,
             "unique": false, "descending": false, "file": "R2.NTX",
-            "index_kind": "NTX"}])js"_json},
+            "index_kind": "NTX", "key_type": null}])js"_json},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -470,7 +472,8 @@ TEST(JsonDocument, OrdersNamedAfterTheirFileShowTheFileName) {
 }
 
 // Fields as the listing has them: a type the listing shows as "NIL" has a
-// null type name; a table without index files has no orders.
+// null type name; a table without index files has no orders; a character
+// field wider than 255 says which reading of its two width bytes it is.
 TEST(JsonDocument, FieldsAsTheListingHasThem) {
   ProgramWorld world;
   world.files().put("T.DBF", DbfBuilder()
@@ -484,7 +487,8 @@ TEST(JsonDocument, FieldsAsTheListingHasThem) {
   ASSERT_EQ(world.run({"T", "/j"}), 0) << world.console();
   const json document = only_line(world.printer());
   EXPECT_EQ(listing_members(document["fields"]), R"js([
-      {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0},
+      {"number": 1, "name": "LOWER", "type": "C", "type_name": "Character", "width": 300, "decimals": 0,
+       "width_note": "16-bit width, which the record size agrees with; the low byte alone is 44"},
       {"number": 2, "name": "FLOAT", "type": "F", "type_name": null, "width": 12, "decimals": 3},
       {"number": 3, "name": "MEMO", "type": "M", "type_name": "Memo", "width": 10, "decimals": 0},
       {"number": 4, "name": "WHEN", "type": "D", "type_name": "Date", "width": 8, "decimals": 0}

@@ -10,40 +10,13 @@
 #include "support/cp437.h"
 #include "support/expected_listing.h"
 #include "support/memory_platform.h"
+#include "support/page_pieces.h"
 #include "table/run_state.h"
 #include "table/table_files.h"
 #include "table/work_area.h"
 
 namespace korvide::testing {
 namespace {
-
-// The page pieces drawn on their own, with no table open (so the alias is
-// empty) and the run state set by hand.
-class PagePieces : public ::testing::Test {
- protected:
-  void SetUp() override {
-    out_.DEVICE_SELECT("PRINT");
-    list_file_ = mp_.files.create("OUT.STR").file;
-    out_.use_list_file(list_file_.get(), "OUT.STR");
-  }
-  std::string bytes() {
-    out_.hand_over();
-    return mp_.files.contents("OUT.STR").value_or("<no list file>");
-  }
-  static std::string rows_of(const std::vector<std::string>& rows) {
-    std::string out;
-    for (const std::string& row : rows) out += (out.empty() ? "" : "\r\n") + to_cp437(row);
-    return out;
-  }
-
-  MemoryPlatform mp_;
-  failure::FailureReport failures_{mp_.platform()};
-  table::RunState state_;
-  table::WorkArea area_{mp_.calls, failures_};
-  output::PrintDevice out_{mp_.platform(), failures_};
-  std::unique_ptr<platform::File> list_file_;
-  report::Report r_{state_, area_, out_, mp_.calls, &failures_};
-};
 
 // No alias: the title text is " .DBF ", 36 fill characters on each side.
 // A one-digit day and hour have no leading zero, page 10 both digits.

@@ -21,6 +21,7 @@ const KeyTable kPeople{"PEOPLE",
                         {"STAMP", "stamp", 'T'},
                         {"ACTIVE", "active", 'L'},
                         {"ORDER", "order", 'C'},
+                        {"RAW", "raw", 'C', false, true},
                         {"NOTES", "notes", 'M'}}};
 
 struct KeyCase {
@@ -31,6 +32,16 @@ struct KeyCase {
   std::vector<std::string> columns;
   const char* where;  // nullptr: none
 };
+
+std::string repeated(const std::string& part, const std::string& between, int times) {
+  std::string out = part;
+  for (int i = 1; i < times; ++i) out += between + part;
+  return out;
+}
+
+const std::string kDeep = std::string(100, '(') + "ACTIVE" + std::string(100, ')');
+const std::string kLong = repeated("(AGE > 1)", " .AND. ", 80);
+const std::string kLongWhere = repeated("age > 1", " AND ", 80);
 
 TEST(SqlKey, TranslatesWhatSqlCanSayTheSame) {
   const KeyCase cases[] = {
@@ -68,6 +79,14 @@ TEST(SqlKey, TranslatesWhatSqlCanSayTheSame) {
       {"NAME - CITY", nullptr, false, {}, {}, nullptr},
       {"UPPER(NAME", nullptr, false, {}, {}, nullptr},
       {"'NAME'", nullptr, false, {}, {}, nullptr},
+      // A binary field is bytes: indexed as it is, but no text function of it.
+      {"RAW", nullptr, false, {"raw"}, {"raw"}, nullptr},
+      {"UPPER(RAW)", nullptr, false, {}, {}, nullptr},
+      {"NAME", "RAW == 'x'", false, {}, {}, nullptr},
+      // Nesting beyond any real key is refused, not followed; a long
+      // condition of many parts is no nesting.
+      {"NAME", kDeep.c_str(), false, {}, {}, nullptr},
+      {"NAME", kLong.c_str(), false, {"name"}, {"name"}, kLongWhere.c_str()},
       // FOR conditions.
       {"NAME", ".NOT.DELETED()", false, {"name"}, {"name"}, nullptr},
       {"NAME", "!DELETED()", false, {"name"}, {"name"}, nullptr},

@@ -316,7 +316,7 @@ TEST(CheckList, ThirdRunReplacesTheOlderBackupAndTablesAreNeverTouched) {
       InputIdentities inputs;
       ListFile list(memory.platform(), report, device, placed, false);
       device.DEVICE_SELECT("PRINT");
-      list.LIST_FILE_OPEN(list_file, inputs);
+      list.LIST_FILE_OPEN(list_file, [&]() -> const run::InputIdentities& { return inputs; });
       device.SAY_AT(0, 0, listing);
       device.hand_over();
       list.commit();

@@ -48,7 +48,8 @@ class BackupOnBothFileSystems : public ::testing::TestWithParam<WorldKind> {
     InputIdentities inputs;
     ListFile list(platform, report, device, placed, false);
     device.DEVICE_SELECT("PRINT");
-    list.LIST_FILE_OPEN(world_->name(relative), inputs);
+    list.LIST_FILE_OPEN(world_->name(relative),
+                        [&]() -> const run::InputIdentities& { return inputs; });
     device.SAY_AT(0, 0, listing);
     device.hand_over();
     list.commit();

@@ -9,7 +9,7 @@ std::size_t BytesFile::read_at(std::uint64_t offset, std::span<std::uint8_t> out
   if (offset < bytes_.size()) {
     const std::size_t available = bytes_.size() - static_cast<std::size_t>(offset);
     got = out.size() < available ? out.size() : available;
-    std::memcpy(out.data(), bytes_.data() + offset, got);
+    if (got != 0) std::memcpy(out.data(), bytes_.data() + offset, got);
   }
   reads_.push_back({offset, out.size(), got});
   return got;

@@ -23,12 +23,15 @@ def read_table(path):
     count, header_size, record_size = struct.unpack_from("<IHH", data, 4)
     fields = []
     at = 32
-    while data[at] != 0x0D:
+    # Some writers end the descriptors with another byte than 0x0D: the
+    # header's size tells where they end.
+    while at + 32 < header_size and data[at] != 0x0D:
         raw = data[at:at + 32]
         name = raw[:11].split(b"\0")[0].decode("ascii")
         fields.append({"name": name, "type": chr(raw[11]), "width": raw[16],
                        "decimals": raw[17], "rest": raw[18:32]})
         at += 32
+    terminator = data[at:at + 1]
     extra = data[at + 1:header_size]  # what some kinds keep after the descriptors
     records = []
     for i in range(count):
@@ -39,7 +42,7 @@ def read_table(path):
             values.append(record[offset:offset + f["width"]])
             offset += f["width"]
         records.append((record[:1], values))
-    return data[:32], fields, extra, records, data[header_size + count * record_size:]
+    return data[:32], fields, terminator + extra, records, data[header_size + count * record_size:]
 
 
 def find(fields, name):
@@ -93,11 +96,11 @@ def write_table(path, head, fields, extra, records, tail):
                                    struct.pack("<I", offset), f["width"], f["decimals"])
         descriptors += f["rest"]
         offset += f["width"]
-    header_size = 32 + len(descriptors) + 1 + len(extra)
+    header_size = 32 + len(descriptors) + len(extra)
     head = bytearray(head)
     struct.pack_into("<HH", head, 8, header_size, offset)
     body = b"".join(flag + b"".join(values) for flag, values in records)
-    open(path, "wb").write(bytes(head) + descriptors + b"\r" + extra + body + tail)
+    open(path, "wb").write(bytes(head) + descriptors + extra + body + tail)
 
 
 def main():

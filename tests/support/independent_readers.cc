@@ -32,6 +32,20 @@ constexpr const char* kXbaseIndexScript = R"(
       $i->{index_options} & 1 ? 1 : 0, $i->{sort_order} ? 1 : 0;
   })";
 
+// NDX: one line "\tkey\tkey type\tunique"; MDX: "tag\t\tkey type\tunique".
+constexpr const char* kXbaseDbaseScript = R"(
+  use strict; use XBase::Index;
+  my $f = shift;
+  my $top = XBase::Index->new($f) or die XBase::Index->errstr;
+  if ($f =~ /\.ndx$/i) {
+    printf "\t%s\t%d\t%d\n", $top->{key_string}, $top->{key_type}, $top->{unique} ? 1 : 0; exit;
+  }
+  # Of a file without tags, tags() gives one empty name.
+  for my $t (grep { length } $top->tags) {
+    my $tag = $top->{tags}{$t};
+    printf "%s\t\t%s\t%d\n", $t, $tag->{key_type}, $tag->{unique} ? 1 : 0;
+  })";
+
 // Both table scripts print the stored record count, the header and record
 // lengths and the last update (ISO, or None), then one line per field: name,
 // type, length, decimals; separated by TAB.
@@ -90,6 +104,17 @@ std::string last_line(const std::string& text) {
   return at == std::string::npos ? out : out.substr(at + 1);
 }
 
+// Lines of "tag\trest" as a map from tag to rest.
+std::map<std::string, std::string> by_tag(const std::string& out) {
+  std::map<std::string, std::string> tags;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    tags[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  return tags;
+}
+
 }  // namespace
 
 bool xbase_index_installed() { return run(kPerl, {"-MXBase::Index", "-e", "1"}).exit_code == 0; }
@@ -99,13 +124,13 @@ bool dbfread_installed() { return run(kPython, {"-c", "import dbfread"}).exit_co
 std::map<std::string, std::string> xbase_index_tags(const std::string& path) {
   const BinaryRun read = run(kPerl, {"-e", kXbaseIndexScript, path});
   if (read.exit_code != 0) throw std::runtime_error("XBase::Index on " + path + ": " + read.err);
-  std::map<std::string, std::string> tags;
-  std::istringstream lines(read.out);
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t tab = line.find('\t');
-    tags[line.substr(0, tab)] = line.substr(tab + 1);
-  }
-  return tags;
+  return by_tag(read.out);
+}
+
+std::map<std::string, std::string> xbase_dbase_index_tags(const std::string& path) {
+  const BinaryRun read = run(kPerl, {"-e", kXbaseDbaseScript, path});
+  if (read.exit_code != 0) throw std::runtime_error("XBase::Index on " + path + ": " + read.err);
+  return by_tag(read.out);
 }
 
 std::vector<std::string> installed_table_readers() {

@@ -20,6 +20,13 @@ bool dbfread_installed();
 // which show as empty and 0. Throws std::runtime_error when the reader fails.
 std::map<std::string, std::string> xbase_index_tags(const std::string& path);
 
+// The same reader on an NDX or MDX file. NDX: one entry under the empty
+// name, "key\tkey type word\tunique", the key up to its first blank or NUL
+// as that reader cuts it. MDX: by tag name, "\tkey type letter\tunique"
+// (it reads no key or FOR text of an MDX tag). unique is 0 or 1. Throws
+// std::runtime_error when the reader fails.
+std::map<std::string, std::string> xbase_dbase_index_tags(const std::string& path);
+
 // One field descriptor as a reader reads it: the name as the reader gives
 // it (its letter case, any blanks), the type letter, its length and decimal
 // count (a reader may take the decimal byte of a wide character field as

@@ -44,51 +44,28 @@ std::vector<std::string> copy_with_companions(const TempDir& dir, const fs::path
   return copied;
 }
 
+bool only_notes_of_missing_files(const std::string& err, const std::vector<std::string>& present) {
+  constexpr std::string_view kStart = "\r\nNOTE: ";
+  std::size_t at = 0;
+  while (at < err.size()) {
+    if (err.compare(at, kStart.size(), kStart) != 0) return false;
+    const std::size_t name_at = at + kStart.size();
+    const std::size_t comma = err.find(',', name_at);
+    const std::size_t end = err.find("\r\n", name_at);
+    if (comma == std::string::npos || comma > end) return false;
+    const std::string named = upper(err.substr(name_at, comma - name_at));
+    for (const std::string& name : present)
+      if (upper(name) == named) return false;
+    at = end == std::string::npos ? err.size() : end;
+    if (err.compare(at, 2, "\r\n") == 0 && at + 2 == err.size()) at += 2;
+  }
+  return true;
+}
+
 const std::map<std::string, std::string>& tables_not_read_yet() {
-  // A missing memo file, dBASE II and level 7 become readable, and a character
-  // width takes its high byte only when the record size agrees, when the dBASE
-  // family is read in full.
-  static const std::map<std::string, std::string> kTables = {
-      {"dbfread/tests/cases/no_memofile.dbf",
-       "its memo file is missing: the structure is refused with the memo's open error, where it "
-       "should be listed with a notice"},
-      {"infused-dbf/spec/fixtures/dbase_02.dbf",
-       "a dBASE II table (version 0x02, 16-byte descriptors in a fixed 521-byte header): refused "
-       "as damaged"},
-      {"infused-dbf/spec/fixtures/dbase_83_missing_memo.dbf",
-       "its memo file is missing: the structure is refused with the memo's open error, where it "
-       "should be listed with a notice"},
-      {"infused-dbf/spec/fixtures/dbase_8c.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"javadbf/src/test/resources/bug-102/bug102.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"javadbf/src/test/resources/bug_64_excel_dbf/wrong-exented-character-field.dbf",
-       "FLUGHOEHE's decimals byte (2) is taken as the high byte of its width (520), though the "
-       "record size (121) holds a width of 8"},
-      {"javadbf/src/test/resources/fixtures/dbase_7.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"javadbf/src/test/resources/inventory.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"javadbf/src/test/resources/test_delete.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"php-xbase/tests/Resources/dBase/dBaseVII.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"php-xbase/tests/Resources/dBase/dBaseVII_double.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"php-xbase/tests/Resources/dBase/dBaseVII_int.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-      {"php-xbase/tests/Resources/dBase/dBaseVII_ts.dbf",
-       "a level-7 table (byte 0 & 7 == 4: 68 header bytes, 48-byte descriptors): refused as "
-       "damaged"},
-  };
+  // None: every table of the collection is read. A kind that comes with
+  // tables this program cannot read yet puts them here.
+  static const std::map<std::string, std::string> kTables = {};
   return kTables;
 }
 
@@ -98,6 +75,9 @@ const std::map<std::pair<std::string, std::string>, std::string>& reader_quirks(
         "python3-dbfread"},
        "takes a character field's decimals byte as the high byte of its width even where the "
        "record size says otherwise (FLUGHOEHE 520 in a 121-byte record)"},
+      {{"javadbf/src/test/resources/fixtures/dbase_7.dbf", "libdbd-xbase-perl"},
+       "reads the 68-byte level-7 header as a version-3 one: the language driver's name "
+       "(DBWINWE0) becomes a field, and the 48-byte descriptors fields of no type"},
       {{"javadbf/src/test/resources/gbk.dbf", "python3-dbfread"},
        "decodes the field names by the table's code page (GBK), where the stored bytes are shown "
        "as they are"},

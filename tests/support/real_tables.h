@@ -26,6 +26,12 @@ std::vector<RealTable> real_tables();
 std::vector<std::string> copy_with_companions(const TempDir& dir,
                                               const std::filesystem::path& table);
 
+// Whether a run's standard error holds nothing but notices of files the
+// table names and that are not among `present` (its memo file, its
+// production index): "NOTE: NAME, ..." lines, each starting with CR LF.
+// The names are compared without regard to letter case.
+bool only_notes_of_missing_files(const std::string& err, const std::vector<std::string>& present);
+
 // Tables this program does not read yet, by relative path, each with what
 // it lacks. A test that walks the collection expects these to fail, and
 // fails itself when one of them reads and agrees with the independent

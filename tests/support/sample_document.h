@@ -15,6 +15,7 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
     "korvide": 1,
     "table": {"alias": "CUSTOMER", "version": 3, "kind": "dBASE III, no memo", "memo": null,
               "memo_block_size": null, "memo_size": null,
+              "memo_missing": null, "production_index": false, "language_driver": null,
               "last_update": "1996-03-15", "code_page": 0, "code_page_name": null,
               "code_page_label": null, "cpg": null, "code_page_source": "none", "records": 1234,
               "records_in_header": 1234, "header_size": 194, "record_size": 56,
@@ -28,11 +29,11 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
     "orders": [
       {"number": 1, "name": "CUSTNO", "key": "CUSTNO", "key_text": "Custno",
        "key_stored": "CUSTNO", "for": null, "type": "regular", "nullable_key": false,
-       "unique": false, "descending": false, "index_kind": "CDX",
+       "unique": false, "descending": false, "index_kind": "CDX", "key_type": null,
        "sql": "CREATE INDEX customer_custno ON customer (custno);", "sql_note": null},
       {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)",
        "key_stored": "UPPER(NAME)", "for": null, "type": "regular", "nullable_key": false,
-       "unique": false, "descending": false, "index_kind": "CDX",
+       "unique": false, "descending": false, "index_kind": "CDX", "key_type": null,
        "sql": "CREATE INDEX customer_name ON customer (upper(name));", "sql_note": null}]
   })js"_json;
   document["table"]["file"] = directory + "CUSTOMER.DBF";

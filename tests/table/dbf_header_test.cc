@@ -213,8 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{0x30, "Visual FoxPro", "", ".FPT", true},
         KindCase{0x31, "Visual FoxPro with autoincrement", "", ".FPT", true},
         KindCase{0x32, "Visual FoxPro with varchar", "", ".FPT", true},
-        // 48-byte descriptors: not read.
-        KindCase{0x04, nullptr, "", "", false}, KindCase{0x8C, nullptr, "", "", false},
+        // No kind's, nor level 7's (whose 68-byte fixed part a 32-byte head
+        // does not hold).
+        KindCase{0x05, nullptr, "", "", false}, KindCase{0x8C, nullptr, "", "", false},
         KindCase{0x00, nullptr, "", "", false}, KindCase{0x33, nullptr, "", "", false},
         KindCase{0xF4, nullptr, "", "", false}, KindCase{0xFF, nullptr, "", "", false}),
     [](const auto& info) { return "version" + std::to_string(info.param.version); });
@@ -231,7 +232,10 @@ TEST(DbfHeader, TypeLetters) {
   for (const TableKind& kind : table_kinds()) {
     SCOPED_TRACE(kind.name);
     for (char t : std::string("CDLMNFIBYTGPVQW0")) EXPECT_TRUE(known_type(kind, t)) << t;
-    for (char t : std::string("cmn1AEHJKORSUXZ+@ \x00\xFF", 20))
+    // Level 7's own letters: a double, a timestamp, an autoincrement.
+    const bool level7 = kind.types == TypeSet::Level7;
+    for (char t : std::string("O@+")) EXPECT_EQ(known_type(kind, t), level7) << t;
+    for (char t : std::string("cmn1AEHJKRSUXZ \x00\xFF", 17))
       EXPECT_FALSE(known_type(kind, t)) << int(t);
   }
 }

@@ -31,7 +31,7 @@ TEST(DbfReader, HeadThenFields) {
       {"with a DBT memo", table().version(0x83).bytes(), true, ".DBT", true},
       {"Visual FoxPro with its memo flag", table().version(0x30).table_flags(0x02).bytes(), true,
        ".FPT", true},
-      {"a version byte no kind has", table().version(0x04).bytes(), false, "", false},
+      {"a version byte no kind has", table().version(0x05).bytes(), false, "", false},
       {"a header of 31 bytes", table().bytes().substr(0, 31), false, "", false},
       {"a field of no known type",
        [] {

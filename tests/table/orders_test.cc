@@ -6,6 +6,7 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/idx_builder.h"
+#include "support/ndx_builder.h"
 #include "support/ntx_builder.h"
 #include "table/table_fixture.h"
 
@@ -15,6 +16,7 @@ namespace {
 using testing::CdxBuilder;
 using testing::DbfBuilder;
 using testing::IdxBuilder;
+using testing::NdxBuilder;
 using testing::NtxBuilder;
 
 DbfBuilder table() { return DbfBuilder().field("NAME", 'C', 20).field("CITY", 'C', 15).records(2); }
@@ -164,9 +166,16 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"LONGINDEXN", "K"}},
                               "LONGINDEXNAME.IDX"},
                       AddCase{"another extension is opened as given",
-                              {{"KEYS.NDX", IdxBuilder().key("k").build()}},
-                              "KEYS.NDX",
+                              {{"KEYS.TAG", IdxBuilder().key("k").build()}},
+                              "KEYS.TAG",
                               {{"KEYS", "K"}},
+                              "KEYS.TAG"},
+                      // A format's own extension is read by that format's
+                      // reader; an NDX keeps its key as stored.
+                      AddCase{"an NDX is read as one",
+                              {{"KEYS.NDX", NdxBuilder().key("k").build()}},
+                              "KEYS.NDX",
+                              {{"KEYS", "k"}},
                               "KEYS.NDX"}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 

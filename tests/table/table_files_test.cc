@@ -38,7 +38,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
     std::string driver;
     std::vector<std::string> names;
   } cases[] = {
-      {"structural CDX first, the other CDX files after it, the memo; no IDX",
+      {"structural CDX and MDX first, the other CDX files after them, the memo; no IDX",
        {{"CUST.DBF", with_memo},
         {"CUST.FPT", memo},
         {"CUST.CDX", CdxBuilder().tag("A", "A").build()},
@@ -47,7 +47,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
        "CUST",
        "*",
        "DBFCDX",
-       {"CUST.DBF", "CUST.FPT", "CUST.CDX", "OTHER.CDX"}},
+       {"CUST.DBF", "CUST.FPT", "CUST.CDX", "CUST.MDX", "OTHER.CDX"}},
       {"single indexes: the structural index is still looked for",
        {{"CUST.DBF", plain},
         {"B.IDX", IdxBuilder().key("B").build()},
@@ -55,7 +55,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
        "CUST",
        "*.IDX",
        "DBFCDX",
-       {"CUST.DBF", "CUST.CDX", "A.IDX", "B.IDX"}},
+       {"CUST.DBF", "CUST.CDX", "CUST.MDX", "A.IDX", "B.IDX"}},
       {"NTX files take the other driver, which has no structural index",
        {{"data/CUST.DBF", plain}, {"data/CUST.NTX", NtxBuilder().key("K").build()}},
        "data/CUST",
@@ -67,7 +67,7 @@ TEST(TableFiles, TheNamesAreTheFilesTheOpenOpens) {
        "sales.2024",
        std::nullopt,
        "DBFCDX",
-       {"sales.2024.DBF", "sales.2024.CDX"}},
+       {"sales.2024.DBF", "sales.2024.CDX", "sales.2024.MDX"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

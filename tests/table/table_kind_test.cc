@@ -24,50 +24,13 @@ std::span<const std::uint8_t> as_bytes(const std::string& s) {
   return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
 }
 
-// The short header: the record count (u16) at 1, the date as month, day and
-// year at 3, the record length at 6, descriptors from 8 of 16 bytes each
-// (name 0-10, type 11, width 12, a writer's memory address at 13-14,
-// decimals 15), and always 521 bytes of header. Its version byte is 0x02,
-// so its recogniser would need more than the byte; none is given here.
-constexpr Geometry kShortHeader{
-    .header_bytes = 8,
-    .descriptor_bytes = 16,
-    .name_bytes = 11,
-    .type_at = 11,
-    .width_at = 12,
-    .decimals_at = 15,
-    .wide_character_width = false,
-    .header = {.date_at = 3,
-               .date_order = {2, 0, 1},
-               .count_at = 1,
-               .count_bytes = 2,
-               .header_length_at = kNotStored,
-               .fixed_header_length = 521,
-               .record_length_at = 6,
-               .table_flags_at = kNotStored,
-               .code_page_at = kNotStored},
-};
-
-// The 68-byte header: the figures of the version-3 header, descriptors of 48
-// bytes (name 0-31, its case and blanks kept, type 32, width 33, decimals
-// 34).
-constexpr Geometry kLongDescriptors{
-    .header_bytes = 68,
-    .descriptor_bytes = 48,
-    .name_bytes = 32,
-    .names_as_stored = true,
-    .type_at = 32,
-    .width_at = 33,
-    .decimals_at = 34,
-    .wide_character_width = false,
-    .header = {},
-};
-
+// The geometry rows of the dBASE II and level-7 kinds, each under a
+// recogniser of its own here.
 constexpr TableKind kShortKind{
-    {0x02}, "short header", MemoRule::None, TypeSet::Dbase, kShortHeader};
+    {0x02}, "short header", MemoRule::None, TypeSet::Dbase, kDbase2Geometry};
 // Level 7 is the low three bits 4, whatever the memo bits above them say.
 constexpr TableKind kLongKind{
-    {0x04, 0x07}, "long descriptors", MemoRule::None, TypeSet::Dbase, kLongDescriptors};
+    {0x04, 0x07}, "long descriptors", MemoRule::None, TypeSet::Dbase, kLevel7Geometry};
 
 // The header and descriptors of a whole file read as `kind`, the way the
 // reader reads them.
@@ -155,8 +118,8 @@ TEST(TableKindRows, ALongHeaderWithFortyEightByteDescriptors) {
 }
 
 // The low-bits recogniser takes every real table of the long layout and no
-// table that a kind read today takes, so that its row can join the table
-// without taking a table from another kind.
+// table of another kind: each real table of the long layout is one of the
+// two level-7 kinds, and no other table is.
 TEST(TableKindRows, TheLowBitsTellTheLongLayoutFromEveryRealTable) {
   namespace fs = std::filesystem;
   int long_layout = 0;
@@ -170,7 +133,8 @@ TEST(TableKindRows, TheLowBitsTellTheLongLayoutFromEveryRealTable) {
     const std::string file = testing::read_host_file(entry.path().string());
     const bool low_bits = recognises(kLongKind, as_bytes(file), file.size());
     const TableKind* today = recognise_kind(as_bytes(file), file.size());
-    EXPECT_FALSE(low_bits && today) << today->name;
+    const bool level7 = today && today->name.starts_with("dBASE 7");
+    EXPECT_EQ(low_bits, level7) << (today ? today->name : "no kind");
     long_layout += low_bits ? 1 : 0;
     read_today += today ? 1 : 0;
   }

@@ -3,6 +3,8 @@
 // open with each of its choices.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "support/byte_fields.h"
 #include "support/dbf_builder.h"
 #include "table/names.h"
@@ -108,13 +110,12 @@ TEST_P(Versions, AcceptedUnderEitherDriverWithTheKindsMemoFile) {
         EXPECT_EQ(w.area.MEMO_FILE(), memo);
         break;
       case VersionCase::kMemoMissing:
-        // Default: no table is open, and the run goes on.
+        // Open without it: the structure is all in the table file.
         EXPECT_FALSE(exit);
-        EXPECT_EQ(w.console(),
-                  report_text(std::string("Error ") + driver + "/1002  Open error: " + memo, 2,
-                              "Quit, Retry, Default"));
-        EXPECT_EQ(w.area.TABLE_ALIAS(), "");
-        EXPECT_EQ(w.area.TABLE_KIND(), nullptr);
+        EXPECT_EQ(w.console(), "");
+        EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
+        EXPECT_EQ(w.area.MEMO_FILE(), "");
+        EXPECT_EQ(w.area.missing_memo(), memo);
         break;
       case VersionCase::kCorrupt:
         EXPECT_EQ(exit, 1);
@@ -160,12 +161,12 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionCase{0x31, 0x00, false, "", VersionCase::kOpens},
                       VersionCase{0x32, 0x02, true, "CUST.FPT", VersionCase::kOpens},
                       VersionCase{0x32, 0x02, false, "CUST.FPT", VersionCase::kMemoMissing},
-                      // dBASE 7 (48-byte descriptors) and bytes no kind has.
-                      VersionCase{0x04, 0, false, "", VersionCase::kCorrupt},
-                      VersionCase{0x8C, 0, true, "", VersionCase::kCorrupt},
+                      // Bytes no kind has (level 7's, whose layout these
+                      // tables do not have, are tested with its own tables).
+                      VersionCase{0x05, 0, false, "", VersionCase::kCorrupt},
                       VersionCase{0x00, 0, false, "", VersionCase::kCorrupt},
                       VersionCase{0x33, 0x02, true, "", VersionCase::kCorrupt},
-                      VersionCase{0xF4, 0, true, "", VersionCase::kCorrupt}),
+                      VersionCase{0xF3, 0, true, "", VersionCase::kCorrupt}),
     [](const auto& info) {
       return "version" + std::to_string(info.param.version) + "flags" +
              std::to_string(info.param.table_flags) + (info.param.memo_file ? "memo" : "nomemo");
@@ -380,23 +381,48 @@ TEST(TableOpenFailure, HeldTableIsNeverReported) {
 
 // --- The memo file: driver/1002 with Quit, Retry, Default.
 
+// A memo file that is not there is no failure: the structure is all in the
+// table file, and the open names the memo file it looked for.
+TEST(TableOpenFailure, MissingMemoIsNamedNotReported) {
+  for (const auto& [version, driver, memo] :
+       {std::tuple{0x83, "DBFNTX", "CUST.DBT"}, std::tuple{0xF5, "DBFCDX", "CUST.FPT"},
+        std::tuple{0x30, "DBFCDX", "CUST.FPT"}}) {
+    SCOPED_TRACE(memo);
+    TableWorld w;
+    customers()
+        .version(static_cast<std::uint8_t>(version))
+        .table_flags(0x02)
+        .memo(false)
+        .put(w.files(), "CUST");
+    w.area.TABLE_OPEN(driver, "CUST");
+    EXPECT_EQ(w.console(), "");
+    EXPECT_FALSE(w.area.OPEN_FAILED());
+    EXPECT_EQ(w.area.missing_memo(), memo);
+    EXPECT_EQ(w.area.MEMO_FILE(), "");
+    EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
+  }
+}
+
+// One that is there but will not open is put to the user as before.
 TEST(TableOpenFailure, MemoDefaultLeavesNoTable) {
   TableWorld w;
-  customers().version(0x83).memo(false).put(w.files(), "CUST");
+  customers().version(0x83).put(w.files(), "CUST");
+  w.calls().refuse_opens("CUST.DBT", 5);
   w.answer({"D"});
   w.area.TABLE_OPEN("DBFNTX", "CUST");
   EXPECT_EQ(w.console(),
-            report_text("Error DBFNTX/1002  Open error: CUST.DBT", 2, "Quit, Retry, Default"));
+            report_text("Error DBFNTX/1002  Open error: CUST.DBT", 5, "Quit, Retry, Default"));
   EXPECT_FALSE(w.area.OPEN_FAILED());
   EXPECT_EQ(w.area.HEADER_SIZE(), 0u);
   EXPECT_EQ(w.area.TABLE_ALIAS(), "");
+  EXPECT_EQ(w.area.missing_memo(), "");
 }
 
 TEST(TableOpenFailure, MemoRetry) {
   TableWorld w;
-  DbfBuilder table = customers().version(0xF5).memo(false);
-  table.put(w.files(), "CUST");
-  w.answer_after("R", [&] { w.files().put("CUST.FPT", table.memo_bytes()); });
+  customers().version(0xF5).put(w.files(), "CUST");
+  w.calls().refuse_opens("CUST.FPT", 5);
+  w.answer_after("R", [&] { w.calls().clear_faults("CUST.FPT"); });
   w.area.TABLE_OPEN("DBFCDX", "CUST");
   EXPECT_EQ(w.opens_of("CUST.FPT"), 2);
   EXPECT_EQ(w.area.FIELD_LIST().size(), 4u);
@@ -404,12 +430,13 @@ TEST(TableOpenFailure, MemoRetry) {
 
 TEST(TableOpenFailure, MemoQuit) {
   TableWorld w;
-  customers().version(0xF5).memo(false).put(w.files(), "CUST");
+  customers().version(0xF5).put(w.files(), "CUST");
+  w.calls().refuse_opens("CUST.FPT", 5);
   w.answer({"Q"});
   EXPECT_EQ(w.run([&] { w.area.TABLE_OPEN("DBFCDX", "CUST"); }), 1);
   EXPECT_NE(
       w.console().find(
-          "Error DBFCDX/1002  Open error: CUST.FPT (DOS Error 2) \r\nCalled from TABLE_OPEN("),
+          "Error DBFCDX/1002  Open error: CUST.FPT (DOS Error 5) \r\nCalled from TABLE_OPEN("),
       std::string::npos);
 }
 
