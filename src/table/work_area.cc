@@ -394,7 +394,7 @@ std::string WorkArea::missing_production_index() const {
   if (s.structural_found) return {};
   // Under a driver that attaches neither by name (the NTX files found), the
   // files may be there all the same.
-  const std::string production = with_extension(s.table_name, kProductionIndex);
+  std::string production = with_extension(s.table_name, kProductionIndex);
   for (const std::string& name : {production, with_extension(s.table_name, kStructuralIndex)})
     if (s.files.exists(name)) return {};
   return production;
