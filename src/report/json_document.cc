@@ -158,7 +158,7 @@ Json fields_member(const std::vector<table::FieldRow>& fields, const table::Tabl
     Json row = Json::object();
     row["number"] = ++number;
     // Decoded from the bytes as stored, in the letter case the listing has.
-    row["name"] = facts.field_name_utf8(index, field.name, std::string::npos);
+    row["name"] = facts.stored_name_utf8(index, field.name, std::string::npos);
     row["long_name"] = long_name ? Json(name_utf8(*long_name, facts.code_page)) : Json(nullptr);
     row["type"] = text::utf8_from_cp437(type);
     row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
