@@ -10,12 +10,11 @@
 //   korvide_strace_sum [--regions FILE] [--output PATH] [--input PATH]...
 //                      [--write-sizes FILE] TRACE
 //
-// --output names the file (or device) the listing goes to; writes to it are
-// the listing's own. --regions is a list of "path TAB offset TAB length"
-// lines, the allowed ranges of each input file. --write-sizes receives the
-// byte count of each of the listing's writes, one a line, for
-// korvide_replay_writes. Paths are absolute, as
-// strace -y shows them. Prints tab-separated lines:
+// --output names the file (or device) the listing goes to; writes to it, or
+// to the temporary file beside it that becomes it, are the listing's own. --regions is a list of
+// "path TAB offset TAB length" lines, the allowed ranges of each input file. --write-sizes receives
+// the byte count of each of the listing's writes, one a line, for korvide_replay_writes. Paths are
+// absolute, as strace -y shows them. Prints tab-separated lines:
 //   other_syscalls N
 //   listing_writes N
 //   by_name name=N,name=N,...            (the other system calls)
@@ -124,6 +123,16 @@ std::uint64_t outside(const std::vector<Range>& allowed, std::uint64_t offset,
   return length - covered;
 }
 
+// The new listing is written to a temporary file beside the list file
+// (".NAME.korvide-XXXXXX") and renamed into place: its writes are the
+// listing's too.
+bool written_beside(const std::string& output, const std::string& path) {
+  const std::size_t slash = output.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : output.substr(0, slash + 1);
+  const std::string leaf = output.substr(folder.size());
+  return path.rfind(folder + "." + leaf + ".korvide-", 0) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
     const auto [fd, path] =
         call.args.empty() ? std::pair<std::string, std::string>{} : fd_and_path(call.args[0]);
     const bool is_write = call.name == "write" || call.name == "writev" || call.name == "pwrite64";
-    if (is_write && !output.empty() && path == output) {
+    if (is_write && !output.empty() && (path == output || written_beside(output, path))) {
       ++listing_writes;
       if (sizes.is_open()) sizes << call.result << "\n";
       continue;

@@ -1,5 +1,6 @@
 // The file services the program needs, behind one interface: shared open,
-// create, positioned reads, erase, a rename that never replaces, and the
+// create, a temporary file beside a name, positioned reads, erase, a rename
+// that never replaces and one that does, what stands under a name, and the
 // search for normal files by wildcard. Names follow DOS rules on every
 // implementation: "\" and "/" both separate, letter case does not matter,
 // and names handed out are upper case.
@@ -89,17 +90,6 @@ class FileSystem {
   // same file (by any name or link) as an input that is open, it is left
   // exactly as it is and the create fails with error 5.
   virtual OpenResult create(const std::string& name) = 0;
-  // Makes a new file for writing, only where no file of that name is: an
-  // existing one (a link included) is left exactly as it is and fails with
-  // error 80, or 5 when it is an input that is open.
-  virtual OpenResult create_new(const std::string& name) = 0;
-  // The files the run opens as inputs at another time than the create, by
-  // the names it opens them by: until the next call, create and create_new
-  // treat each of them (by any name or link) as an input that is open. A
-  // list file made while one table is open must not be another table of the
-  // run, its memo or an index file. The files are taken as they are at this
-  // call; names of no file are passed over.
-  virtual void expect_inputs(const std::vector<std::string>& /*names*/) {}
   // Opens an existing device (a serial port) for writing; never makes a
   // file. A device that is not there fails with error 2. `path` is the
   // host's own path, used as it is.

@@ -343,33 +343,6 @@ class PosixFileSystem : public FileSystem {
     return {std::make_unique<PosixFile>(fd, nullptr, st), 0};
   }
 
-  OpenResult create_new(const std::string& name) override {
-    HostPath host = resolve(name);
-    if (host.dos_error) return {nullptr, host.dos_error};
-    int fd = ::open(host.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      int error = errno;
-      struct stat st {};
-      if (error == EEXIST && ::stat(host.path.c_str(), &st) == 0 && is_input(st)) {
-        return {nullptr, dos::kAccessDenied};
-      }
-      return {nullptr, dos_error_from_errno(error)};
-    }
-    copies_.added(host.path, DT_REG);
-    return {std::make_unique<PosixFile>(fd, nullptr), 0};
-  }
-
-  void expect_inputs(const std::vector<std::string>& names) override {
-    expected_.clear();
-    for (const std::string& name : names) {
-      HostPath host = resolve(name);
-      struct stat st {};
-      if (!host.dos_error && ::stat(host.path.c_str(), &st) == 0) {
-        expected_.insert({st.st_dev, st.st_ino});
-      }
-    }
-  }
-
   OpenResult open_device(const std::string& path) override {
     // Writing to a descriptor named as a file means writing to the one the
     // run was given, at its own position, not reopening what it leads to.
@@ -562,7 +535,7 @@ class PosixFileSystem : public FileSystem {
 
   bool is_input(const struct stat& st) const {
     const OpenInputs::Id id{st.st_dev, st.st_ino};
-    return inputs_->contains(id) || expected_.count(id) > 0;
+    return inputs_->contains(id);
   }
 
   int renamed(const HostPath& source, const HostPath& target) {
@@ -572,7 +545,6 @@ class PosixFileSystem : public FileSystem {
 
   FolderCopies copies_ = run_copies();
   std::shared_ptr<OpenInputs> inputs_ = std::make_shared<OpenInputs>();
-  std::set<OpenInputs::Id> expected_;  // see expect_inputs
   // The temporary files made, by the names handed out, with their host paths.
   std::map<std::string, std::string> temporaries_;
 };

@@ -66,6 +66,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
       output::TRIM_RIGHT("Record Size " + output::FMT_PICT(r.table.RECORD_SIZE(), "@B 9,999"));
   s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
+  if (r.facts != nullptr) use_long_names(*s.ASTRUCTURE, *r.facts);
   s.NORDERS = INDEX_COUN(r);
   const long fields = static_cast<long>(s.ASTRUCTURE->size());
   s.NROWS = fields;

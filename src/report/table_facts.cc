@@ -13,6 +13,13 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
 
 std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
                                         std::size_t columns) const {
+  if (const std::string* long_name = long_field_name(index))
+    return std::string(text::cut_to_width(name_utf8(*long_name, code_page), columns));
+  return stored_name_utf8(index, design, columns);
+}
+
+std::string TableFacts::stored_name_utf8(std::size_t index, std::string_view design,
+                                         std::size_t columns) const {
   const bool stored = index < extras.stored_names.size();
   // A kind that keeps its names' case has them so in the field rows too.
   const bool raised = design == base::upper_ascii(design);
@@ -25,6 +32,12 @@ std::string TableFacts::field_name_utf8(std::size_t index, std::string_view desi
 
 std::string TableFacts::text_utf8(std::string_view bytes, std::size_t columns) const {
   return std::string(text::cut_to_width(name_utf8(bytes, code_page), columns));
+}
+
+void use_long_names(std::vector<table::FieldRow>& fields, const TableFacts& facts) {
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (const std::string* long_name = facts.long_field_name(i)) fields[i].name = *long_name;
+  }
 }
 
 TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,

@@ -29,15 +29,23 @@ struct TableFacts {
   // The long name of field `index` (from 0), when the container gives one.
   const std::string* long_field_name(std::size_t index) const;
 
-  // For the text form: the name of field `index` (from 0) decoded from its
-  // bytes as stored, in upper case as the listing has it, cut to `columns`
-  // without splitting a character; `design` is the name of the field rows,
-  // taken when the stored bytes are not known.
+  // For the text form: the name of field `index` (from 0): its long name
+  // when the container gives one, else decoded from its bytes as stored, in
+  // upper case as the listing has it; cut to `columns` without splitting a
+  // character. `design` is the name of the field rows, taken when the stored
+  // bytes are not known.
   std::string field_name_utf8(std::size_t index, std::string_view design,
                               std::size_t columns) const;
+  // The same without the long name: the name the table itself stores.
+  std::string stored_name_utf8(std::size_t index, std::string_view design,
+                               std::size_t columns) const;
   // Any other text of the table (a tag name, a key) decoded, cut likewise.
   std::string text_utf8(std::string_view bytes, std::size_t columns) const;
 };
+
+// A table in a database container lists its fields by their long names, as
+// the container holds them.
+void use_long_names(std::vector<table::FieldRow>& fields, const TableFacts& facts);
 
 // `encoding`: the --encoding value, when given. Opens the .cpg and the
 // container as inputs only.

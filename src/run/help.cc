@@ -1,10 +1,31 @@
 #include "run/help.h"
 
+#include "table/index_format.h"
+
 #ifndef KORVIDE_VERSION
 #error "the build passes KORVIDE_VERSION, the project version"
 #endif
 
 namespace korvide::run {
+
+namespace {
+
+// The index formats in the order the search takes them, and the table's own
+// files of the formats attached by their name, from the format table.
+std::string index_file_lines() {
+  std::string kinds;
+  std::string by_name;
+  for (const table::IndexFormat& format : table::index_formats()) {
+    kinds += (kinds.empty() ? "" : ", ") + std::string(format.kind);
+    if (format.attached_by_name)
+      by_name += (by_name.empty() ? "TABLE" : " and TABLE") + std::string(format.extension);
+  }
+  return "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*); the\n"
+         "               first kind found of " +
+         kinds + " is read,\n               and " + by_name + " whenever they are there\n";
+}
+
+}  // namespace
 
 InfoRequest info_request(const std::vector<std::string>& words) {
   for (const std::string& word : words) {
@@ -22,8 +43,8 @@ std::string help_text() {
          "A database container is listed as a table when named with .DBC.\n"
          "\n"
          "Options (\"-\" may stand for \"/\", the letter in either case):\n"
-         "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n"
-         "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*)\n"
+         "  /oLISTFILE   write the listings to LISTFILE (/o alone: to standard output)\n" +
+         index_file_lines() +
          "  /u           write the listing as UTF-8 text with LF line ends\n"
          "  --cp437      standard output in code page 437 with CR LF, whatever the locale\n"
          "  /j, --json   write each table's structure as a line of JSON (standard output)\n"

@@ -222,3 +222,34 @@ TEST(VisualFacts, ContainerFilesAreNeverAListFile) {
 
 }  // namespace
 }  // namespace korvide::testing
+
+namespace korvide::testing {
+namespace {
+
+// A table in its container lists its fields by their long names, in the
+// list file (as the container's bytes) and in the text form alike, the name
+// cell as wide as the longest (contacts_interests, 18 columns); a table
+// whose container is missing keeps the design's rows.
+TEST(VisualFacts, LongNamesInTheListing) {
+  TempDir dir;
+  copy_folder(dir, kFoxpro, kFoxproFiles);
+  ASSERT_EQ(run_korvide({"contacts"}, dir.path()).exit_code, 0);
+  const std::string listing = dir.read("contacts.STR");
+  const BinaryRun text = run_korvide({"contacts", "/u", "/o"}, dir.path());
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  for (const char* row :
+       {"   #  Name               Type      Width Dec", "  11  company_name       Character    50",
+        "  21  contact_type_id    Integer       4", "  29  contacts_interests Character   254"}) {
+    EXPECT_NE(listing.find(row), std::string::npos) << row;
+    EXPECT_NE(text.out.find(row), std::string::npos) << row;
+  }
+  EXPECT_EQ(listing.find("COMPANY_NA"), std::string::npos);
+
+  TempDir alone;
+  copy_folder(alone, kFoxpro, {"contacts.dbf", "contacts.CDX", "contacts.FPT"});
+  ASSERT_EQ(run_korvide({"contacts"}, alone.path()).exit_code, 0);
+  EXPECT_NE(alone.read("contacts.STR").find("  11  COMPANY_NA Character    50"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvide::testing

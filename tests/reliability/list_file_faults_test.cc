@@ -5,9 +5,21 @@
 
 #include "base/dos_error.h"
 #include "reliability/fixtures.h"
+#include "support/earlier_output.h"
 
 namespace korvide::testing::reliability {
 namespace {
+
+// Two pages: 110 fields do not fit the first, so a page eject falls in the
+// middle of the listing.
+void long_world_as(MemoryFileSystem& files, const std::string& name) {
+  DbfBuilder table;
+  for (int i = 1; i <= 110; ++i) table.field("F" + std::to_string(1000 + i).substr(1), 'C', 10);
+  table.records(2).put(files, name);
+  files.put(name + ".CDX", customer_cdx());
+}
+
+void long_world(MemoryFileSystem& files) { long_world_as(files, "CUST"); }
 
 // The listing is refused at the create. Retry after the cause is gone
 // writes the whole listing; Default sends it to the standard printer
@@ -105,16 +117,63 @@ TEST(ListFileCreate, QuitLeavesNoListFileAndTheEarlierOneInItsBackup) {
   EXPECT_EQ(w.touched(kCustOwn), "");
 }
 
-// ---- the disk fills up during the listing ----
+// ---- a batch into one list file ----
 
-// Two pages: 110 fields do not fit the first, so a page eject falls in the
-// middle of the listing.
-void long_world(MemoryFileSystem& files) {
-  DbfBuilder table;
-  for (int i = 1; i <= 110; ++i) table.field("F" + std::to_string(1000 + i).substr(1), 'C', 10);
-  table.records(2).put(files, "CUST");
-  files.put("CUST.CDX", customer_cdx());
+// Quit at a failed write ends that table's listing, and what it wrote is
+// taken back out: the list file holds the whole listings of the tables
+// listed, and nothing of the one given up, wherever in the batch it falls.
+TEST(OneListFile, ATableGivenUpLeavesNoPartOfItsListing) {
+  const WorldSetup batch = [](MemoryFileSystem& files) {
+    cdx_world(files);
+    customers().put(files, "MORE");
+    long_world_as(files, "LONG");
+  };
+  const std::string cust = undisturbed_listing(batch, {"CUST", "/oONE.TXT"}, "ONE.TXT");
+  const std::string more = undisturbed_listing(batch, {"MORE", "/oONE.TXT"}, "ONE.TXT");
+  // How many writes each listing takes, so that a fault can fall in a given one.
+  const auto writes_of = [&](const std::vector<std::string>& words) {
+    ProgramWorld w;
+    batch(w.files());
+    EXPECT_EQ(w.run(words), 0);
+    return w.calls().count(Call::Write, "ONE.TXT");
+  };
+  const int cust_writes = writes_of({"CUST", "/oONE.TXT"});
+  const int long_writes = writes_of({"LONG", "/oONE.TXT"});
+  ASSERT_GT(long_writes, 1);  // a page eject: its first page is written before the second
+  struct Case {
+    const char* what;
+    std::vector<std::string> words;
+    int failing_write;  // counted from 1 among the writes to ONE.TXT
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"the first table", {"CUST", "MORE", "/oONE.TXT"}, 1, more},
+      {"the middle table, at its first write",
+       {"CUST", "LONG", "MORE", "/oONE.TXT"},
+       cust_writes + 1,
+       cust + more},
+      {"the middle table, after its first page",
+       {"CUST", "LONG", "MORE", "/oONE.TXT"},
+       cust_writes + 2,
+       cust + more},
+      {"the last table", {"CUST", "LONG", "/oONE.TXT"}, cust_writes + long_writes, cust},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramWorld w;
+    batch(w.files());
+    w.files().put("ONE.TXT", earlier_listing("before"));
+    w.calls().fail({Call::Write, "ONE.TXT", c.failing_write, 1, 0});
+    w.answers({"Q"});
+    EXPECT_EQ(w.run(c.words), 1);
+    EXPECT_NE(w.console().find("Error TERM/0  Print error"), std::string::npos) << w.console();
+    EXPECT_TRUE(same_listing(c.listed, w.file("ONE.TXT")));
+    EXPECT_EQ(w.file("ONE.Bak"), earlier_listing("before"));
+    EXPECT_EQ(w.touched(OwnFiles{"ONE.TXT", "ONE.Bak"}), "");
+  }
 }
+
+// ---- the disk fills up during the listing ----
 
 TEST(DiskFull, LongWorldHasAPageEject) {
   const std::string listing = undisturbed_listing(long_world);

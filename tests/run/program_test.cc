@@ -243,6 +243,9 @@ TEST(RunProgram, HelpNamesEveryOptionAndExitCode) {
     EXPECT_EQ(line_starting(option), 1) << option;
   for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
     EXPECT_EQ(line_starting(code), 1) << code;
+  // The index formats, as the search takes them.
+  EXPECT_NE(help.find("CDX, MDX, IDX, NDX, NTX"), std::string::npos) << help;
+  EXPECT_NE(help.find("TABLE.CDX and TABLE.MDX"), std::string::npos) << help;
 }
 
 }  // namespace

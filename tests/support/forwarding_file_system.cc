@@ -220,10 +220,6 @@ platform::OpenResult ForwardingFileSystem::create(const std::string& name) {
   return pass_open(Call::Create, name, [&] { return inner_.create(name); });
 }
 
-platform::OpenResult ForwardingFileSystem::create_new(const std::string& name) {
-  return pass_open(Call::Create, name, [&] { return inner_.create_new(name); });
-}
-
 platform::OpenResult ForwardingFileSystem::open_device(const std::string& path) {
   return pass_open(Call::Device, path, [&] { return inner_.open_device(path); });
 }

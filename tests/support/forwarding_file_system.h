@@ -105,7 +105,7 @@ class ForwardingFileSystem : public platform::FileSystem {
   // one added first decides; each counts every call it matches.
   ForwardingFileSystem& fail(CallFault fault);
   // The lasting faults most tests want, until cleared: every open of the
-  // name fails (32: held by another program); every create, create_new and
+  // name fails (32: held by another program); every create and
   // device open of it fails; its writes stop after `room` bytes in all
   // (0 as the error: disk full).
   ForwardingFileSystem& refuse_opens(const std::string& name, int dos_error);
@@ -138,11 +138,6 @@ class ForwardingFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
-  // Counted and failed as a create.
-  platform::OpenResult create_new(const std::string& name) override;
-  void expect_inputs(const std::vector<std::string>& names) override {
-    inner_.expect_inputs(names);
-  }
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;

@@ -78,11 +78,9 @@ struct MemoryFileSystem::Impl {
   std::map<std::string, Entry> files;  // by key
   std::set<std::string> directories;   // keys; "" and "/" always exist
   std::multiset<const Node*> open_inputs;
-  std::vector<std::shared_ptr<Node>> expected_inputs;  // see expect_inputs
 
   bool is_input(const std::shared_ptr<Node>& node) const {
-    return open_inputs.count(node.get()) > 0 ||
-           std::find(expected_inputs.begin(), expected_inputs.end(), node) != expected_inputs.end();
+    return open_inputs.count(node.get()) > 0;
   }
   int temporaries_made = 0;
   platform::Date clock_date{1996, 3, 15};
@@ -282,23 +280,6 @@ OpenResult MemoryFileSystem::create(const std::string& name) {
   node.date = impl_->clock_date;
   node.time = impl_->clock_time;
   return {std::make_unique<MemoryFile>(impl_, it->second.node, true), 0};
-}
-
-OpenResult MemoryFileSystem::create_new(const std::string& name) {
-  Path path = Path::of(name);
-  auto it = impl_->files.find(path.key());
-  if (it == impl_->files.end()) return create(name);
-  const int error = impl_->is_input(it->second.node) ? dos::kAccessDenied : dos::kFileExists;
-  return {nullptr, error};
-}
-
-void MemoryFileSystem::expect_inputs(const std::vector<std::string>& names) {
-  impl_->expected_inputs.clear();
-  for (const std::string& name : names) {
-    if (const Entry* entry = impl_->find_entry(Path::of(name))) {
-      impl_->expected_inputs.push_back(entry->node);
-    }
-  }
 }
 
 OpenResult MemoryFileSystem::open_device(const std::string& path) {

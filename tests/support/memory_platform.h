@@ -61,8 +61,6 @@ class MemoryFileSystem : public platform::FileSystem {
 
   platform::OpenResult open_shared(const std::string& name) override;
   platform::OpenResult create(const std::string& name) override;
-  platform::OpenResult create_new(const std::string& name) override;
-  void expect_inputs(const std::vector<std::string>& names) override;
   platform::OpenResult open_device(const std::string& path) override;
   int erase(const std::string& name) override;
   int rename(const std::string& from, const std::string& to) override;
