@@ -76,8 +76,8 @@ void add_field_findings(TableWarnings& warnings, const table::WorkArea::TableDet
     for (const table::FieldRow& field : fields) {
       if (!memo_stored(field.type, detail.kind)) continue;
       warnings.add_finding(code::kMemoFieldWithoutMemo, name + ": the field " + field.name +
-                                                       " keeps its contents in a memo file, "
-                                                       "and the table has none");
+                                                            " keeps its contents in a memo file, "
+                                                            "and the table has none");
       break;
     }
   }

@@ -184,8 +184,9 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   // did not come with it.
   const std::string notice =
       testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
-  const bool quiet = only_notes_of_missing_files(testing::without_table_findings(run.err), copied) &&
-                     (notice.empty() || run.err.find(notice) != std::string::npos);
+  const bool quiet =
+      only_notes_of_missing_files(testing::without_table_findings(run.err), copied) &&
+      (notice.empty() || run.err.find(notice) != std::string::npos);
   const bool clean = run.exit_code == 0 && quiet && dir.exists(list_file);
   if (expect_not_read_yet(
           table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {
@@ -278,7 +279,9 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
         .write(dir.path() + "/T.DBF");
     const BinaryRun run = korvide_in(dir, {"T"}, "Q\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(testing::without_table_findings(run.err), std::string(c.note) + (*c.note ? "\r\n" : "")) << run.err;
+    EXPECT_EQ(testing::without_table_findings(run.err),
+              std::string(c.note) + (*c.note ? "\r\n" : ""))
+        << run.err;
     ASSERT_TRUE(dir.exists("T.STR"));
     const Described listed = from_listing(dir.read("T.STR"));
     EXPECT_EQ(listed.records, 3u);
