@@ -6,6 +6,7 @@ add_library(korvide_fuzz_bodies STATIC
   ${PROJECT_SOURCE_DIR}/fuzz/dbf_header_target.cc
   ${PROJECT_SOURCE_DIR}/fuzz/index_targets.cc
   ${PROJECT_SOURCE_DIR}/fuzz/container_target.cc
+  ${PROJECT_SOURCE_DIR}/fuzz/sql_target.cc
   ${PROJECT_SOURCE_DIR}/fuzz/run_target.cc
   ${PROJECT_SOURCE_DIR}/fuzz/run_input.cc
   ${PROJECT_SOURCE_DIR}/fuzz/listing_check.cc

@@ -16,7 +16,7 @@ root=$(pwd)
 
 seconds=${1:-60}
 jobs=${2:-1}
-targets=(dbf_header cdx idx ntx ndx mdx dbc run run_json)
+targets=(dbf_header cdx idx ntx ndx mdx dbc sql run run_json)
 build=$root/build/fuzz
 work=$build/work
 regressions=$root/tests/fuzz/regressions

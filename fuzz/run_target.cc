@@ -29,6 +29,7 @@
 #include "support/memory_platform.h"
 #include "table/dbf_header.h"
 #include "table/index_reader.h"
+#include "text/utf8_text.h"
 
 namespace korvide::fuzz {
 namespace {
@@ -125,9 +126,10 @@ struct Outcome {
 const std::vector<std::string> kJsonWords = {"/j", "/oT.STR"};
 
 // `json`: the run asks for the JSON document (/j); `text_form`: for the
-// listing's text form (/u).
+// listing's text form (/u); `names_as_cp437`: the table's texts read as code
+// page 437 whatever its code-page mark says (--encoding=437).
 Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes, bool json,
-                 bool text_form = false) {
+                 bool text_form = false, bool names_as_cp437 = false) {
   testing::MemoryPlatform memory;
   testing::MemoryFileSystem& files = memory.files;
   testing::MemoryConsole& console = memory.console;
@@ -163,6 +165,7 @@ Outcome run_once(const RunInput& in, std::deque<char> answers, bool limit_writes
   std::vector<std::string> words = in.words();
   if (json) words.insert(words.begin(), kJsonWords.begin(), kJsonWords.end());
   if (text_form) words.push_back("/u");
+  if (names_as_cp437) words.push_back("--encoding=437");
   out.code = run::run_program(words, platform);
   out.console = console.bytes;
   out.print_questions = input.print_questions();
@@ -316,10 +319,15 @@ int run_target(const std::uint8_t* data, std::size_t size, bool json) {
       check(*run.list);
       if (!json) {
         // With /u the same run writes that listing's text form. Its UTF-8 is
-        // longer than the listing, so no write limit applies.
-        const Outcome text = run_once(in, answers, false, false, true);
+        // longer than the listing, so no write limit applies. Read as code
+        // page 437, its characters are the listing's bytes one for one; read
+        // by the table's own code page, it is still UTF-8 throughout.
+        const Outcome text = run_once(in, answers, false, false, true, true);
         require(text.code == 0 && text.list, "with /u the run gave no listing");
         check_text_form(*run.list, *text.list);
+        const Outcome decoded = run_once(in, answers, false, false, true);
+        require(decoded.code == 0 && decoded.list, "with /u the run gave no listing");
+        require(text::is_utf8(*decoded.list), "the text form is not UTF-8");
       }
       ++(json ? counts.documents : strict ? counts.framed_listings : counts.loose_listings);
     } else {

@@ -421,9 +421,36 @@ std::vector<Seed> container_seeds() {
   return out;
 }
 
+// Keys and FOR conditions of every form the translation knows, and of
+// forms it refuses; key and condition joined by a NUL.
+std::vector<Seed> sql_seeds() {
+  const auto with_for = [](const std::string& key, const std::string& condition) {
+    return key + '\0' + condition;
+  };
+  const std::pair<const char*, std::string> keys[] = {
+      {"field", "NAME"},
+      {"chain", "CITY+STR(AGE,6,2)+DTOS(BORN)"},
+      {"upper", "UPPER(NAME)+lower(CITY)"},
+      {"substr", "LEFT(NAME,4)+SUBS(CITY,2,3)"},
+      {"alias", "FZ->NAME"},
+      {"other_table", "CUST->NAME"},
+      {"function", "TRIM(NAME)+PADR(CITY,5)"},
+      {"partial", with_for("NAME", "AGE > 30 .AND. ACTIVE .AND. .NOT.DELETED()")},
+      {"partial_or", with_for("AGE", "CITY == 'O''x' .OR. !ACTIVE")},
+      {"hostile_for", with_for("NAME", "NAME == \"'; DROP TABLE x; --\"")},
+      {"hostile_key", "'; DROP TABLE x; --\nNAME"},
+      {"quoted_field", "A\"B"},
+      {"binary", "UPPER(RAW)"},
+  };
+  std::vector<Seed> out;
+  for (const auto& [name, bytes] : keys) out.push_back({std::string("key_") + name, bytes});
+  return out;
+}
+
 std::vector<Seed> seeds_for(std::string_view target) {
   std::vector<Seed> out;
   if (target == "dbc") return container_seeds();
+  if (target == "sql") return sql_seeds();
   if (target == "dbf_header")
     out = prefixed("built_", built_tables);
   else if (target == "cdx")

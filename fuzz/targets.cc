@@ -14,6 +14,7 @@ std::span<const Target> targets() {
       {"ndx", fuzz_ndx},
       {"mdx", fuzz_mdx},
       {"dbc", fuzz_dbc},
+      {"sql", fuzz_sql},
       {"run", fuzz_run},
       {"run_json", fuzz_run_json},
   };

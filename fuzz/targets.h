@@ -31,6 +31,9 @@ int fuzz_mdx(const std::uint8_t* data, std::size_t size);
 int fuzz_dbc(const std::uint8_t* data, std::size_t size);
 std::string encode_container_input(const std::string& table, const std::string& dbc,
                                    const std::string& dct);
+// The bytes are an order's key and, after a NUL, its FOR condition: the
+// schema script of a table with that order.
+int fuzz_sql(const std::uint8_t* data, std::size_t size);
 // A whole run on the in-memory platform; the input holds the table file, an
 // index file beside it and the scenario (see run_input.h).
 int fuzz_run(const std::uint8_t* data, std::size_t size);

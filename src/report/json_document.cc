@@ -253,7 +253,7 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
     for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
       Json entry = Json::object();
       entry["file"] = text::utf8_name(problem.file);
-      entry["reason"] = problem.reason;
+      entry["reason"] = text::utf8_from_cp437(problem.reason);
       problems.push_back(std::move(entry));
     }
     document["index_problems"] = std::move(problems);
@@ -270,7 +270,8 @@ std::string FAILURE_DOCUMENT(const TableFailure& failure) {
   error["subsystem"] = or_null(failure.subsystem);
   error["code"] = or_null(failure.code);
   error["message"] = text::utf8_from_cp437(failure.message);
-  error["reason"] = or_null(failure.reason);
+  // A reader's reason may quote bytes of the damaged file.
+  error["reason"] = failure.reason ? Json(text::utf8_from_cp437(*failure.reason)) : Json(nullptr);
   error["dos_error"] = or_null(failure.dos_error);
   error["exit_code"] = failure.exit_code;
   Json document = Json::object();

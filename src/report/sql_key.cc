@@ -409,7 +409,8 @@ class Translator {
       if (op != "==") return no("a text comparison other than ==");
       // Each statement of a script stays on its line.
       for (const char b : constant->text)
-        if (static_cast<unsigned char>(b) < 0x20) return no("a text constant with a control byte");
+        if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F)
+          return no("a text constant with a control byte");
       value = literal(constant->text);
     } else if (is_number(*c) &&
                (constant->kind == Node::Kind::Number || constant->kind == Node::Kind::Negative)) {

@@ -29,6 +29,7 @@ namespace {
 constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
 constexpr std::string_view kProductionIndex = ".MDX";
+constexpr std::string_view kStructuralIndex = ".CDX";
 
 struct IndexFile {
   std::string name;                     // no directory part, upper case, with extension
@@ -396,7 +397,12 @@ std::string WorkArea::missing_production_index() const {
   // Writers of compact indexes set the same bit in a version-3 table for its
   // structural CDX: with that beside the table, nothing is missing.
   if (s.structural_found) return {};
-  return with_extension(s.table_name, kProductionIndex);
+  // Under a driver that attaches neither by name (the NTX files found), the
+  // files may be there all the same.
+  std::string production = with_extension(s.table_name, kProductionIndex);
+  for (const std::string& name : {production, with_extension(s.table_name, kStructuralIndex)})
+    if (s.files.exists(name)) return {};
+  return production;
 }
 
 bool WorkArea::ORDER_ADD(const std::string& name, base::SourceLine called_from) {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/bytes_file.h"
+#include "support/ntx_builder.h"
 #include "support/paths.h"
 #include "support/program_world.h"
 #include "table/dbf_reader.h"
@@ -264,6 +265,22 @@ TEST(RealDbaseTables, MissingMemoAndProductionIndexThroughTheProgram) {
       EXPECT_EQ(document["table"][member], value) << member;
     EXPECT_EQ(document["orders"].size(), c.orders);
   }
+}
+
+// NTX files found take the other driver, which attaches no index by name:
+// the production index beside the table is not listed, but it is there, so
+// no notice calls it missing.
+TEST(RealDbaseTables, AProductionIndexLeftOutByTheNtxDriverIsNotCalledMissing) {
+  testing::ProgramWorld world;
+  for (const char* name : {"CHANGELOG.DBF", "CHANGELOG.DBT", "CHANGELOG.MDX"})
+    world.files().put(name, read_host_file(realworld(std::string("plc-toolbox/siprom/") + name)));
+  world.files().put("CHANGELOG.NTX", testing::NtxBuilder().key("ID").build());
+  ASSERT_EQ(world.run({"CHANGELOG", "--json", "/n*.NTX"}), 0) << world.console();
+  EXPECT_EQ(world.console(), "");
+  const json document = document_of(world.printer());
+  ASSERT_EQ(document["orders"].size(), 1u);
+  EXPECT_EQ(document["orders"][0]["index_kind"], "NTX");
+  EXPECT_EQ(document["table"]["production_index"], true);
 }
 
 }  // namespace

@@ -40,7 +40,8 @@ MdxBuilder four_tags() {
       .tag({"ZIP", "zip", "", false, false, 'C', 5})
       .tag({"CITY", "UPPER(CITY) ", ".NOT. DELETED()", true})
       // No real MDX has a descending tag: bit 0x08 of the key format is
-      // known from the format's descriptions only.
+      // known from the format's descriptions only, and so is a date ('D')
+      // key of 8 bytes.
       .tag({"BORN", "BORN", "", false, true, 'D', 8})
       .tag({"ACCT", "VAL(ACCT)", "ACCT > 0", true, true, 'N', 12});
 }
