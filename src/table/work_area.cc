@@ -515,6 +515,12 @@ const TableKind* WorkArea::TABLE_KIND() const {
   return state_->open ? &state_->head->kind : nullptr;
 }
 
+std::optional<RecordScan> WorkArea::scan_records() const {
+  const State& s = *state_;
+  if (!s.open) return std::nullopt;
+  return table::scan_records(*s.table, s.head->header);
+}
+
 std::string WorkArea::MEMO_FILE() const { return state_->open ? state_->memo_name : std::string(); }
 
 const IndexFormat& WorkArea::State::format_of(std::string_view name) const {
