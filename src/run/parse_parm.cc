@@ -51,6 +51,14 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
     return;
   }
+  if (word == "--recursive") {
+    state.LRECURSIVE = true;
+    return;
+  }
+  if (word == "--check") {
+    state.LCHECK = true;
+    return;
+  }
   if (word == "--diff") {
     state.LDIFF = true;
     return;
@@ -76,6 +84,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "R") {
+      state.LRECURSIVE = true;
     } else if (CCHAR == "D" && word.size() == 2) {
       state.LDIFF = true;
     } else if (CCHAR == "E") {
