@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dos_error.h"
 #include "platform/byte_sink.h"
 
 namespace korvide::platform {
@@ -52,6 +53,22 @@ class File : public ByteSink {
   // and the next write goes on from there; 0 when done, else a DOS error.
   virtual int cut_to(std::uint64_t /*length*/) { return 5; }
   using ByteSink::write;
+};
+
+// One name in a folder, as a walk over folders sees it.
+struct FolderEntry {
+  enum class Kind : std::uint8_t {
+    Folder,  // a folder itself, not a link to one
+    File,    // a regular file, a link to one included
+    Other,   // a link to a folder, a dangling link, a device, a FIFO, ...
+  };
+  std::string name;  // as the folder holds it, letter case kept
+  Kind kind = Kind::Other;
+};
+
+struct FolderRead {
+  int dos_error = 0;                 // set when the folder could not be read; no entries then
+  std::vector<FolderEntry> entries;  // every name but "." and "..", hidden ones too, in no order
 };
 
 struct OpenResult {
@@ -121,6 +138,19 @@ class FileSystem {
   // True when the name is an existing directory (symbolic links followed,
   // letter case not regarded). A file system that cannot say has none.
   virtual bool is_directory(const std::string& /*name*/) { return false; }
+  // The names in a folder (found as every name is; "" is the current one).
+  // Each folder a run reads serves its later lookups too: a walk over a
+  // tree reads every folder once. A file system that cannot say reads none.
+  virtual FolderRead read_folder(const std::string& /*name*/) {
+    return {base::dos::kPathNotFound, {}};
+  }
+  // True when a file made under `name` would be made in `folder` or in a
+  // folder below it (by what they are, links followed), or when `name` is
+  // a link to such a file. A file system that cannot say answers true, so
+  // that nothing is made where it might lie inside the folder.
+  virtual bool lies_within(const std::string& /*name*/, const std::string& /*folder*/) {
+    return true;
+  }
 };
 
 }  // namespace korvide::platform

@@ -74,6 +74,12 @@ std::vector<std::string> FolderCopies::first_variants(
   return out;
 }
 
+void FolderCopies::each_name(const std::string& folder,
+                             const std::function<void(std::string_view, Kind)>& visit) {
+  const Copy& c = copy(folder);
+  for (const Span& span : c.spans) visit(c.at(span), span.kind);
+}
+
 std::vector<FolderCopies::Copy*> FolderCopies::copies_of(const std::string& folder) {
   std::vector<Copy*> out;
   auto own = copies_.find(folder);

@@ -65,6 +65,10 @@ class FolderCopies {
   std::vector<std::string> first_variants(const std::string& folder,
                                           const std::function<bool(std::string_view)>& wanted);
 
+  // Every name of the folder with its kind, reading it on first use.
+  void each_name(const std::string& folder,
+                 const std::function<void(std::string_view name, Kind kind)>& visit);
+
   // The run has made, or taken away, a name in a folder (a host path as the
   // resolver builds it, "DIR/NAME" or "NAME"). A name taken away tells the
   // kind it had, for a rename to give it on.

@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -135,6 +136,20 @@ HostPath resolve_directory_parts(FolderCopies& copies, const std::string& direct
   HostPath out = resolve_parts(copies, directory, false);
   if (out.path.empty()) out.path = ".";
   return out;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string out(real);
+  ::free(real);  // NOLINT(cppcoreguidelines-no-malloc): realpath's own buffer
+  return out;
+}
+
+// `path` is `root` or lies below it; both are real paths.
+bool inside(const std::string& path, const std::string& root) {
+  if (path == root || root == "/") return true;
+  return path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/';
 }
 
 FolderCopies run_copies() { return FolderCopies(read_folder, identify_folder); }
@@ -515,6 +530,57 @@ class PosixFileSystem : public FileSystem {
     if (host.dos_error) return false;
     struct stat st {};
     return ::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  }
+
+  FolderRead read_folder(const std::string& name) override {
+    FolderRead read;
+    HostPath host = resolve_parts(copies_, name, false);
+    if (host.dos_error) return {host.dos_error, {}};
+    const std::string& folder = host.path;
+    if (int error = copies_.error(folder)) return {dos_error_from_errno(error), {}};
+    copies_.each_name(folder, [&](std::string_view leaf, FolderCopies::Kind kind) {
+      FolderEntry entry{std::string(leaf), FolderEntry::Kind::Other};
+      if (kind == DT_DIR) {
+        entry.kind = FolderEntry::Kind::Folder;
+      } else if (kind == DT_REG) {
+        entry.kind = FolderEntry::Kind::File;
+      } else if (kind == DT_LNK || kind == DT_UNKNOWN) {
+        // A link is taken for what it leads to when that is a file, and
+        // never followed into a folder.
+        struct stat st {};
+        const std::string path = join(folder, entry.name);
+        const int flags = kind == DT_LNK ? 0 : AT_SYMLINK_NOFOLLOW;
+        if (::fstatat(AT_FDCWD, path.c_str(), &st, flags) == 0) {
+          if (S_ISREG(st.st_mode)) entry.kind = FolderEntry::Kind::File;
+          if (S_ISDIR(st.st_mode) && kind == DT_UNKNOWN) entry.kind = FolderEntry::Kind::Folder;
+          if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            entry.kind = FolderEntry::Kind::File;
+          }
+        }
+      }
+      read.entries.push_back(std::move(entry));
+    });
+    return read;
+  }
+
+  bool lies_within(const std::string& name, const std::string& folder) override {
+    HostPath root = resolve_directory_parts(copies_, folder);
+    std::optional<std::string> real_root = real_path(root.path);
+    if (root.dos_error || !real_root) return false;  // no such folder: nothing lies in it
+    HostPath host = resolve(name);
+    if (host.dos_error) return false;  // nothing can be made there
+    // The folder the file would be made in: the nearest one on the way
+    // that is there.
+    std::string where = split_host_path(host.path).folder;
+    std::optional<std::string> real_where;
+    while (!(real_where = real_path(where.empty() ? "." : where))) {
+      if (where.empty() || where == "/") return false;
+      where = split_host_path(where).folder;
+    }
+    if (inside(*real_where, *real_root)) return true;
+    // A name that is a link writes where the link leads.
+    std::optional<std::string> real_file = real_path(host.path);
+    return real_file && inside(split_host_path(*real_file).folder, *real_root);
   }
 
  private:

@@ -110,6 +110,8 @@ Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const T
   table["records_in_header"] = header.stored_count;
   table["header_size"] = r.table.HEADER_SIZE();
   table["record_size"] = r.table.RECORD_SIZE();
+  // Counted only when the records were read (--check).
+  table["deleted_records"] = facts.records ? Json(facts.records->deleted) : Json(nullptr);
   container_members(r, facts, table);
   return table;
 }
@@ -229,6 +231,19 @@ Json orders_member(Report& r, const TableFacts& facts,
   return list;
 }
 
+Json warnings_member(const TableWarnings& warnings) {
+  Json list = Json::array();
+  for (const Warning& warning : warnings.entries()) {
+    Json entry = Json::object();
+    entry["code"] = warning.code;
+    // The texts name files and fields as the console does: their bytes
+    // read as code page 437.
+    entry["text"] = text::utf8_from_cp437(warning.text);
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
 }  // namespace
 
 std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
@@ -246,6 +261,7 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
   document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr);
   document["orders"] = orders_member(r, facts);
+  document["warnings"] = warnings_member(facts.warnings);
   // The index files Default left out, which no order of the document
   // stands for: a table without them must not pass for one without indexes.
   if (!r.table.index_problems().empty()) {

@@ -40,9 +40,52 @@ void use_long_names(std::vector<table::FieldRow>& fields, const TableFacts& fact
   }
 }
 
-TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+namespace {
+
+// The container's notice (container_notice) as a warning, with the code of
+// what kept its long names away.
+void add_container_notice(TableFacts& facts) {
+  const std::optional<std::string> notice = container_notice(facts);
+  if (!notice) return;
+  std::string_view code = warning_code::kContainerDamaged;
+  if (facts.container->status == table::ContainerStatus::Missing)
+    code = warning_code::kContainerMissing;
+  if (facts.container->status == table::ContainerStatus::NotListed)
+    code = warning_code::kContainerUnlisted;
+  facts.warnings.add_file_notice(code, notice->substr(std::string_view("NOTE: ").size()));
+}
+
+}  // namespace
+
+TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& table,
                               const std::optional<std::string>& encoding) {
   TableFacts facts;
+  // Left out without a question, as the design has it, but never in
+  // silence: a listing without its orders must not pass for a table
+  // without indexes.
+  for (const std::string& held : table.held_indexes()) {
+    facts.warnings.add_file_notice(warning_code::kIndexHeld,
+                                   held + " is held by another program; its orders are not listed");
+  }
+  for (const table::WorkArea::IndexProblem& problem : table.index_problems()) {
+    facts.warnings.add_file_notice(warning_code::kIndexUnreadable,
+                                   problem.file + " is no index that can be read (" +
+                                       problem.reason + "); its orders are not listed");
+  }
+  // The structure is all in the table file; what it names and is not
+  // there is said, not put to the user.
+  if (const std::string memo = table.missing_memo(); !memo.empty()) {
+    facts.warnings.add_file_notice(warning_code::kMemoFileMissing,
+                                   memo +
+                                       ", the table's memo file, is not found; the structure is "
+                                       "listed without it");
+  }
+  if (const std::string mdx = table.missing_production_index(); !mdx.empty()) {
+    facts.warnings.add_file_notice(warning_code::kProductionIndexMissing,
+                                   mdx +
+                                       ", the production index the table's header names, is not "
+                                       "found; its orders are not listed");
+  }
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
   if (!detail) return facts;
   facts.cpg = table::read_cpg(files, detail->file);
@@ -51,6 +94,12 @@ TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea
     facts.extras = std::move(*extras);
   if (facts.extras.back_link)
     facts.container = table::read_container(files, detail->file, *facts.extras.back_link);
+  add_container_notice(facts);
+  KeyFieldNames names;
+  if (const table::ContainerTable* listed = facts.container_table())
+    names.long_names = listed->field_names;
+  names.unknown = facts.container && facts.container->status != table::ContainerStatus::Read;
+  add_structure_findings(facts.warnings, table, names);
   return facts;
 }
 

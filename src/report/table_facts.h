@@ -9,6 +9,7 @@
 
 #include "platform/file_system.h"
 #include "report/name_text.h"
+#include "report/table_warnings.h"
 #include "table/database_container.h"
 #include "table/table_extras.h"
 #include "table/work_area.h"
@@ -21,6 +22,11 @@ struct TableFacts {
   table::TableExtras extras;
   // Only for a table whose header names a container.
   std::optional<table::ContainerRead> container;
+  // The file notices and structure findings of the table, in the order
+  // found (table_warnings.h); the run adds those of its record scan.
+  TableWarnings warnings;
+  // The record scan of --check; none without it.
+  std::optional<table::RecordScan> records;
 
   // The container's record of the table, when it was read and lists it.
   const table::ContainerTable* container_table() const {
@@ -49,7 +55,7 @@ void use_long_names(std::vector<table::FieldRow>& fields, const TableFacts& fact
 
 // `encoding`: the --encoding value, when given. Opens the .cpg and the
 // container as inputs only.
-TableFacts gather_table_facts(platform::FileSystem& files, const table::WorkArea& table,
+TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& table,
                               const std::optional<std::string>& encoding);
 
 // The notice for a container that is missing, damaged or does not list the

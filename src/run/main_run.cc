@@ -15,6 +15,8 @@
 #include "run/input_identities.h"
 #include "run/list_file.h"
 #include "run/parse_parm.h"
+#include "run/recursive_run.h"
+#include "run/table_notes.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
 #include "table/dir_ops.h"
@@ -115,9 +117,9 @@ report::TableFailure quit_failure(const table::RunState& state,
 }  // namespace
 
 // An empty line, the message with the table's name, an empty line.
-void table_error(Run& run, const std::string& text) {
+void table_error(Run& run, const std::string& text, const std::string& after) {
   SAY_LINE(run.platform.console);
-  SAY_LINE(run.platform.console, text + table_file_name(run.state));
+  SAY_LINE(run.platform.console, text + table_file_name(run.state) + after);
   SAY_LINE(run.platform.console);
 }
 
@@ -162,6 +164,12 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     SHOW_SYNTA(console, words.empty() ? exit_code::kDone : exit_code::kArguments);
   }
   if (options.LDIFF) return DIFF_RUN(run, options, tables);
+  // A walk over trees reads them and writes nothing inside: the listings
+  // go to standard output unless a list file outside them is named.
+  if (options.LRECURSIVE) {
+    tables = walk_table_words(console, files, options, tables);
+    if (!options.CLISTFILE) options.CLISTFILE = "";
+  }
 
   // With /o every table goes to the one destination named, one listing after
   // another, put in place at the end when a table was listed there. The
@@ -208,7 +216,8 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
     if (!table_file_exists(files, table_file(state))) {
-      table_error(run, "ERROR: Unable to locate file ");
+      const bool folder = !state.LRECURSIVE && !word.empty() && files.is_directory(word);
+      table_error(run, "ERROR: Unable to locate file ", folder ? folder_hint(word) : "");
       run.note_failure(exit_code::kTableNotFound);
       table_failed(refusal(state, "Unable to locate file ", exit_code::kTableNotFound));
       continue;
@@ -230,34 +239,10 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
         table_failed(refusal(state, "Unable to open the file ", exit_code::kTableNotOpened));
         continue;
       }
-      // Left out without a question, as the design has it, but never in
-      // silence: a listing without its orders must not pass for a table
-      // without indexes.
-      for (const std::string& held : run.table->held_indexes()) {
-        SAY_LINE(console,
-                 "NOTE: " + held + " is held by another program; its orders are not listed");
-      }
-      for (const table::WorkArea::IndexProblem& problem : run.table->index_problems()) {
-        SAY_LINE(console, "NOTE: " + problem.file + " is no index that can be read (" +
-                              problem.reason + "); its orders are not listed");
-      }
-      const report::TableFacts facts =
-          report::gather_table_facts(files, *run.table, state.CENCODING);
-      if (const std::optional<std::string> notice = report::container_notice(facts)) {
-        SAY_LINE(console, *notice);
-      }
-      // The structure is all in the table file; what it names and is not
-      // there is said, not put to the user.
-      if (const std::string memo = run.table->missing_memo(); !memo.empty()) {
-        SAY_LINE(console, "NOTE: " + memo +
-                              ", the table's memo file, is not found; the structure is "
-                              "listed without it");
-      }
-      if (const std::string mdx = run.table->missing_production_index(); !mdx.empty()) {
-        SAY_LINE(console, "NOTE: " + mdx +
-                              ", the production index the table's header names, is not "
-                              "found; its orders are not listed");
-      }
+      report::TableFacts facts = report::gather_table_facts(files, *run.table, state.CENCODING);
+      if (state.LCHECK) check_records(facts, *run.table);
+      write_notes(console, facts.warnings, !state.LJSON);
+      run.note_warnings(facts.warnings);
 
       // The list file is opened when the first listing is due to go there,
       // so a run whose tables all fail makes none.

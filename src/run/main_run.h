@@ -9,6 +9,7 @@
 #include "failure/failure_report.h"
 #include "output/print_device.h"
 #include "platform/platform.h"
+#include "report/table_warnings.h"
 #include "run/input_identities.h"
 #include "table/run_state.h"
 #include "table/work_area.h"
@@ -25,6 +26,11 @@ struct Run {
   void note_failure(int code) {
     if (exit_code == 0) exit_code = code;
   }
+  // A table listed with a warning: with --check the run's code is 5 when
+  // no table failed.
+  void note_warnings(const report::TableWarnings& warnings) {
+    if (!warnings.empty()) warned = true;
+  }
 
   platform::Platform& platform;
   failure::FailureReport report;
@@ -32,6 +38,7 @@ struct Run {
   std::optional<table::WorkArea> table;  // made afresh for each table
   output::PrintDevice device;
   int exit_code = 0;
+  bool warned = false;
 };
 
 // The run sequence for the argument words ("//" words already dropped): the
@@ -40,8 +47,9 @@ struct Run {
 void MAIN(Run& run, const std::vector<std::string>& words);
 
 // Shared by the runs that are not listings.
-// An empty line, the message with the name of run.state's table, an empty line.
-void table_error(Run& run, const std::string& text);
+// An empty line, the message with the name of run.state's table (and `after`),
+// an empty line.
+void table_error(Run& run, const std::string& text, const std::string& after = {});
 // The files the tables named by `tables` read, added to `inputs` once in a run.
 void find_inputs(InputIdentities& inputs, const table::RunState& options,
                  const std::vector<std::string>& tables, platform::FileSystem& files);

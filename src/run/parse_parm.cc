@@ -51,6 +51,14 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     encoding_option(state, console, word.substr(std::string_view("--encoding=").size()));
     return;
   }
+  if (word == "--recursive") {
+    state.LRECURSIVE = true;
+    return;
+  }
+  if (word == "--check") {
+    state.LCHECK = true;
+    return;
+  }
   if (word == "--diff") {
     state.LDIFF = true;
     return;
@@ -76,6 +84,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
       state.LCP437 = false;
     } else if (CCHAR == "J") {
       state.LJSON = true;
+    } else if (CCHAR == "R") {
+      state.LRECURSIVE = true;
     } else if (CCHAR == "D" && word.size() == 2) {
       state.LDIFF = true;
     } else if (CCHAR == "E") {
@@ -91,8 +101,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
 }
 
 void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
-  if (state.LDIFF && state.CSQL) {
-    SAY_LINE(console, "ERROR: --diff compares structures and --sql writes one; give one of them");
+  if (state.LDIFF && (state.CSQL || state.LCHECK)) {
+    SAY_LINE(console, std::string("ERROR: --diff compares structures and ") +
+                          (state.CSQL ? "--sql writes one" : "--check checks tables") +
+                          "; give one of them");
     SAY_LINE(console);
     SHOW_SYNTA(console, exit_code::kArguments);
   }

@@ -5,6 +5,7 @@
 #include "base/dos_error.h"
 #include "base/run_end.h"
 #include "run/console_line.h"
+#include "run/exit_code.h"
 #include "run/help.h"
 #include "run/main_run.h"
 
@@ -130,6 +131,8 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   try {
     MAIN(run, taken);
     code = run.exit_code;
+    // A failure's code tells more than a warning's.
+    if (code == 0 && run.warned && run.state.LCHECK) code = exit_code::kWarnings;
   } catch (const base::RunEnded& end) {
     // Quit ends the whole run; a table that failed before it still names
     // the run's exit code.

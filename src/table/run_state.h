@@ -44,6 +44,12 @@ struct RunState {
   // --encoding=NAME or /eNAME: the code page the table's names are read by
   // in the UTF-8 forms, over a .cpg file and the header's mark.
   std::optional<std::string> CENCODING;
+  // -r, /r or --recursive: a word naming a folder stands for every table in
+  // it and in its folders below; nothing is written inside them.
+  bool LRECURSIVE = false;
+  // --check: the records are read too, and a table with a warning makes the
+  // exit code 5.
+  bool LCHECK = false;
   // The table file's extension: ".DBF", or ".DBC" for a database container
   // named with it.
   std::string CDBFEXT = ".DBF";

@@ -13,6 +13,7 @@
 #include "table/dbf_header.h"
 #include "table/field_row.h"
 #include "table/index_reader.h"
+#include "table/record_scan.h"
 #include "table/table_extras.h"
 #include "table/table_kind.h"
 
@@ -93,6 +94,9 @@ class WorkArea {
   // Field flags, the container link and the memo file's figures, read from
   // the open files when asked; none while no table is open.
   std::optional<TableExtras> table_extras() const;
+  // Reads the open table's records (record_scan.h); none while no table is
+  // open.
+  std::optional<RecordScan> scan_records() const;
 
  private:
   struct State;

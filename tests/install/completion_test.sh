@@ -71,11 +71,11 @@ cases=(
 
   "every option after a lone -"
   "-"
-  "--cp437|--diff|--encoding=|--help|--json|--sql|--version|-d|-e|-h|-j|-n|-o|-u"
+  "--check|--cp437|--diff|--encoding=|--help|--json|--recursive|--sql|--version|-d|-e|-h|-j|-n|-o|-r|-u"
 
   "long options"
   "CUST|--"
-  "--cp437|--diff|--encoding=|--help|--json|--sql|--version"
+  "--check|--cp437|--diff|--encoding=|--help|--json|--recursive|--sql|--version"
 
   "a code page after --encoding="
   "CUST|--encoding=cp125"
@@ -85,9 +85,9 @@ cases=(
   "CUST|/Egb"
   "/Egbk"
 
-  "the code page option"
+  "the options that begin alike"
   "CUST|--c"
-  "--cp437"
+  "--check|--cp437"
 
   "one long option"
   "--v"

@@ -12,6 +12,7 @@
 #include "support/cdx_builder.h"
 #include "support/dbf_builder.h"
 #include "support/lock_holder.h"
+#include "support/table_findings.h"
 #include "support/temp_dir.h"
 
 namespace korvide::testing::integration {
@@ -61,7 +62,8 @@ TEST(IndexFilesRun, ManyTagsOverAMultiLevelDirectoryListInCreationOrder) {
 
   const BinaryRun run = korvide_in(dir, {"WIDE"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // Its keys name fields it lacks: only the findings say so.
+  EXPECT_EQ(testing::without_table_findings(run.err), "");
   const std::string list = dir.read("WIDE.STR");
   // Page 1 holds the field and no index section; page 2 the orders.
   const std::size_t page_two = list.find("\f\r");

@@ -10,6 +10,7 @@
 
 #include "integration/program_world.h"
 #include "support/lock_holder.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -169,7 +170,7 @@ TEST(ManyTables, EachIsListedAsAloneInTheOrderGiven) {
                 std::string::npos)
           << run.err;
     } else {
-      EXPECT_EQ(run.err, c.err);
+      EXPECT_EQ(testing::without_table_findings(run.err), c.err);
     }
     const std::string out = listings(c.out);
     EXPECT_TRUE(run.out == out) << first_difference(out, run.out);

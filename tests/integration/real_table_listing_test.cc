@@ -10,6 +10,7 @@
 
 #include "integration/program_world.h"
 #include "support/container_notice.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -290,7 +291,9 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     // A table whose database container was not copied with it is listed
     // all the same, with one notice.
-    EXPECT_EQ(run.err, testing::missing_container_notice(dir.read(c.files.front()), before));
+    // (Its findings are the warnings' own tests'.)
+    EXPECT_EQ(testing::without_table_findings(run.err),
+              testing::missing_container_notice(dir.read(c.files.front()), before));
     EXPECT_EQ(run.out, "");
     ASSERT_TRUE(dir.exists(c.list_file)) << run.err;
     const std::string expected = listing_bytes(c.pages);
@@ -350,7 +353,7 @@ TEST(RealTableListing, TableInADirectoryWithAPeriod) {
     request.extra_env = {"TZ=UTC0"};
     const BinaryRun run = run_binary(request);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(testing::without_table_findings(run.err), "");
     ASSERT_TRUE(dir.exists(c.list_file));
     EXPECT_EQ(index_rows(dir.read(c.list_file)), c.tags);
   }

@@ -21,6 +21,7 @@
 #include "support/independent_readers.h"
 #include "support/reader_answers.h"
 #include "support/real_tables.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -183,8 +184,9 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   // did not come with it.
   const std::string notice =
       testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
-  const bool quiet = only_notes_of_missing_files(run.err, copied) &&
-                     (notice.empty() || run.err.find(notice) != std::string::npos);
+  const bool quiet =
+      only_notes_of_missing_files(testing::without_table_findings(run.err), copied) &&
+      (notice.empty() || run.err.find(notice) != std::string::npos);
   const bool clean = run.exit_code == 0 && quiet && dir.exists(list_file);
   if (expect_not_read_yet(
           table, theirs, clean ? std::optional(from_listing(dir.read(list_file))) : std::nullopt)) {
@@ -277,7 +279,9 @@ TEST(TableKindsRun, AGeneratedTableOfEachKind) {
         .write(dir.path() + "/T.DBF");
     const BinaryRun run = korvide_in(dir, {"T"}, "Q\n");
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, std::string(c.note) + (*c.note ? "\r\n" : "")) << run.err;
+    EXPECT_EQ(testing::without_table_findings(run.err),
+              std::string(c.note) + (*c.note ? "\r\n" : ""))
+        << run.err;
     ASSERT_TRUE(dir.exists("T.STR"));
     const Described listed = from_listing(dir.read("T.STR"));
     EXPECT_EQ(listed.records, 3u);
@@ -314,7 +318,8 @@ TEST(TableKindsRun, RecordCountsInFull) {
     if (error) GTEST_SKIP() << "no sparse file of that length here: " << error.message();
     const BinaryRun run = korvide_in(dir, {"BIG"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The header counts no record: the finding says so.
+    EXPECT_EQ(testing::without_table_findings(run.err), "");
     const std::vector<std::string> rows = split_rows(dir.read("BIG.STR"));
     ASSERT_GT(rows.size(), 3u);
     EXPECT_EQ(rows[3], to_cp437(c.summary));

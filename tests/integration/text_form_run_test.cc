@@ -10,6 +10,7 @@
 
 #include "integration/program_world.h"
 #include "support/dbf_builder.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::integration {
 namespace {
@@ -65,7 +66,7 @@ TEST(TextFormRun, WithUToAFileAndToAPipe) {
     const BinaryRun with_u = korvide_at(dir, {table.name, "/u"}, env, false);
     ASSERT_EQ(with_u.exit_code, 0) << with_u.err;
     EXPECT_EQ(with_u.out, "");
-    EXPECT_EQ(with_u.err, "");
+    EXPECT_EQ(testing::without_table_findings(with_u.err), "");
     const std::string design = dir.read(table.name + ".Bak");
     ASSERT_EQ(design.back(), '\f');
     const std::string expected = reference_text_form(design);

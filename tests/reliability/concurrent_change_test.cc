@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "reliability/fixtures.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -87,7 +88,8 @@ TEST(ConcurrentChange, ACountBeyondThirtyTwoBitsStopsAtTheLargest) {
           std::make_unique<ClaimedSizeFile>(std::move(file), c.length));
     };
     EXPECT_EQ(w.run({"CUST"}), 0);
-    EXPECT_EQ(w.console(), "");
+    // The header's count and the length disagree: the finding says so.
+    EXPECT_EQ(testing::without_table_findings(w.console()), "");
     EXPECT_TRUE(summary_row(w.file("CUST.STR").value_or("")).starts_with(c.shown))
         << summary_row(w.file("CUST.STR").value_or(""));
     EXPECT_EQ(w.touched(kCustOwn), "");

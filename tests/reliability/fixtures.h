@@ -17,6 +17,7 @@
 #include "support/idx_builder.h"
 #include "support/ntx_builder.h"
 #include "support/program_world.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::reliability {
 
@@ -113,7 +114,7 @@ inline std::string undisturbed_listing(const WorldSetup& setup,
   setup(world.files());
   const int code = world.run(words);
   EXPECT_EQ(code, 0) << world.console();
-  EXPECT_EQ(world.console(), "");
+  EXPECT_EQ(without_table_findings(world.console()), "");
   const std::optional<std::string> listing = world.file(list_file);
   EXPECT_TRUE(listing) << "no " << list_file;
   return listing.value_or("");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "reliability/fixtures.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -76,7 +77,7 @@ TEST(HeldFiles, HeldIndexIsSimplyNotAttached) {
   w.calls().refuse_opens("ARCH.CDX", 32);
   EXPECT_EQ(w.run({"CUST", "/n*.CDX"}), 0);
   EXPECT_EQ(
-      w.console(),
+      testing::without_table_findings(w.console()),
       "\r\nNOTE: ARCH.CDX is held by another program; its orders are not listed" + kRunEndsTheLine);
   const std::string expected =
       undisturbed_listing(without(three_cdx, "ARCH.CDX"), {"CUST", "/n*.CDX"});

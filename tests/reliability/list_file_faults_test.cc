@@ -6,6 +6,7 @@
 #include "base/dos_error.h"
 #include "reliability/fixtures.h"
 #include "support/earlier_output.h"
+#include "support/table_findings.h"
 
 namespace korvide::testing::reliability {
 namespace {
@@ -223,7 +224,7 @@ TEST(DiskFull, QuitRemovesTheNewListingThatHeldTheBytesTakenBeforeTheFailure) {
       w.answer("Q", [&] { at_question = w.temporary_beside("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 1);
       ASSERT_EQ(at_question, whole.substr(0, cut));
-      const std::string text = w.console_text();
+      const std::string text = testing::without_table_findings(w.console_text());
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
       EXPECT_TRUE(
           text.starts_with(report + "\r\n" + kPrintError + " (DOS Error 39) \r\nCalled from "))
@@ -247,7 +248,7 @@ TEST(DiskFull, RetryAfterSpaceIsFreedResumesToTheUndisturbedListing) {
       w.answer("r", [&] { w.calls().clear_faults("CUST.STR"); });
       ASSERT_EQ(w.run({"CUST"}), 0);
       const std::string report = asked(kPrintError, 39, "Quit, Retry");
-      EXPECT_EQ(w.console(), report + report + kRunEndsTheLine);
+      EXPECT_EQ(testing::without_table_findings(w.console()), report + report + kRunEndsTheLine);
       ASSERT_TRUE(same_listing(whole, w.file("CUST.STR")));
       EXPECT_EQ(w.touched(kCustOwn), "");
     }

@@ -180,8 +180,9 @@ TEST(JsonDocument, FailuresAreTheDesignsReport) {
   refused.calls().refuse_opens("CUSTOMER.DBF", 5);
   refused.answers({"D", "D", "D", "D", "D", "D"});
   ASSERT_EQ(refused.run({"CUSTOMER", "/j"}), 0) << refused.console();
-  EXPECT_EQ(only_line(refused.printer()),
-            R"js({"korvide": 1, "table": null, "fields": [], "orders": []})js"_json);
+  EXPECT_EQ(
+      only_line(refused.printer()),
+      R"js({"korvide": 1, "table": null, "fields": [], "orders": [], "warnings": []})js"_json);
 
   ProgramWorld full;
   put_sample(full.files());

@@ -16,6 +16,7 @@
 #include "support/listing_cases.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
+#include "support/table_findings.h"
 #include "support/temp_dir.h"
 
 namespace korvide::testing {
@@ -95,7 +96,9 @@ TEST(KorvideListing, EveryCaseThroughTheProgram) {
     const BinaryRun run = korvide(dir, {c.table.name});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");  // no message on success
+    // No message on success but the findings of fixtures that are no
+    // whole tables.
+    EXPECT_EQ(testing::without_table_findings(run.err), "");
     ASSERT_TRUE(dir.exists(c.table.name + ".STR")) << run.err;
     const std::string expected = listing_bytes(c.pages);
     const std::string actual = dir.read(c.table.name + ".STR");

@@ -151,6 +151,12 @@ class ForwardingFileSystem : public platform::FileSystem {
   // A search for existence: a Find fault makes it find nothing.
   bool exists(const std::string& spec) override;
   bool is_directory(const std::string& name) override { return inner_.is_directory(name); }
+  platform::FolderRead read_folder(const std::string& name) override {
+    return inner_.read_folder(name);
+  }
+  bool lies_within(const std::string& name, const std::string& folder) override {
+    return inner_.lies_within(name, folder);
+  }
 
   struct Faults;
 

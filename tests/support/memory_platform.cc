@@ -380,6 +380,33 @@ bool MemoryFileSystem::is_directory(const std::string& name) {
   return impl_->directory_exists(Path::of(name).key());
 }
 
+platform::FolderRead MemoryFileSystem::read_folder(const std::string& name) {
+  const std::string key = Path::of(name).key();
+  if (!impl_->directory_exists(key)) return {dos::kPathNotFound, {}};
+  platform::FolderRead read;
+  for (const auto& [file_key, entry] : impl_->files) {
+    if (entry.parent_key != key) continue;
+    read.entries.push_back({entry.leaf, entry.node->special ? platform::FolderEntry::Kind::Other
+                                                            : platform::FolderEntry::Kind::File});
+  }
+  for (const std::string& folder : impl_->directories) {
+    const Path path = Path::of(folder);
+    if (path.parts.empty() || path.parent_key() != key) continue;
+    read.entries.push_back({path.leaf(), platform::FolderEntry::Kind::Folder});
+  }
+  return read;
+}
+
+bool MemoryFileSystem::lies_within(const std::string& name, const std::string& folder) {
+  const Path path = Path::of(name);
+  const std::string root = Path::of(folder).key();
+  const std::string parent = path.parent_key();
+  if (parent == root) return true;
+  // The current folder holds every relative name that does not climb out.
+  if (root.empty()) return !path.absolute && (path.parts.empty() || path.parts[0] != "..");
+  return parent.starts_with(root + (root.ends_with('/') ? "" : "/"));
+}
+
 std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
   base::SplitName split = base::split_name(spec);
   Path directory = Path::of(split.directory);

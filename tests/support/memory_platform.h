@@ -73,6 +73,9 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::NameFacts look_at(const std::string& name) override;
   std::vector<platform::DirEntry> find(const std::string& spec) override;
   bool is_directory(const std::string& name) override;
+  // Folder names come in upper case: the folders are kept by their keys.
+  platform::FolderRead read_folder(const std::string& name) override;
+  bool lies_within(const std::string& name, const std::string& folder) override;
 
   struct Impl;
 

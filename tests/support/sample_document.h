@@ -19,7 +19,8 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
               "last_update": "1996-03-15", "code_page": 0, "code_page_name": null,
               "code_page_label": null, "cpg": null, "code_page_source": "none", "records": 1234,
               "records_in_header": 1234, "header_size": 194, "record_size": 56,
-              "database": null, "database_file": null, "long_name": null},
+              "database": null, "database_file": null, "long_name": null,
+              "deleted_records": null},
     "fields": [
       {"number": 1, "name": "CUSTNO", "type": "C", "type_name": "Character", "width": 6, "decimals": 0},
       {"number": 2, "name": "NAME", "type": "C", "type_name": "Character", "width": 30, "decimals": 0},
@@ -34,7 +35,8 @@ inline nlohmann::json sample_document(const std::string& directory, const std::s
       {"number": 2, "name": "NAME", "key": "UPPER(NAME)", "key_text": "Upper(Name)",
        "key_stored": "UPPER(NAME)", "for": null, "type": "regular", "nullable_key": false,
        "unique": false, "descending": false, "index_kind": "CDX", "key_type": null,
-       "sql": "CREATE INDEX customer_name ON customer (upper(name));", "sql_note": null}]
+       "sql": "CREATE INDEX customer_name ON customer (upper(name));", "sql_note": null}],
+    "warnings": []
   })js"_json;
   document["table"]["file"] = directory + "CUSTOMER.DBF";
   document["table"]["modified"] = modified;
