@@ -42,8 +42,11 @@ failure::Failure index_open_error(std::string_view driver, std::string name) {
   return make(driver, 1003, "Open error", std::move(name), kQuitRetryDefault);
 }
 
-failure::Failure table_corrupt(std::string_view driver, std::string name) {
-  return make(driver, 1012, "Corruption detected", std::move(name), kQuit);
+failure::Failure table_corrupt(std::string_view driver, std::string name,
+                               std::optional<std::string> reason) {
+  failure::Failure failure = make(driver, 1012, "Corruption detected", std::move(name), kQuit);
+  failure.reason = std::move(reason);
+  return failure;
 }
 
 failure::Failure index_corrupt(std::string_view driver, std::string name) {

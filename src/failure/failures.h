@@ -17,6 +17,7 @@
 // fails (it is known only then).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,7 +33,9 @@ failure::Failure memo_open_error(std::string_view driver, std::string name);
 failure::Failure index_open_error(std::string_view driver, std::string name);
 // A table file that is short, of no known kind or with a field of no known
 // type: the run cannot go on without the table.
-failure::Failure table_corrupt(std::string_view driver, std::string name);
+// `reason`: the reader's own words for what is wrong.
+failure::Failure table_corrupt(std::string_view driver, std::string name,
+                               std::optional<std::string> reason = std::nullopt);
 // An index file that opened but cannot be read as an index; Default leaves
 // it out.
 failure::Failure index_corrupt(std::string_view driver, std::string name);

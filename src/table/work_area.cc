@@ -329,7 +329,11 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
 
   std::optional<TableHead> head = read_table_head(*s.table);
   if (!head) {
-    s.report.raise(failures::table_corrupt(driver, file_name));
+    // The reader's own words, for the structure document's error line.
+    const char* reason = s.table->size() < kVersion3Geometry.header_bytes
+                             ? "file shorter than its header"
+                             : "its first bytes are those of no known table kind";
+    s.report.raise(failures::table_corrupt(driver, file_name, reason));
     s.close();
     return;
   }
@@ -359,7 +363,8 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   DescriptorFacts facts;
   std::optional<std::vector<FieldRow>> fields = read_fields(*s.table, *head, &facts);
   if (!fields) {
-    s.report.raise(failures::table_corrupt(driver, file_name));
+    s.report.raise(failures::table_corrupt(driver, file_name,
+                                           "a field descriptor is cut short or of no known type"));
     s.close();
     return;
   }

@@ -359,7 +359,7 @@ std::string expected_pg_type(const json& field, bool visual) {
   const std::string type = field["type"];
   const long width = field["width"];
   const bool binary = field.value("binary", false);
-  if (field.value("autoincrement", json()).is_object()) return "integer";
+  if (type == "+" || field.value("autoincrement", json()).is_object()) return "integer";
   if (type == "C" || type == "V")
     return binary ? "bytea" : "character varying(" + std::to_string(width) + ")";
   if (type == "N" || type == "F") {

@@ -276,7 +276,10 @@ TEST(PosixFailedRun, ADamagedTableInABatchEndsOnlyItsOwnListing) {
                                   R"("code":1012,"message":"Error DBFCDX/1012  Corruption )"
                                   R"(detected: TRUNC.DBF")"))
         << first;
-    EXPECT_NE(first.find(R"("exit_code":1)"), std::string::npos) << first;
+    EXPECT_NE(first.find(R"("reason":"file shorter than its header","dos_error":null,)"
+                         R"("exit_code":1)"),
+              std::string::npos)
+        << first;
     EXPECT_TRUE(out.substr(end + 1).starts_with(R"({"korvide":1,"table":{"file":"CUST.DBF")"))
         << out;
   }
