@@ -12,8 +12,10 @@
 #include "run/exit_code.h"
 #include "run/list_file.h"
 #include "run/parse_parm.h"
+#include "run/recursive_run.h"
 #include "run/table_words.h"
 #include "run/text_form.h"
+#include "run/tree_pairs.h"
 #include "table/dir_ops.h"
 #include "table/openfile.h"
 #include "text/utf8_text.h"
@@ -113,29 +115,65 @@ void DIFF_RUN(Run& run, const table::RunState& options, const std::vector<std::s
               base::SourceLine called_from) {
   failure::TraceFrame frame(run.report, "DIFF_RUN", called_from);
   platform::Console& console = run.platform.console;
+  platform::FileSystem& files = run.platform.files;
   if (tables.size() != 2) {
     SAY_LINE(console, "ERROR: --diff compares two tables or two directories: OLD NEW");
     SAY_LINE(console);
     SHOW_SYNTA(console, exit_code::kArguments);
   }
-  // Both sides are read, so that each failure is told.
-  const std::optional<report::TableShape> old_shape = read_side(run, options, tables[0]);
-  const std::optional<report::TableShape> new_shape = read_side(run, options, tables[1]);
-  if (!old_shape || !new_shape) return;
-
-  const report::PairDiff diff = report::compare_structures(*old_shape, *new_shape);
-  std::string report;
-  if (!diff.changes.empty()) {
-    report = options.LJSON ? report::diff_json_line(diff)
-                           : report::diff_heading(tables[0], tables[1]) + report::diff_text(diff);
+  const bool trees = files.is_directory(tables[0]);
+  if (trees != files.is_directory(tables[1])) {
+    SAY_LINE(console, "ERROR: --diff compares two tables or two directories, not one of each");
+    SAY_LINE(console);
+    SHOW_SYNTA(console, exit_code::kArguments);
   }
+  std::vector<TablePair> pairs;
+  std::vector<std::string> every_table;  // the inputs no report may be written over
+  if (trees) {
+    const std::vector<std::string> old_tables =
+        walk_table_words(console, files, options, {tables[0]});
+    const std::vector<std::string> new_tables =
+        walk_table_words(console, files, options, {tables[1]});
+    pairs = pair_tables(tables[0], old_tables, tables[1], new_tables);
+    every_table = old_tables;
+    every_table.insert(every_table.end(), new_tables.begin(), new_tables.end());
+  } else {
+    pairs.push_back({"", tables[0], tables[1]});
+    every_table = tables;
+  }
+
+  // A pair that fails is told on the console and the others are compared.
+  std::string report;
+  bool differ = false;
+  for (const TablePair& pair : pairs) {
+    report::PairDiff diff;
+    if (!pair.new_table) {
+      diff = report::table_only_in_old(pair.relative, *pair.old_table);
+    } else if (!pair.old_table) {
+      diff = report::table_only_in_new(pair.relative, *pair.new_table);
+    } else {
+      // Both sides are read, so that each failure is told.
+      const std::optional<report::TableShape> old_shape = read_side(run, options, *pair.old_table);
+      const std::optional<report::TableShape> new_shape = read_side(run, options, *pair.new_table);
+      if (!old_shape || !new_shape) continue;
+      diff = report::compare_structures(*old_shape, *new_shape);
+    }
+    if (diff.changes.empty()) continue;
+    differ = true;
+    report += options.LJSON ? report::diff_json_line(diff) : report::diff_text(diff);
+  }
+  if (!report.empty() && !options.LJSON) {
+    report = report::diff_heading(tables[0], tables[1]) + report;
+  }
+  // Two tables of which one failed are no comparison: nothing is written.
+  if (!trees && run.exit_code != 0) return;
   try {
-    write_report(run, options, tables, report);
+    write_report(run, options, every_table, report);
   } catch (const base::RunEnded&) {
     run.note_failure(exit_code::kArguments);  // the report could not be written
     return;
   }
-  if (!diff.changes.empty()) run.note_failure(exit_code::kDifferent);
+  if (differ) run.note_failure(exit_code::kDifferent);
 }
 
 }  // namespace korvide::run

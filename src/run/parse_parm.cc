@@ -101,8 +101,10 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
 }
 
 void CHECK_FORMS(const table::RunState& state, platform::Console& console) {
-  if (state.LDIFF && state.CSQL) {
-    SAY_LINE(console, "ERROR: --diff compares structures and --sql writes one; give one of them");
+  if (state.LDIFF && (state.CSQL || state.LCHECK)) {
+    SAY_LINE(console, std::string("ERROR: --diff compares structures and ") +
+                          (state.CSQL ? "--sql writes one" : "--check checks tables") +
+                          "; give one of them");
     SAY_LINE(console);
     SHOW_SYNTA(console, exit_code::kArguments);
   }

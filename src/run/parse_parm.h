@@ -24,7 +24,8 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
                 platform::Console& console, platform::FileSystem& files,
                 const std::optional<std::string>& CPARM);
 
-// Forms that cannot go together (--sql with --json or --diff) end the run as an
+// Forms that cannot go together (--sql with --json, --diff with --sql or
+// --check) end the run as an
 // unknown option does.
 void CHECK_FORMS(const table::RunState& state, platform::Console& console);
 

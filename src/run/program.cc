@@ -59,7 +59,26 @@ class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
 // takes as a line feed that keeps the column: the shell prompt would stand
 // in the middle of the line below "Page n". At a terminal the run ends that
 // line itself, with a line feed, which the terminal turns into a line end.
-using PrinterLineEndWatch = LineEndWatch<platform::ByteSink>;
+//
+// When standard error is a terminal too, both reach the same screen: a
+// console line left open (a NOTE, or a question answered with Default)
+// is ended on the console before the listing's first byte, so that the
+// listing begins at column 1 and not after the console's text.
+class PrinterLineEndWatch : public LineEndWatch<platform::ByteSink> {
+ public:
+  PrinterLineEndWatch(platform::ByteSink& inner, ConsoleLineEndWatch* same_screen)
+      : LineEndWatch(inner), same_screen_(same_screen) {}
+  using LineEndWatch::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
+    if (same_screen_ != nullptr && same_screen_->line_open()) {
+      same_screen_->write(std::string_view("\r\n"));
+    }
+    return LineEndWatch::write(bytes);
+  }
+
+ private:
+  ConsoleLineEndWatch* same_screen_;
+};
 
 // The help or version text on standard output: a text that did not reach it
 // (a full disk, a closed stream) is said on standard error, and the run
@@ -94,8 +113,9 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   // nothing else needs no line end.
   const bool colour_set = CONSOLE_COLOR(platform.console, platform.environment);
   ConsoleLineEndWatch console(platform.console);
-  PrinterLineEndWatch printer(platform.printer);
   const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
+  PrinterLineEndWatch printer(platform.printer,
+                              printer_at_terminal && console.is_terminal() ? &console : nullptr);
   platform::Platform watched{platform.files,       console,
                              platform.input,       printer_at_terminal ? printer : platform.printer,
                              platform.environment, platform.printer_kind,

@@ -138,6 +138,28 @@ TEST(DiffRun, TagEditsAreToldByTagAndEachSideSearchesItsOwnIndexes) {
       << run.out;
 }
 
+// A table of a database container: its fields are named by their long
+// names, and the flags of a field are part of what it is.
+TEST(DiffRun, AContainersLongNamesNameTheFieldsAndTheirFlagsAreCompared) {
+  TempDir dir;
+  const std::string folder = realworld("infused-dbf/spec/fixtures/foxprodb");
+  for (const char* side : {"old", "new"}) {
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      dir.write(std::string(side) + "/" + name, read_host_file(entry.path().string()));
+    }
+  }
+  edit_table(dir / "new/contacts.dbf", {"flags:TITLE:2", "widen:COMPANY_NA:60"});
+  const BinaryRun run = run_korvide({"--diff", "old/contacts", "new/contacts"}, dir.path());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(change_lines(run.out),
+            (std::vector<std::string>{"~ table record size 1845 -> 1855",
+                                      "~ field 11 company_name Character 50 -> 60",
+                                      "~ field 12 title Character 50 -> 50 nullable"}))
+      << run.out;
+}
+
 TEST(DiffRun, TheJsonFormIsOneLineForThePair) {
   TempDir dir;
   copy_student(dir);
@@ -200,6 +222,71 @@ TEST(DiffRun, ReportsInAsciiUnlessStandardOutputIsReadAsUtf8) {
   EXPECT_EQ(to_file.out, "");
   EXPECT_TRUE(dir.read("diff.txt").starts_with("# korvide diff old/STUDENT new/STUDENT\n"));
   EXPECT_NE(dir.read("diff.txt").find("CAF\xC3\x89"), std::string::npos);
+}
+
+// Two trees of real tables: one changed, one the same, one only in each.
+void put_trees(const TempDir& dir) {
+  const std::string student = read_host_file(realworld(std::string(kStudent) + ".DBF"));
+  const std::string rooms = read_host_file(realworld("dbd-xbase/t/rooms.dbf"));
+  dir.write("old/STUDENT.DBF", student);
+  dir.write("new/student.dbf", student);
+  dir.write("old/SUB/ROOMS.DBF", rooms);
+  dir.write("new/sub/rooms.dbf", rooms);
+  dir.write("old/SUB/GONE.DBF", rooms);
+  dir.write("new/ADDED.DBF", student);
+}
+
+TEST(DiffRun, TwoTreesAreComparedTableByTableAndTablesOnOneSideAreTold) {
+  TempDir dir;
+  put_trees(dir);
+  BinaryRun run = run_korvide({"--diff", "old", "old/"}, dir.path());
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(run.out, "");
+
+  dir.write("new/sub/NOTES.TXT", "no table");
+  edit_table(dir / "new/student.dbf", {"widen:F_NAME:20"});
+  run = run_korvide({"--diff", "old", "new"}, dir.path());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_TRUE(
+      run.out.starts_with("# korvide diff old new\n"
+                          "+ table new/ADDED.DBF\n"
+                          "== old/STUDENT.DBF -> new/student.dbf\n"
+                          "~ table record size 41 -> 46\n"
+                          "~ field 2 F_NAME Character 15 -> 20\n"
+                          "  records 18\n"
+                          "  last update 1997-12-31\n"
+                          "  modified "))
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("\n- table old/SUB/GONE.DBF\n")) << run.out;
+  EXPECT_EQ(run.out.find("ROOMS"), std::string::npos) << "the same structure on both sides";
+
+  run = run_korvide({"--diff", "old", "new", "--json"}, dir.path());
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(run.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0]["diff"]["changes"][0]["change"], "added");
+  EXPECT_EQ(lines[0]["diff"]["changes"][0]["name"], "ADDED.DBF");
+  EXPECT_EQ(lines[1]["diff"]["new"], "new/student.dbf");
+  EXPECT_EQ(lines[2]["diff"]["changes"][0]["name"], "SUB/GONE.DBF");
+  EXPECT_EQ(lines[2]["diff"]["changes"][0]["old"], "old/SUB/GONE.DBF");
+}
+
+TEST(DiffRun, ADamagedTableInATreeFailsItsPairAndTheOthersAreCompared) {
+  TempDir dir;
+  put_trees(dir);
+  dir.write("new/sub/rooms.dbf", read_host_file(dir / "old/SUB/ROOMS.DBF").substr(0, 40));
+  const BinaryRun run = run_korvide({"--diff", "old", "new"}, dir.path());
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  // Named as a listing of it names it.
+  EXPECT_NE(run.err.find("Corruption detected: new/sub/rooms.DBF"), std::string::npos) << run.err;
+  EXPECT_NE(run.out.find("\n+ table new/ADDED.DBF\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("\n- table old/SUB/GONE.DBF\n"), std::string::npos) << run.out;
+
+  // A table against a directory is neither comparison.
+  const BinaryRun mixed = run_korvide({"--diff", "old/STUDENT", "new"}, dir.path());
+  EXPECT_EQ(mixed.exit_code, 2);
+  EXPECT_NE(mixed.err.find("not one of each"), std::string::npos) << mixed.err;
 }
 
 // On the in-memory platform: the failures each side can meet.
@@ -281,7 +368,8 @@ TEST(DiffRun, TwoTableWordsAreNeededAndTheRunWritesNothingBesideThem) {
        {std::vector<std::string>{"--diff", "OLD/CUST"},
         std::vector<std::string>{"/D", "OLD/CUST", "NEW/CUST", "NEW/CUST"},
         std::vector<std::string>{"/dx", "OLD/CUST", "NEW/CUST"},
-        std::vector<std::string>{"--diff", "OLD/CUST", "NEW/CUST", "--sql"}}) {
+        std::vector<std::string>{"--diff", "OLD/CUST", "NEW/CUST", "--sql"},
+        std::vector<std::string>{"--check", "OLD/CUST", "NEW/CUST", "/d"}}) {
     ProgramWorld w;
     put_pair(w.files());
     EXPECT_EQ(w.run(words), 2) << words[0];

@@ -8,6 +8,7 @@
 
 #include "run/usage_screen.h"
 #include "support/memory_platform.h"
+#include "support/paths.h"
 
 namespace korvide::run {
 namespace {
@@ -164,6 +165,60 @@ TEST(RunProgram, EndsAnOpenConsoleLine) {
       } else {
         EXPECT_EQ(console, c.console);
       }
+    }
+  }
+}
+
+// Standard output and standard error at terminals share a screen: a console
+// line left open before the listing (a NOTE, a question answered with
+// Default) is ended first, so the listing begins at column 1. Where either
+// is no terminal, the streams keep the design's bytes and their order.
+TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> words;
+    std::vector<std::string> answers;
+    std::string console_text;
+  } cases[] = {
+      {"a table's NOTE",
+       {"DBASE_31", "/o"},
+       {},
+       "\r\nNOTE: northwind.dbc, the table's database container: it is missing"},
+      {"a question answered with Default",
+       {"DBASE_31", "/oNODIR/OUT.TXT"},
+       {"D"},
+       "\r\nError TERM/2014  Create error: NODIR/OUT.TXT"},
+  };
+  const std::string table =
+      testing::read_host_file(testing::realworld("infused-dbf/spec/fixtures/dbase_31.dbf"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [console_terminal, printer] :
+         {std::pair{true, platform::StreamKind::Terminal},
+          std::pair{false, platform::StreamKind::Terminal},
+          std::pair{true, platform::StreamKind::Pipe}}) {
+      SCOPED_TRACE(console_terminal ? "console at a terminal" : "console in a file");
+      testing::MemoryPlatform m;
+      std::string screen;
+      m.console.terminal = console_terminal;
+      m.console.screen = &screen;
+      m.printer.screen = &screen;
+      m.platform().printer_kind = printer;
+      m.environment.set("NO_COLOR", "1");
+      m.files.put("DBASE_31.DBF", table);
+      for (const std::string& a : c.answers) m.input.answers.push_back(a);
+      EXPECT_EQ(run_program(c.words, m.platform()), 0);
+      ASSERT_NE(m.console.bytes.find(c.console_text), std::string::npos) << m.console.bytes;
+      ASSERT_FALSE(m.printer.bytes.empty());
+      // The console's bytes are the same either way: the run ends its open
+      // line once, only earlier at a shared screen.
+      EXPECT_FALSE(m.console.bytes.ends_with("\r\n\r\n")) << m.console.bytes;
+      EXPECT_TRUE(m.console.bytes.ends_with("\r\n")) << m.console.bytes;
+      const std::string before_listing = screen.substr(0, screen.find(m.printer.bytes));
+      const bool same_screen = console_terminal && printer == platform::StreamKind::Terminal;
+      EXPECT_EQ(before_listing, same_screen ? m.console.bytes
+                                            : m.console.bytes.substr(0, m.console.bytes.size() - 2))
+          << before_listing;
     }
   }
 }

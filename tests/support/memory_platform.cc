@@ -427,6 +427,7 @@ std::vector<DirEntry> MemoryFileSystem::find(const std::string& spec) {
 
 WriteResult MemoryConsole::write(std::span<const std::uint8_t> data) {
   bytes.append(data.begin(), data.end());
+  if (screen != nullptr) screen->append(data.begin(), data.end());
   return {data.size(), 0};
 }
 
@@ -445,6 +446,7 @@ std::optional<std::string> ScriptedInput::read_answer() {
 
 WriteResult MemorySink::write(std::span<const std::uint8_t> data) {
   bytes.append(data.begin(), data.end());
+  if (screen != nullptr) screen->append(data.begin(), data.end());
   return {data.size(), 0};
 }
 

@@ -91,6 +91,8 @@ class MemoryConsole : public platform::Console {
   bool is_terminal() override { return terminal; }
   std::string bytes;
   bool terminal = false;
+  // Where the bytes also go, when set: a screen the printer may share.
+  std::string* screen = nullptr;
 };
 
 // The user at the failure report's question: the answers of a script in
@@ -122,6 +124,7 @@ class MemorySink : public platform::ByteSink {
   using platform::ByteSink::write;
   platform::WriteResult write(std::span<const std::uint8_t> bytes) override;
   std::string bytes;
+  std::string* screen = nullptr;  // as the console's
 };
 
 // The whole platform in memory. Its file services are `files` reached

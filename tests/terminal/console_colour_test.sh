@@ -200,6 +200,28 @@ pane_text failure_default | grep -qx 'RC=0' ||
 expect_run failure_default 0
 [ -s "$refused/printed" ] || fail "failure_default: Default did not send the listing to standard output"
 
+# Standard output on the same terminal: a console line left open (a NOTE, a
+# question answered with Default) is ended before the listing, whose frame
+# begins at column 1 of the next line.
+memo=$scratch/memo
+mkdir -p "$memo" && cp "$sample"/CUSTOMER.DBF "$memo"/M.DBF &&
+  printf '\203' | dd of="$memo"/M.DBF bs=1 conv=notrunc status=none  # has a memo, no M.DBT
+note="NOTE: M.DBT, the table's memo file, is not found; the structure is listed without it"
+run_case note_then_listing "$memo" '"$K" M /o'
+expect_run note_then_listing 0
+run_case default_then_listing "$memo" '"$K" M /onodir/out.txt' Default d
+expect_run default_then_listing 0
+for name in note_then_listing default_then_listing; do
+  line=$(pane_text "$name" | grep -n -m1 -F "$note" | cut -d: -f1)
+  [ -n "$line" ] || { fail "$name: the NOTE is not on the screen"; continue; }
+  pane_text "$name" | sed -n "${line}p" | grep -qxF "$note" ||
+    fail "$name: the NOTE's line holds more than the NOTE (pane in $scratch/$name.pane)"
+done
+pane_text default_then_listing | grep -A1 -F 'Quit, Retry, Default?' | tail -1 | grep -q '^+=' ||
+  fail "default_then_listing: the listing does not begin at column 1 below the question"
+pane_text note_then_listing | grep -A1 -xF "$note" | tail -1 | grep -q '^+=' ||
+  fail "note_then_listing: the listing does not begin at column 1 below the NOTE"
+
 # NO_COLOR (set and not empty) and TERM=dumb: the same texts without colour.
 for setting in NO_COLOR=1 TERM=dumb; do
   name=plain_${setting%%=*}
