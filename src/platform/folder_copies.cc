@@ -22,6 +22,38 @@ std::vector<FolderCopies::Span>::iterator FolderCopies::Copy::find(std::string_v
                       [&](const Span& span) { return at(span) == name; });
 }
 
+namespace {
+
+// A folder this small is looked at whole more cheaply than it is indexed;
+// one that large is indexed after a few questions.
+constexpr std::size_t kIndexFrom = 64;
+constexpr std::size_t kQuestionsBeforeIndex = 4;
+
+}  // namespace
+
+void FolderCopies::Copy::build_index() {
+  index.clear();
+  index.reserve(spans.size());
+  for (const Span& span : spans) index.push_back({base::upper_ascii(at(span)), span, false});
+  std::sort(index.begin(), index.end(), [this](const Indexed& a, const Indexed& b) {
+    if (a.upper != b.upper) return a.upper < b.upper;
+    return at(a.span) < at(b.span);
+  });
+  unindexed.clear();
+  indexed = true;
+}
+
+FolderCopies::Copy::Indexed* FolderCopies::Copy::indexed_entry(std::string_view name) {
+  const std::string upper = base::upper_ascii(name);
+  auto it = std::lower_bound(
+      index.begin(), index.end(), upper,
+      [](const Indexed& entry, const std::string& key) { return entry.upper < key; });
+  for (; it != index.end() && it->upper == upper; ++it) {
+    if (!it->gone && at(it->span) == name) return &*it;
+  }
+  return nullptr;
+}
+
 bool FolderCopies::has(const std::string& folder) const { return copies_.contains(folder); }
 
 FolderCopies::Copy& FolderCopies::copy(const std::string& folder) {
@@ -45,9 +77,24 @@ int FolderCopies::error(const std::string& folder) { return copy(folder).error; 
 
 std::optional<std::string> FolderCopies::first_variant(const std::string& folder,
                                                        const std::string& wanted, Kind* kind) {
-  const Copy& c = copy(folder);
+  Copy& c = copy(folder);
+  if (!c.indexed && c.spans.size() >= kIndexFrom && ++c.questions >= kQuestionsBeforeIndex) {
+    c.build_index();
+  }
   const Span* first = nullptr;
-  for (const Span& span : c.spans) {
+  if (c.indexed) {
+    const std::string upper = base::upper_ascii(wanted);
+    auto it = std::lower_bound(
+        c.index.begin(), c.index.end(), upper,
+        [](const Copy::Indexed& entry, const std::string& key) { return entry.upper < key; });
+    for (; it != c.index.end() && it->upper == upper; ++it) {
+      if (!it->gone) {
+        first = &it->span;
+        break;
+      }
+    }
+  }
+  for (const Span& span : c.indexed ? c.unindexed : c.spans) {
     if (span.size != wanted.size()) continue;
     const std::string_view name = c.at(span);
     if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) first = &span;
@@ -105,11 +152,21 @@ void FolderCopies::added(const std::string& path, Kind kind) {
     auto at = c->find(where.name);
     if (at != c->spans.end()) {
       at->kind = kind;
+      if (c->indexed) {
+        if (Copy::Indexed* entry = c->indexed_entry(where.name)) entry->span.kind = kind;
+        for (Span& span : c->unindexed) {
+          if (span.begin == at->begin) span.kind = kind;
+        }
+      }
       continue;
     }
     c->spans.push_back({static_cast<std::uint32_t>(c->names.size()),
                         static_cast<std::uint32_t>(where.name.size()), kind});
     c->names += where.name;
+    if (c->indexed) {
+      c->unindexed.push_back(c->spans.back());
+      if (c->unindexed.size() > std::max(kIndexFrom, c->spans.size() / 8)) c->build_index();
+    }
   }
 }
 
@@ -120,6 +177,11 @@ FolderCopies::Kind FolderCopies::removed(const std::string& path) {
     auto at = c->find(where.name);
     if (at == c->spans.end()) continue;
     kind = at->kind;
+    if (c->indexed) {
+      if (Copy::Indexed* entry = c->indexed_entry(where.name)) entry->gone = true;
+      const std::uint32_t begin = at->begin;
+      std::erase_if(c->unindexed, [begin](const Span& span) { return span.begin == begin; });
+    }
     c->spans.erase(at);
   }
   return kind;

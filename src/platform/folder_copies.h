@@ -97,6 +97,25 @@ class FolderCopies {
     std::string_view at(const Span& span) const { return {names.data() + span.begin, span.size}; }
     // The span of exactly this name, if it is there.
     std::vector<Span>::iterator find(std::string_view name);
+
+    // A folder asked about again and again (a walk's folders, whose every
+    // table is looked up by name, and the folders above them) gets an
+    // index by upper-case spelling, so that each question costs a search
+    // rather than a look at every name: a run over a tree takes time in
+    // proportion to its tables. Names the run makes afterwards wait in
+    // `unindexed` until there are enough of them to build it anew; names it
+    // takes away stay in the index, marked gone.
+    struct Indexed {
+      std::string upper;
+      Span span;
+      bool gone = false;
+    };
+    std::vector<Indexed> index;  // by upper-case spelling, then by the name's bytes
+    std::vector<Span> unindexed;
+    bool indexed = false;
+    std::size_t questions = 0;
+    void build_index();
+    Indexed* indexed_entry(std::string_view name);
   };
 
   Copy& copy(const std::string& folder);

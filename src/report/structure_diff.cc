@@ -139,6 +139,7 @@ void compare_table_figures(const TableShape& o, const TableShape& n, std::vector
   };
   figure("kind", o.kind, n.kind);
   figure("code_page", o.code_page, n.code_page);
+  figure("language_driver", o.language_driver, n.language_driver);
   figure("header_size", o.header_size, n.header_size);
   figure("record_size", o.record_size, n.record_size);
 }
@@ -234,6 +235,7 @@ TableShape shape_of_document(std::string_view document) {
     shape.file = text_member(*table, "file").value_or("");
     shape.kind = text_member(*table, "kind");
     shape.code_page = number_member(*table, "code_page");
+    shape.language_driver = text_member(*table, "language_driver");
     shape.header_size = number_member(*table, "header_size");
     shape.record_size = number_member(*table, "record_size");
     shape.records = number_member(*table, "records");

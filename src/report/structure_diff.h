@@ -46,6 +46,8 @@ struct TableShape {
   std::string file;
   std::optional<std::string> kind;
   std::optional<long long> code_page;  // the header's mark
+  // A level-7 table's code page is named by its language driver.
+  std::optional<std::string> language_driver;
   std::optional<long long> header_size;
   std::optional<long long> record_size;
   // Figures of the data, not of the structure.
@@ -71,7 +73,8 @@ struct Change {
   Subject what = Subject::Field;
   ChangeKind change = ChangeKind::Changed;
   // The field's or order's name, the table figure's name ("kind",
-  // "code_page", "header_size", "record_size"), or for a table found on one
+  // "code_page", "language_driver", "header_size", "record_size"), or for a
+  // table found on one
   // side only its path below the compared directory.
   std::string name;
   Side old_side;

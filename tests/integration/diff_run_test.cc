@@ -138,6 +138,28 @@ TEST(DiffRun, TagEditsAreToldByTagAndEachSideSearchesItsOwnIndexes) {
       << run.out;
 }
 
+// A table of a database container: its fields are named by their long
+// names, and the flags of a field are part of what it is.
+TEST(DiffRun, AContainersLongNamesNameTheFieldsAndTheirFlagsAreCompared) {
+  TempDir dir;
+  const std::string folder = realworld("infused-dbf/spec/fixtures/foxprodb");
+  for (const char* side : {"old", "new"}) {
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      dir.write(std::string(side) + "/" + name, read_host_file(entry.path().string()));
+    }
+  }
+  edit_table(dir / "new/contacts.dbf", {"flags:TITLE:2", "widen:COMPANY_NA:60"});
+  const BinaryRun run = run_korvide({"--diff", "old/contacts", "new/contacts"}, dir.path());
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(change_lines(run.out),
+            (std::vector<std::string>{"~ table record size 1845 -> 1855",
+                                      "~ field 11 company_name Character 50 -> 60",
+                                      "~ field 12 title Character 50 -> 50 nullable"}))
+      << run.out;
+}
+
 TEST(DiffRun, TheJsonFormIsOneLineForThePair) {
   TempDir dir;
   copy_student(dir);
@@ -190,6 +212,9 @@ TEST(DiffRun, ReportsInAsciiUnlessStandardOutputIsReadAsUtf8) {
   request.extra_env = {"LC_ALL=", "LC_CTYPE=C.UTF-8"};
   EXPECT_NE(run_binary(request).out.find("\n+ field 3 CAF\xC3\x89 Character 15\n"),
             std::string::npos);
+  request.args.push_back("--cp437");
+  EXPECT_NE(run_binary(request).out.find("\n+ field 3 CAF? Character 15\n"), std::string::npos);
+  request.args.pop_back();
   request.args.push_back("/u");
   request.extra_env = {};
   EXPECT_NE(run_binary(request).out.find("CAF\xC3\x89"), std::string::npos);

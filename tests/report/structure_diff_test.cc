@@ -147,6 +147,8 @@ TEST(StructureDiff, TheTableFiguresAreChangesAndTheDataFiguresOnlyInformation) {
   n.record_size = 51;
   const PairDiff diff = compare_structures(o, n);
   EXPECT_EQ(summary(diff), "~kind ~code_page ~record_size");
+  n.language_driver = "DBWINUS0";
+  EXPECT_EQ(summary(compare_structures(o, n)), "~kind ~code_page ~language_driver ~record_size");
   EXPECT_EQ(diff_text(diff),
             "== CUST.DBF -> CUST.DBF\n"
             "~ table kind dBASE III, no memo -> dBASE III with memo\n"

@@ -11,6 +11,7 @@ blanks, a new field blank, a removed field's bytes gone).
       rename:OLD:NEW
       retype:NAME:TYPE:WIDTH
       move:NAME:POSITION
+      flags:NAME:BYTE   (the descriptor's flags byte, 18: 2 nullable, 4 binary)
 A name may hold %XX for a byte of its own (%90 for a code page 437 letter).
 """
 import struct
@@ -84,6 +85,9 @@ def apply(op, fields, records):
         fields.insert(to, fields.pop(i))
         for _, values in records:
             values.insert(to, values.pop(i))
+    elif kind == "flags":
+        i = find(fields, parts[1])
+        fields[i]["rest"] = bytes([int(parts[2])]) + fields[i]["rest"][1:]
     else:
         raise SystemExit("unknown operation " + op)
 
