@@ -117,7 +117,8 @@ class StdinInput : public Input {
     if (::tcgetattr(0, &saved) != 0) return std::nullopt;
     termios raw = saved;
     // ISIG off as well: Ctrl-C must not kill the run while the terminal
-    // is in this mode, so it comes in as a key and counts as Quit.
+    // is in this mode, so it comes in as a key, and the terminal is put
+    // back before the run ends by it.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
@@ -132,6 +133,10 @@ class StdinInput : public Input {
     } while (n < 0 && errno == EINTR);
     ::tcsetattr(0, TCSANOW, &saved);
     forget_terminal_mode();
+    // Ctrl-C at the question is what it is everywhere else: the end of the
+    // whole run, by SIGINT (its handler removes what the run was making).
+    // Where SIGINT is ignored it is the end of input, as Ctrl-D is.
+    if (n == 1 && c == 3) ::raise(SIGINT);
     if (n <= 0 || c == 3 || c == 4) return std::nullopt;  // end of input, Ctrl-C, Ctrl-D
     return std::string(1, c);
   }

@@ -98,9 +98,10 @@ void write_report(Run& run, const table::RunState& options, const std::vector<st
     find_inputs(inputs, options, tables, run.platform.files);
     return inputs;
   });
-  // A file gets UTF-8; standard output gets it where it is read as UTF-8.
+  // A file gets UTF-8; standard output gets it where it is read as UTF-8,
+  // and not where --cp437 asked for a printer's bytes, which UTF-8 is not.
   const bool utf8 = options.LJSON || !list.to_printer() || options.LTEXT_FORM ||
-                    utf8_locale(run.platform.environment);
+                    (!options.LCP437 && utf8_locale(run.platform.environment));
   list.table_begins();
   run.device.WRITE_DOCUMENT(utf8 ? report : text::ascii_with_questions(report));
   run.device.hand_over();

@@ -54,7 +54,7 @@ std::string help_text() {
          "  /eNAME, --encoding=NAME\n"
          "               read the names in the UTF-8 forms by this code page (cp1251,\n"
          "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
-         "  /d, --diff   compare two structures, OLD NEW, and write what differs\n"
+         "  /d, --diff   compare two tables or two directories, OLD NEW: what differs\n"
          "  -r, --recursive  a FOLDER word lists every .dbf file below it (byte order of\n"
          "               the path, names and folders beginning with . passed over) to\n"
          "               standard output; nothing is written inside the folder\n"

@@ -30,6 +30,13 @@ rm -f "$rendered.err"
 long=$(awk 'length($0) > 80 { print NR ": " $0 }' "$rendered")
 [ -z "$long" ] || fail "lines wider than 80 columns:"$'\n'"$long"
 
+# Every option is an item of its own under OPTIONS (a lost .TP runs an
+# option's heading into the text of the one before).
+options=$(sed -n '/^OPTIONS/,/^[A-Z]/p' "$rendered" | grep -o '^       [-/][^ ]*')
+for option in /o /n /u --cp437 --json, -r, --check --encoding= --sql --diff, --help, --version; do
+  grep -qF -- "       $option" <<<"$options" || fail "OPTIONS has no item for $option"
+done
+
 # apropos and whatis read the NAME section through lexgrog.
 whatis=$(lexgrog "$page" 2>&1)
 case $whatis in

@@ -212,6 +212,9 @@ TEST(DiffRun, ReportsInAsciiUnlessStandardOutputIsReadAsUtf8) {
   request.extra_env = {"LC_ALL=", "LC_CTYPE=C.UTF-8"};
   EXPECT_NE(run_binary(request).out.find("\n+ field 3 CAF\xC3\x89 Character 15\n"),
             std::string::npos);
+  request.args.push_back("--cp437");
+  EXPECT_NE(run_binary(request).out.find("\n+ field 3 CAF? Character 15\n"), std::string::npos);
+  request.args.pop_back();
   request.args.push_back("/u");
   request.extra_env = {};
   EXPECT_NE(run_binary(request).out.find("CAF\xC3\x89"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -99,44 +100,55 @@ bool wait_for_key_mode(int terminal) {
   return false;
 }
 
-TEST(PosixPlatform, AtATerminalOneKeyIsAnAnswerAndCtrlCEndsTheQuestions) {
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
-    GTEST_SKIP() << "no pseudo-terminals here";
+// At a terminal one key is an answer. Ctrl-C there ends the whole run by
+// SIGINT, the terminal put back first; where SIGINT is ignored (nohup) it is
+// the end of input, which is Quit.
+TEST(PosixPlatform, AtATerminalOneKeyIsAnAnswerAndCtrlCEndsTheRun) {
+  for (const bool ignored : {true, false}) {
+    SCOPED_TRACE(ignored ? "SIGINT ignored" : "SIGINT as it comes");
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      GTEST_SKIP() << "no pseudo-terminals here";
+    }
+    int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    int between[2];
+    ASSERT_EQ(::pipe(between), 0);
+    bool typed = true;
+    std::string seen = in_child(
+        slave, -1, slave,
+        [&] {
+          ::signal(SIGINT, ignored ? SIG_IGN : SIG_DFL);
+          PosixPlatform posix;
+          Platform& p = posix.platform();
+          std::string result = p.console.is_terminal() ? "tty " : "pipe ";
+          result += shown(p.input.read_answer());
+          (void)!::write(between[1], "1", 1);
+          result += shown(p.input.read_answer());
+          termios after{};
+          ::tcgetattr(0, &after);
+          bool cooked =
+              (after.c_lflag & ECHO) && (after.c_lflag & ICANON) && (after.c_lflag & ISIG);
+          return result + (cooked ? " restored" : " left raw");
+        },
+        // Each key is typed while a question waits for it, as at a keyboard;
+        // the child says when it has taken the first.
+        [&] {
+          char ignored_byte;
+          typed = wait_for_key_mode(slave) && ::write(master, "r", 1) == 1 &&
+                  ::read(between[0], &ignored_byte, 1) == 1 && wait_for_key_mode(slave) &&
+                  ::write(master, "\x03", 1) == 1;
+        });
+    termios left{};
+    ::tcgetattr(slave, &left);
+    ::close(between[0]);
+    ::close(between[1]);
+    ::close(slave);
+    ::close(master);
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(seen, ignored ? "tty [r]<end> restored" : "<killed>");
+    EXPECT_TRUE((left.c_lflag & ECHO) && (left.c_lflag & ICANON) && (left.c_lflag & ISIG));
   }
-  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
-  int between[2];
-  ASSERT_EQ(::pipe(between), 0);
-  bool typed = true;
-  std::string seen = in_child(
-      slave, -1, slave,
-      [&] {
-        PosixPlatform posix;
-        Platform& p = posix.platform();
-        std::string result = p.console.is_terminal() ? "tty " : "pipe ";
-        result += shown(p.input.read_answer());
-        (void)!::write(between[1], "1", 1);
-        result += shown(p.input.read_answer());
-        termios after{};
-        ::tcgetattr(0, &after);
-        bool cooked = (after.c_lflag & ECHO) && (after.c_lflag & ICANON) && (after.c_lflag & ISIG);
-        return result + (cooked ? " restored" : " left raw");
-      },
-      // Each key is typed while a question waits for it, as at a keyboard;
-      // the child says when it has taken the first.
-      [&] {
-        char ignored;
-        typed = wait_for_key_mode(slave) && ::write(master, "r", 1) == 1 &&
-                ::read(between[0], &ignored, 1) == 1 && wait_for_key_mode(slave) &&
-                ::write(master, "\x03", 1) == 1;
-      });
-  ::close(between[0]);
-  ::close(between[1]);
-  ::close(slave);
-  ::close(master);
-  EXPECT_TRUE(typed);
-  EXPECT_EQ(seen, "tty [r]<end> restored");
 }
 
 const char* kind_name(StreamKind kind) {
