@@ -83,6 +83,13 @@ void add_field_findings(TableWarnings& warnings, const table::WorkArea::TableDet
   }
 }
 
+// "ALIAS->FIELD" or "ALIAS.FIELD" -> "FIELD".
+std::string field_after_alias(const std::string& aliased) {
+  const std::size_t arrow = aliased.find("->");
+  if (arrow != std::string::npos) return aliased.substr(arrow + 2);
+  return aliased.substr(aliased.find('.') + 1);
+}
+
 // The table's own alias before "->" or "." is the table itself, as is its
 // file's base name.
 bool own_alias(const std::string& aliased, const std::set<std::string>& own, std::string& field) {
@@ -117,9 +124,12 @@ void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std
         std::string field;
         if (own_alias(aliased, own, field)) {
           fields_named.push_back(field);
-        } else {
+        } else if (!known.contains(field_after_alias(aliased))) {
           elsewhere.push_back(aliased);
         }
+        // A field of the table's own under another alias is the table read
+        // through the alias a program opened it by ("ABT->CODCLI" in
+        // ABERTAS.NTX): nothing to tell.
       }
       // A table whose container was not read may name its fields by long
       // names nobody can check.

@@ -44,11 +44,12 @@ RecordScan scan_records(platform::File& table, const DbfHeader& header) {
     }
     done += count;
   }
-  if (scan.trailing == 1 && !scan.read_short) {
-    std::uint8_t last = 0;
-    if (table.read_at(length - 1, std::span(&last, 1)) == 1 && last == kEndOfFile) {
-      scan.trailing = 0;
-    }
+  // What follows an end-of-file mark is no record: some writers leave a
+  // line end or padding after it.
+  if (scan.trailing > 0 && !scan.read_short) {
+    std::uint8_t mark = 0;
+    const std::uint64_t after = header.header_length + scan.records * record;
+    if (table.read_at(after, std::span(&mark, 1)) == 1 && mark == kEndOfFile) scan.trailing = 0;
   }
   return scan;
 }

@@ -13,8 +13,8 @@ namespace korvide::table {
 struct RecordScan {
   std::uint64_t records = 0;  // whole records the file holds after its header
   std::uint64_t deleted = 0;  // of them, those whose first byte is "*"
-  // The bytes after the last whole record, less one end-of-file mark (0x1A):
-  // more than 0 is a last record cut short.
+  // The bytes after the last whole record, none when they begin with an
+  // end-of-file mark (0x1A): more than 0 is a last record cut short.
   std::uint64_t trailing = 0;
   // Fewer bytes could be read than the file's length promised.
   bool read_short = false;

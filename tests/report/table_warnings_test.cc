@@ -100,6 +100,7 @@ TEST(TableWarnings, EachFindingHasItsCode) {
        {"memo_file_missing"}},
       {"a record marked deleted", {deleted, ""}, {}, {"deleted_records"}},
       {"a last record cut short", {cut, ""}, {}, {"last_record_cut"}},
+      {"a line end after the end-of-file mark", {sound_table().bytes() + "\n", ""}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
