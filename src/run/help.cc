@@ -73,7 +73,7 @@ std::string help_text() {
          "\n"
          "Exit codes:\n"
          "  0  every table was listed (also for help, version and the usage screen)\n"
-         "  1  the failure report ended the run (Quit, or no input to answer it)\n"
+         "  1  the failure report ended a table's listing (Quit, or no input)\n"
          "  2  an error on the command line\n"
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"

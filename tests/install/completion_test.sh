@@ -22,7 +22,7 @@ rm -rf "$scratch" && mkdir -p "$scratch" || exit 1
 cd "$scratch" || exit 1
 mkdir -p "data dir" sub empty olddata.dbf
 touch CUST.DBF orders.dbf Mixed.Dbf "my table.dbf" notes.txt CUST.CDX CUST.STR DBF sub/X.DBF sub/x.ntx \
-  Orders.Idx cdx notes.cdx.txt
+  sub/y.Ndx Orders.Idx CUST.mdx cdx notes.cdx.txt
 ln -s CUST.DBF link.dbf
 ln -s missing.dbf dangling.dbf
 
@@ -115,7 +115,7 @@ cases=(
 
   "the list file after -o: any file or directory, written after the option"
   "-o"
-  "-o|-oCUST.CDX|-oCUST.DBF|-oCUST.STR|-oDBF|-oMixed.Dbf|-oOrders.Idx|-ocdx|-odangling.dbf|-odata dir/|-oempty/|-olink.dbf|-omy table.dbf|-onotes.cdx.txt|-onotes.txt|-oolddata.dbf/|-oorders.dbf|-osub/"
+  "-o|-oCUST.CDX|-oCUST.DBF|-oCUST.mdx|-oCUST.STR|-oDBF|-oMixed.Dbf|-oOrders.Idx|-ocdx|-odangling.dbf|-odata dir/|-oempty/|-olink.dbf|-omy table.dbf|-onotes.cdx.txt|-onotes.txt|-oolddata.dbf/|-oorders.dbf|-osub/"
 
   "the list file after /o, started"
   "CUST|/oCUST.S"
@@ -123,11 +123,11 @@ cases=(
 
   "the index specification after -n: index files of any letter case and directories"
   "-n"
-  "-n|-nCUST.CDX|-nOrders.Idx|-ndata dir/|-nempty/|-nolddata.dbf/|-nsub/"
+  "-n|-nCUST.CDX|-nCUST.mdx|-nOrders.Idx|-ndata dir/|-nempty/|-nolddata.dbf/|-nsub/"
 
   "the index specification after /N, inside a directory"
   "/Nsub/"
-  "/Nsub/x.ntx"
+  "/Nsub/x.ntx|/Nsub/y.Ndx"
 )
 
 for ((i = 0; i < ${#cases[@]}; i += 3)); do
