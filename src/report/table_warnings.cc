@@ -170,7 +170,7 @@ void add_structure_findings(TableWarnings& warnings, table::WorkArea& table,
                             const KeyFieldNames& long_names) {
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
   if (!detail) return;
-  const std::string name = base::upper_ascii(table::file_part(detail->file));
+  const std::string name = base::upper_ascii(detail->file);
   const std::vector<table::FieldRow> fields = table.FIELD_LIST();
   add_header_findings(warnings, table, *detail, name, fields);
   add_field_findings(warnings, *detail, name, detail->memo_file, fields);
@@ -179,7 +179,7 @@ void add_structure_findings(TableWarnings& warnings, table::WorkArea& table,
 
 void add_record_findings(TableWarnings& warnings, const std::string& table_file,
                          const table::RecordScan& scan) {
-  const std::string name = base::upper_ascii(table::file_part(table_file));
+  const std::string name = base::upper_ascii(table_file);
   if (scan.deleted > 0) {
     warnings.add_finding(code::kDeletedRecords,
                          name + ": " + count_text(scan.deleted, "record is", "records are") +

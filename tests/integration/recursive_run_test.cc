@@ -203,9 +203,9 @@ TEST(RecursiveRun, AnUnreadableFolderAndTheExitCodes) {
 
   const std::optional<BinaryRun> checked = run_as_user({"-r", "data", "--check"});
   EXPECT_EQ(checked->exit_code, 5) << checked->err;
-  EXPECT_NE(
-      checked->err.find("NOTE: E.DBF: the header counts 7 records, the file's length holds 2"),
-      std::string::npos)
+  EXPECT_NE(checked->err.find(
+                "NOTE: DATA/SUB/E.DBF: the header counts 7 records, the file's length holds 2"),
+            std::string::npos)
       << checked->err;
   const std::optional<BinaryRun> failed = run_as_user({"-r", "data", "NOPE", "--check"});
   EXPECT_EQ(failed->exit_code, 3) << failed->err;
