@@ -151,6 +151,34 @@ TEST(PosixPlatform, AtATerminalOneKeyIsAnAnswerAndCtrlCEndsTheRun) {
   }
 }
 
+// A standard output left non-blocking by whoever handed it over (a full
+// pipe answers EAGAIN) is waited on until it takes the bytes, as a blocking
+// one would be, rather than the write failing.
+TEST(PosixPlatform, ANonBlockingFullPipeOnStandardOutputIsWaitedOn) {
+  int pipe_ends[2];
+  ASSERT_EQ(::pipe(pipe_ends), 0);
+  ASSERT_EQ(::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK), 0);
+  const std::string bytes(256 * 1024, 'x');  // several times what a pipe holds
+  std::string received;
+  const std::string seen = in_child(
+      -1, pipe_ends[1], -1,
+      [&] {
+        ::close(pipe_ends[0]);
+        PosixPlatform posix;
+        const WriteResult written = posix.platform().printer.write(bytes);
+        ::close(1);
+        return std::to_string(written.taken) + " taken, error " + std::to_string(written.dos_error);
+      },
+      [&] {
+        ::close(pipe_ends[1]);
+        ::usleep(200 * 1000);  // the pipe is full and the child waits
+        received = drain(pipe_ends[0]);
+      });
+  ::close(pipe_ends[0]);
+  EXPECT_EQ(seen, std::to_string(bytes.size()) + " taken, error 0");
+  EXPECT_EQ(received.size(), bytes.size());
+}
+
 const char* kind_name(StreamKind kind) {
   switch (kind) {
     case StreamKind::Terminal: return "terminal";
