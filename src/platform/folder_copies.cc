@@ -43,6 +43,12 @@ void FolderCopies::Copy::build_index() {
   indexed = true;
 }
 
+void FolderCopies::Copy::asked() {
+  if (!indexed && spans.size() >= kIndexFrom && ++questions >= kQuestionsBeforeIndex) {
+    build_index();
+  }
+}
+
 FolderCopies::Copy::Indexed* FolderCopies::Copy::indexed_entry(std::string_view name) {
   const std::string upper = base::upper_ascii(name);
   auto it = std::lower_bound(
@@ -78,9 +84,7 @@ int FolderCopies::error(const std::string& folder) { return copy(folder).error; 
 std::optional<std::string> FolderCopies::first_variant(const std::string& folder,
                                                        const std::string& wanted, Kind* kind) {
   Copy& c = copy(folder);
-  if (!c.indexed && c.spans.size() >= kIndexFrom && ++c.questions >= kQuestionsBeforeIndex) {
-    c.build_index();
-  }
+  c.asked();
   const Span* first = nullptr;
   if (c.indexed) {
     const std::string upper = base::upper_ascii(wanted);
@@ -105,12 +109,26 @@ std::optional<std::string> FolderCopies::first_variant(const std::string& folder
 }
 
 std::vector<std::string> FolderCopies::first_variants(
-    const std::string& folder, const std::function<bool(std::string_view)>& wanted) {
-  const Copy& c = copy(folder);
+    const std::string& folder, const std::function<bool(std::string_view)>& wanted,
+    std::string_view prefix) {
+  Copy& c = copy(folder);
+  if (!prefix.empty()) c.asked();
   std::vector<std::pair<std::string, std::string_view>> taken;  // upper case, name
-  for (const Span& span : c.spans) {
+  auto take = [&](const Span& span) {
     const std::string_view name = c.at(span);
     if (wanted(name)) taken.emplace_back(base::upper_ascii(name), name);
+  };
+  if (c.indexed && !prefix.empty()) {
+    const std::string upper = base::upper_ascii(prefix);
+    auto it = std::lower_bound(
+        c.index.begin(), c.index.end(), upper,
+        [](const Copy::Indexed& entry, const std::string& key) { return entry.upper < key; });
+    for (; it != c.index.end() && it->upper.starts_with(upper); ++it) {
+      if (!it->gone) take(it->span);
+    }
+    for (const Span& span : c.unindexed) take(span);
+  } else {
+    for (const Span& span : c.spans) take(span);
   }
   std::sort(taken.begin(), taken.end());
   std::vector<std::string> out;

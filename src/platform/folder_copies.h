@@ -62,8 +62,12 @@ class FolderCopies {
   // The names `wanted` takes, which must take all case variants of a name
   // or none (a match that ignores case): for each upper-case spelling, its
   // first variant in byte order, in the order of those spellings.
+  // `prefix`: what every name `wanted` takes begins with, but for case
+  // (empty: nothing known), so that an indexed folder is searched only
+  // where such names lie.
   std::vector<std::string> first_variants(const std::string& folder,
-                                          const std::function<bool(std::string_view)>& wanted);
+                                          const std::function<bool(std::string_view)>& wanted,
+                                          std::string_view prefix = {});
 
   // Every name of the folder with its kind, reading it on first use.
   void each_name(const std::string& folder,
@@ -115,6 +119,8 @@ class FolderCopies {
     bool indexed = false;
     std::size_t questions = 0;
     void build_index();
+    // Counts a question and builds the index once the folder is asked often.
+    void asked();
     Indexed* indexed_entry(std::string_view name);
   };
 

@@ -521,7 +521,12 @@ class PosixFileSystem : public FileSystem {
     auto wanted = [&](std::string_view name) {
       return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
     };
-    for (const std::string& name : copies_.first_variants(folder, wanted)) add(name);
+    // Every name the pattern takes begins with its letters before the first
+    // wildcard, but for a final "." (which "CUST.*" does not ask of "CUST").
+    std::string_view prefix(split.file);
+    prefix = prefix.substr(0, prefix.find_first_of("*?"));
+    if (prefix.ends_with('.')) prefix.remove_suffix(1);
+    for (const std::string& name : copies_.first_variants(folder, wanted, prefix)) add(name);
     return found;
   }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "base/name_match.h"
 
 namespace korvide::platform {
 namespace {
@@ -49,6 +52,43 @@ TEST(FolderCopies, ABigFolderAnswersAsASmallOneThroughItsChanges) {
     EXPECT_EQ(copies.first_variant("d", "T1.DBF"), "t1.dbf");
     EXPECT_EQ(copies.reads(), 1u);
   }
+}
+
+// A search by wildcard gives the same names whether the folder is indexed
+// (and searched from the pattern's first letters) or looked at whole.
+TEST(FolderCopies, AWildcardSearchOfAnIndexedFolderFindsWhatALookAtEveryNameFinds) {
+  auto listing = [](const std::string&) {
+    FolderCopies::Listing listing;
+    for (int i = 0; i < 300; ++i) listing.add("T" + std::to_string(i) + ".DBF", 8);
+    for (const char* name : {"CUST", "cust.cdx", "CUST.CDX", "Cust.Idx", "CUSTOMER.DBF"})
+      listing.add(name, 8);
+    return listing;
+  };
+  auto identity = [](const std::string&) { return FolderCopies::Identity{1, 1}; };
+  FolderCopies indexed(listing, identity);
+  FolderCopies whole(listing, identity);
+  for (int ask = 0; ask < 10; ++ask) indexed.first_variant("d", "T1.DBF");
+  whole.first_variant("d", "T1.DBF");  // read, not yet indexed
+  indexed.added("d/CUST.NTX", 8);
+  whole.added("d/CUST.NTX", 8);
+  indexed.removed("d/CUST.CDX");
+  whole.removed("d/CUST.CDX");
+  struct Case {
+    const char* pattern;
+    const char* prefix;
+  };
+  for (const Case& c :
+       {Case{"CUST.*", "CUST"}, Case{"T1*.DBF", "T1"}, Case{"cu?t.*", "cu"}, Case{"*.DBF", ""}}) {
+    SCOPED_TRACE(c.pattern);
+    auto wanted = [&](std::string_view name) { return base::wildcard_match(c.pattern, name); };
+    const std::vector<std::string> found = indexed.first_variants("d", wanted, c.prefix);
+    EXPECT_EQ(found, whole.first_variants("d", wanted));
+    EXPECT_FALSE(found.empty());
+  }
+  EXPECT_EQ(
+      indexed.first_variants(
+          "d", [](std::string_view name) { return base::wildcard_match("CUST.*", name); }, "CUST"),
+      (std::vector<std::string>{"CUST", "cust.cdx", "Cust.Idx", "CUST.NTX"}));
 }
 
 }  // namespace
