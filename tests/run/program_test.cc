@@ -223,6 +223,37 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
   }
 }
 
+// The console's colour is for console texts: on a screen it shares with the
+// listing, the terminal's own colours come back before the listing and the
+// console's before the next console text.
+TEST(RunProgram, AListingAtTheConsolesTerminalKeepsTheTerminalsColours) {
+  const std::string note =
+      "\r\nNOTE: northwind.dbc, the table's database container: it is missing; its long names "
+      "are not shown";
+  const std::string error = "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n";
+  for (platform::StreamKind printer :
+       {platform::StreamKind::Terminal, platform::StreamKind::Pipe}) {
+    const bool same_screen = printer == platform::StreamKind::Terminal;
+    SCOPED_TRACE(same_screen ? "a shared screen" : "a pipe");
+    testing::MemoryPlatform m;
+    std::string screen;
+    m.console.terminal = true;
+    m.console.screen = &screen;
+    m.printer.screen = &screen;
+    m.platform().printer_kind = printer;
+    m.files.put("DBASE_31.DBF", testing::read_host_file(
+                                    testing::realworld("infused-dbf/spec/fixtures/dbase_31.dbf")));
+    EXPECT_EQ(run_program({"DBASE_31", "NOPE", "/o"}, m.platform()), 3);
+    ASSERT_FALSE(m.printer.bytes.empty());
+    if (same_screen) {
+      EXPECT_EQ(screen, kBrightWhite + note + "\r\n" + kRestore + m.printer.bytes + kBrightWhite +
+                            error + kRestore);
+    } else {
+      EXPECT_EQ(m.console.bytes, kBrightWhite + note + error + kRestore);
+    }
+  }
+}
+
 // The version the build was made as, read from the project's CMake file.
 std::string project_version() {
   std::ifstream cmake(std::string(KORVIDE_SOURCE_DIR) + "/CMakeLists.txt");
