@@ -326,9 +326,10 @@ TEST(RunProgram, HelpNamesEveryOptionAndExitCode) {
                          [&](const std::string& l) { return l.starts_with(start); });
   };
   for (const char* option :
-       {"  /o", "  /n", "  /u", "  --cp437", "  /j, --json", "  -h, --help", "  --version"})
+       {"  /o", "  /n", "  /u", "  --cp437", "  /j, --json", "  --sql", "  /eNAME, --encoding=NAME",
+        "  /d, --diff", "  -r, --recursive", "  --check", "  -h, --help", "  --version"})
     EXPECT_EQ(line_starting(option), 1) << option;
-  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
     EXPECT_EQ(line_starting(code), 1) << code;
   // The index formats, as the search takes them.
   EXPECT_NE(help.find("CDX, MDX, IDX, NDX, NTX"), std::string::npos) << help;
