@@ -11,18 +11,28 @@ namespace korvide::run {
 namespace {
 
 // The index formats in the order the search takes them, and the table's own
-// files of the formats attached by their name, from the format table.
+// files of the formats attached by their name, from the format table. Those
+// belong to one driver: a search that finds the other driver's kind goes
+// without them.
 std::string index_file_lines() {
   std::string kinds;
   std::string by_name;
+  std::string_view by_name_driver;
   for (const table::IndexFormat& format : table::index_formats()) {
     kinds += (kinds.empty() ? "" : ", ") + std::string(format.kind);
-    if (format.attached_by_name)
+    if (format.attached_by_name) {
       by_name += (by_name.empty() ? "TABLE" : " and TABLE") + std::string(format.extension);
+      by_name_driver = format.driver;
+    }
   }
+  std::string other_driver;
+  for (const table::IndexFormat& format : table::index_formats())
+    if (format.driver != by_name_driver)
+      other_driver += (other_driver.empty() ? "" : ", ") + std::string(format.kind);
   return "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*); the\n"
          "               first kind found of " +
-         kinds + " is read,\n               and " + by_name + " whenever they are there\n";
+         kinds + " is read,\n               and " + by_name + " when there (not with " +
+         other_driver + ")\n";
 }
 
 }  // namespace
