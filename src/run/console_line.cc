@@ -21,8 +21,12 @@ bool CONSOLE_COLOR(platform::Console& console, const platform::Environment& envi
   const std::optional<std::string> no_color = environment.variable("NO_COLOR");
   if (no_color && !no_color->empty()) return false;
   if (environment.variable("TERM") == "dumb") return false;
-  console.write_control(kBrightWhiteOnBlack, kTerminalColours);
+  resume_console_color(console);
   return true;
+}
+
+void resume_console_color(platform::Console& console) {
+  console.write_control(kBrightWhiteOnBlack, kTerminalColours);
 }
 
 void restore_console_color(platform::Console& console) {

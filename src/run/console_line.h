@@ -21,6 +21,8 @@ void SAY_LINE(platform::Console& console, std::optional<std::string_view> text =
 // restore the terminal's own colours.
 bool CONSOLE_COLOR(platform::Console& console, const platform::Environment& environment);
 void restore_console_color(platform::Console& console);
+// Sets the console colour again after restore_console_color.
+void resume_console_color(platform::Console& console);
 
 // Ends the run at once with the given exit code; only run_program stops it.
 [[noreturn]] void END_RUN(int exit_code);

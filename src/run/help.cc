@@ -11,18 +11,28 @@ namespace korvide::run {
 namespace {
 
 // The index formats in the order the search takes them, and the table's own
-// files of the formats attached by their name, from the format table.
+// files of the formats attached by their name, from the format table. Those
+// belong to one driver: a search that finds the other driver's kind goes
+// without them.
 std::string index_file_lines() {
   std::string kinds;
   std::string by_name;
+  std::string_view by_name_driver;
   for (const table::IndexFormat& format : table::index_formats()) {
     kinds += (kinds.empty() ? "" : ", ") + std::string(format.kind);
-    if (format.attached_by_name)
+    if (format.attached_by_name) {
       by_name += (by_name.empty() ? "TABLE" : " and TABLE") + std::string(format.extension);
+      by_name_driver = format.driver;
+    }
   }
+  std::string other_driver;
+  for (const table::IndexFormat& format : table::index_formats())
+    if (format.driver != by_name_driver)
+      other_driver += (other_driver.empty() ? "" : ", ") + std::string(format.kind);
   return "  /nINDEXSPEC  find index files by this wildcard specification (TABLE.*); the\n"
          "               first kind found of " +
-         kinds + " is read,\n               and " + by_name + " whenever they are there\n";
+         kinds + " is read,\n               and " + by_name + " when there (not with " +
+         other_driver + ")\n";
 }
 
 }  // namespace
@@ -36,8 +46,11 @@ InfoRequest info_request(const std::vector<std::string>& words) {
 }
 
 std::string help_text() {
-  return "Usage: korvide TABLE... [/oLISTFILE] [/nINDEXSPEC] [/u] [/j|--sql] [--cp437]\n"
+  return "Usage: korvide TABLE... [/oLISTFILE] [/nINDEXSPEC] [/u|--cp437] [/j|--sql]\n"
          "               [--encoding=NAME] [-r] [--check]\n"
+         "       korvide --diff OLD NEW [/oLISTFILE] [/nINDEXSPEC] [/u|--cp437] [/j]\n"
+         "               [--encoding=NAME]\n"
+         "       korvide --help | --version\n"
          "List the structure of DBF tables: record count and sizes, fields, index tags.\n"
          "Each TABLE goes to TABLE.STR beside it; an earlier one is kept as TABLE.Bak.\n"
          "A database container is listed as a table when named with .DBC.\n"
@@ -55,9 +68,11 @@ std::string help_text() {
          "               read the names in the UTF-8 forms by this code page (cp1251,\n"
          "               866, GBK, UTF-8 ...), over a .cpg file and the header's mark\n"
          "  /d, --diff   compare two tables or two directories, OLD NEW: what differs\n"
+         "               (not with --sql or --check)\n"
          "  -r, --recursive  a FOLDER word lists every .dbf file below it (byte order of\n"
          "               the path, names and folders beginning with . passed over) to\n"
-         "               standard output; nothing is written inside the folder\n"
+         "               standard output, or to a /o file outside it; nothing is\n"
+         "               written inside the folder\n"
          "  --check      also read the records: deleted records, a last record cut short;\n"
          "               exit code 5 when any table has a warning\n"
          "  -h, --help   show this help and exit\n"
@@ -72,13 +87,15 @@ std::string help_text() {
          "  korvide X --cp437 /o | lpr     print it on a code page 437 printer\n"
          "\n"
          "Exit codes:\n"
-         "  0  every table was listed (also for help, version and the usage screen)\n"
+         "  0  every table was listed (also --help, --version, and the usage screen\n"
+         "     of a run without words)\n"
          "  1  the failure report ended a table's listing (Quit, or no input)\n"
-         "  2  an error on the command line\n"
+         "  2  an error on the command line; nothing is done\n"
          "  3  a table file was not found\n"
          "  4  a table is held by another program\n"
-         "  5  with --check: every table was listed, and one has a warning (a NOTE)\n"
-         "With several tables, the first table that failed gives the code, before 5.\n"
+         "  5  with --check: every table was listed, and one has a warning\n"
+         "With several tables, the first table that failed gives the code, before 5;\n"
+         "a failed table's ERROR goes to standard error and the run goes on.\n"
          "With --diff they are diff(1)'s: 0 alike, 1 different, 2 a command-line error\n"
          "or a table that cannot be read, 3 not found, 4 held.\n"
          "\n"

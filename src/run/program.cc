@@ -47,12 +47,36 @@ class LineEndWatch : public Stream {
 // DOS prompt supplied the line end; the run supplies it here.
 class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
  public:
-  using LineEndWatch::LineEndWatch;
+  ConsoleLineEndWatch(platform::Console& inner, bool colour_set)
+      : LineEndWatch(inner), colour_set_(colour_set) {}
+  using LineEndWatch::write;
+  platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
+    if (colour_paused_) {
+      resume_console_color(inner_);
+      colour_paused_ = false;
+    }
+    return LineEndWatch::write(bytes);
+  }
   // Terminal sequences are no text: they pass unseen.
   platform::WriteResult write_control(std::string_view sequence, std::string_view undo) override {
     return inner_.write_control(sequence, undo);
   }
   bool is_terminal() override { return inner_.is_terminal(); }
+
+  // The colour is the console's: listing bytes drawn on the same screen
+  // get the terminal's own colours, and the next console text the
+  // console's again.
+  void pause_colour() {
+    if (!colour_set_ || colour_paused_) return;
+    restore_console_color(inner_);
+    colour_paused_ = true;
+  }
+  // Whether the terminal's own colours still have to be restored.
+  bool colour_shown() const { return colour_set_ && !colour_paused_; }
+
+ private:
+  bool colour_set_;
+  bool colour_paused_ = false;
 };
 
 // A listing in the design's bytes ends with its page eject, which a terminal
@@ -63,15 +87,17 @@ class ConsoleLineEndWatch : public LineEndWatch<platform::Console> {
 // When standard error is a terminal too, both reach the same screen: a
 // console line left open (a NOTE, or a question answered with Default)
 // is ended on the console before the listing's first byte, so that the
-// listing begins at column 1 and not after the console's text.
+// listing begins at column 1 and not after the console's text, and the
+// listing is drawn in the terminal's colours, not the console's.
 class PrinterLineEndWatch : public LineEndWatch<platform::ByteSink> {
  public:
   PrinterLineEndWatch(platform::ByteSink& inner, ConsoleLineEndWatch* same_screen)
       : LineEndWatch(inner), same_screen_(same_screen) {}
   using LineEndWatch::write;
   platform::WriteResult write(std::span<const std::uint8_t> bytes) override {
-    if (same_screen_ != nullptr && same_screen_->line_open()) {
-      same_screen_->write(std::string_view("\r\n"));
+    if (same_screen_ != nullptr) {
+      if (same_screen_->line_open()) same_screen_->write(std::string_view("\r\n"));
+      same_screen_->pause_colour();
     }
     return LineEndWatch::write(bytes);
   }
@@ -112,7 +138,7 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   // The colour sequences are no console text: a good run that wrote
   // nothing else needs no line end.
   const bool colour_set = CONSOLE_COLOR(platform.console, platform.environment);
-  ConsoleLineEndWatch console(platform.console);
+  ConsoleLineEndWatch console(platform.console, colour_set);
   const bool printer_at_terminal = platform.printer_kind == platform::StreamKind::Terminal;
   PrinterLineEndWatch printer(platform.printer,
                               printer_at_terminal && console.is_terminal() ? &console : nullptr);
@@ -123,7 +149,7 @@ int run_program(const std::vector<std::string>& words, platform::Platform& platf
   auto finish = [&] {
     if (printer.line_open()) platform.printer.write(std::string_view("\n"));
     if (console.line_open()) platform.console.write(std::string_view("\r\n"));
-    if (colour_set) restore_console_color(platform.console);
+    if (console.colour_shown()) restore_console_color(platform.console);
   };
 
   Run run(watched);

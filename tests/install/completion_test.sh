@@ -81,6 +81,10 @@ cases=(
   "CUST|--encoding=cp125"
   "--encoding=cp1250|--encoding=cp1251|--encoding=cp1252|--encoding=cp1253|--encoding=cp1254|--encoding=cp1255|--encoding=cp1256|--encoding=cp1257|--encoding=cp1258"
 
+  "the dialects after --sql="
+  "CUST|--sql="
+  "--sql=postgresql|--sql=sqlite"
+
   "a code page after /e, the letter as typed"
   "CUST|/Egb"
   "/Egbk"

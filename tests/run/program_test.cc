@@ -169,6 +169,18 @@ TEST(RunProgram, EndsAnOpenConsoleLine) {
   }
 }
 
+// A platform whose console and standard output both write to `screen` as
+// well, holding a Visual FoxPro table whose container is missing (a NOTE).
+void share_screen(testing::MemoryPlatform& m, std::string& screen, bool console_terminal,
+                  platform::StreamKind printer) {
+  m.console.terminal = console_terminal;
+  m.console.screen = &screen;
+  m.printer.screen = &screen;
+  m.platform().printer_kind = printer;
+  m.files.put("DBASE_31.DBF", testing::read_host_file(
+                                  testing::realworld("infused-dbf/spec/fixtures/dbase_31.dbf")));
+}
+
 // Standard output and standard error at terminals share a screen: a console
 // line left open before the listing (a NOTE, a question answered with
 // Default) is ended first, so the listing begins at column 1. Where either
@@ -189,8 +201,6 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
        {"D"},
        "\r\nError TERM/2014  Create error: NODIR/OUT.TXT"},
   };
-  const std::string table =
-      testing::read_host_file(testing::realworld("infused-dbf/spec/fixtures/dbase_31.dbf"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const auto& [console_terminal, printer] :
@@ -200,12 +210,8 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
       SCOPED_TRACE(console_terminal ? "console at a terminal" : "console in a file");
       testing::MemoryPlatform m;
       std::string screen;
-      m.console.terminal = console_terminal;
-      m.console.screen = &screen;
-      m.printer.screen = &screen;
-      m.platform().printer_kind = printer;
+      share_screen(m, screen, console_terminal, printer);
       m.environment.set("NO_COLOR", "1");
-      m.files.put("DBASE_31.DBF", table);
       for (const std::string& a : c.answers) m.input.answers.push_back(a);
       EXPECT_EQ(run_program(c.words, m.platform()), 0);
       ASSERT_NE(m.console.bytes.find(c.console_text), std::string::npos) << m.console.bytes;
@@ -219,6 +225,32 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
       EXPECT_EQ(before_listing, same_screen ? m.console.bytes
                                             : m.console.bytes.substr(0, m.console.bytes.size() - 2))
           << before_listing;
+    }
+  }
+}
+
+// The console's colour is for console texts: on a screen it shares with the
+// listing, the terminal's own colours come back before the listing and the
+// console's before the next console text.
+TEST(RunProgram, AListingAtTheConsolesTerminalKeepsTheTerminalsColours) {
+  const std::string note =
+      "\r\nNOTE: northwind.dbc, the table's database container: it is missing; its long names "
+      "are not shown";
+  const std::string error = "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n";
+  for (platform::StreamKind printer :
+       {platform::StreamKind::Terminal, platform::StreamKind::Pipe}) {
+    const bool same_screen = printer == platform::StreamKind::Terminal;
+    SCOPED_TRACE(same_screen ? "a shared screen" : "a pipe");
+    testing::MemoryPlatform m;
+    std::string screen;
+    share_screen(m, screen, true, printer);
+    EXPECT_EQ(run_program({"DBASE_31", "NOPE", "/o"}, m.platform()), 3);
+    ASSERT_FALSE(m.printer.bytes.empty());
+    if (same_screen) {
+      EXPECT_EQ(screen, kBrightWhite + note + "\r\n" + kRestore + m.printer.bytes + kBrightWhite +
+                            error + kRestore);
+    } else {
+      EXPECT_EQ(m.console.bytes, kBrightWhite + note + error + kRestore);
     }
   }
 }
@@ -294,9 +326,10 @@ TEST(RunProgram, HelpNamesEveryOptionAndExitCode) {
                          [&](const std::string& l) { return l.starts_with(start); });
   };
   for (const char* option :
-       {"  /o", "  /n", "  /u", "  --cp437", "  /j, --json", "  -h, --help", "  --version"})
+       {"  /o", "  /n", "  /u", "  --cp437", "  /j, --json", "  --sql", "  /eNAME, --encoding=NAME",
+        "  /d, --diff", "  -r, --recursive", "  --check", "  -h, --help", "  --version"})
     EXPECT_EQ(line_starting(option), 1) << option;
-  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  "})
+  for (const char* code : {"  0  ", "  1  ", "  2  ", "  3  ", "  4  ", "  5  "})
     EXPECT_EQ(line_starting(code), 1) << code;
   // The index formats, as the search takes them.
   EXPECT_NE(help.find("CDX, MDX, IDX, NDX, NTX"), std::string::npos) << help;

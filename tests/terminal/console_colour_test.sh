@@ -221,6 +221,9 @@ pane_text default_then_listing | grep -A1 -F 'Quit, Retry, Default?' | tail -1 |
   fail "default_then_listing: the listing does not begin at column 1 below the question"
 pane_text note_then_listing | grep -A1 -xF "$note" | tail -1 | grep -q '^+=' ||
   fail "note_then_listing: the listing does not begin at column 1 below the NOTE"
+# The listing is no console text: it keeps the terminal's colours.
+expect_style note_then_listing "$note" W "in bright white"
+expect_style note_then_listing "# of Records 1,234" D "in the terminal's own colours"
 
 # NO_COLOR (set and not empty) and TERM=dumb: the same texts without colour.
 for setting in NO_COLOR=1 TERM=dumb; do
