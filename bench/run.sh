@@ -11,7 +11,10 @@
 #   - the instruction count of the sample's listing on the in-memory
 #     platform (callgrind), which does not move with the machine's load.
 #
-#   bench/run.sh [--rounds N] [--data DIR]
+# With --batch, also bench/batch.sh: 10,000 and 40,000 tables in one folder
+# in one run (about 700 MB more of DIR).
+#
+#   bench/run.sh [--rounds N] [--data DIR] [--batch]
 #
 # Needs: cmake, ninja, a C++20 compiler, and from Debian
 #   apt-get install -y strace time dbview shapelib libdbd-xbase-perl valgrind
@@ -22,11 +25,13 @@ set -f  # the arguments hold "?" wildcards for korvide, never for the shell
 
 ROUNDS=100
 DATA=""
+BATCH=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS="$2"; shift 2 ;;
     --data) DATA="$2"; shift 2 ;;
-    *) echo "usage: bench/run.sh [--rounds N] [--data DIR]" >&2; exit 2 ;;
+    --batch) BATCH=yes; shift ;;
+    *) echo "usage: bench/run.sh [--rounds N] [--data DIR] [--batch]" >&2; exit 2 ;;
   esac
 done
 
@@ -321,4 +326,9 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   set -f
   echo "  korvide reads only headers, descriptors, directory nodes and tag headers:" \
     "$outside bytes outside them, $( [ "$outside" = 0 ] && echo holds || echo misses)"
+  if [ "$BATCH" = yes ]; then
+    echo
+    echo "many tables in one run (bench/batch.sh):"
+    KORVIDE=$KORVIDE "$ROOT/bench/batch.sh" --data "$DATA/batch" | sed 's/^/  /'
+  fi
 } | tee "$DATA/results.txt"
