@@ -17,9 +17,16 @@ FolderAndName split_host_path(const std::string& path) {
 FolderCopies::FolderCopies(Reader reader, Identify identify)
     : reader_(std::move(reader)), identify_(std::move(identify)) {}
 
-std::vector<FolderCopies::Span>::iterator FolderCopies::Copy::find(std::string_view name) {
-  return std::find_if(spans.begin(), spans.end(),
-                      [&](const Span& span) { return at(span) == name; });
+std::optional<std::size_t> FolderCopies::Copy::find(std::string_view name) {
+  if (indexed) {
+    auto found = index.find({base::upper_ascii(name), std::string(name)});
+    if (found == index.end()) return std::nullopt;
+    return found->second;
+  }
+  auto found = std::find_if(spans.begin(), spans.end(),
+                            [&](const Span& span) { return !span.gone && at(span) == name; });
+  if (found == spans.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - spans.begin());
 }
 
 namespace {
@@ -33,13 +40,11 @@ constexpr std::size_t kQuestionsBeforeIndex = 4;
 
 void FolderCopies::Copy::build_index() {
   index.clear();
-  index.reserve(spans.size());
-  for (const Span& span : spans) index.push_back({base::upper_ascii(at(span)), span, false});
-  std::sort(index.begin(), index.end(), [this](const Indexed& a, const Indexed& b) {
-    if (a.upper != b.upper) return a.upper < b.upper;
-    return at(a.span) < at(b.span);
-  });
-  unindexed.clear();
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].gone) continue;
+    const std::string_view name = at(spans[i]);
+    index.emplace(Key{base::upper_ascii(name), std::string(name)}, i);
+  }
   indexed = true;
 }
 
@@ -47,17 +52,6 @@ void FolderCopies::Copy::asked() {
   if (!indexed && spans.size() >= kIndexFrom && ++questions >= kQuestionsBeforeIndex) {
     build_index();
   }
-}
-
-FolderCopies::Copy::Indexed* FolderCopies::Copy::indexed_entry(std::string_view name) {
-  const std::string upper = base::upper_ascii(name);
-  auto it = std::lower_bound(
-      index.begin(), index.end(), upper,
-      [](const Indexed& entry, const std::string& key) { return entry.upper < key; });
-  for (; it != index.end() && it->upper == upper; ++it) {
-    if (!it->gone && at(it->span) == name) return &*it;
-  }
-  return nullptr;
 }
 
 bool FolderCopies::has(const std::string& folder) const { return copies_.contains(folder); }
@@ -87,21 +81,18 @@ std::optional<std::string> FolderCopies::first_variant(const std::string& folder
   c.asked();
   const Span* first = nullptr;
   if (c.indexed) {
+    // The index orders a spelling's variants by their bytes: the first is it.
     const std::string upper = base::upper_ascii(wanted);
-    auto it = std::lower_bound(
-        c.index.begin(), c.index.end(), upper,
-        [](const Copy::Indexed& entry, const std::string& key) { return entry.upper < key; });
-    for (; it != c.index.end() && it->upper == upper; ++it) {
-      if (!it->gone) {
-        first = &it->span;
-        break;
+    auto it = c.index.lower_bound({upper, std::string()});
+    if (it != c.index.end() && it->first.first == upper) first = &c.spans[it->second];
+  } else {
+    for (const Span& span : c.spans) {
+      if (span.gone || span.size != wanted.size()) continue;
+      const std::string_view name = c.at(span);
+      if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) {
+        first = &span;
       }
     }
-  }
-  for (const Span& span : c.indexed ? c.unindexed : c.spans) {
-    if (span.size != wanted.size()) continue;
-    const std::string_view name = c.at(span);
-    if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) first = &span;
   }
   if (!first) return std::nullopt;
   if (kind) *kind = first->kind;
@@ -115,18 +106,16 @@ std::vector<std::string> FolderCopies::first_variants(
   if (!prefix.empty()) c.asked();
   std::vector<std::pair<std::string, std::string_view>> taken;  // upper case, name
   auto take = [&](const Span& span) {
+    if (span.gone) return;
     const std::string_view name = c.at(span);
     if (wanted(name)) taken.emplace_back(base::upper_ascii(name), name);
   };
   if (c.indexed && !prefix.empty()) {
     const std::string upper = base::upper_ascii(prefix);
-    auto it = std::lower_bound(
-        c.index.begin(), c.index.end(), upper,
-        [](const Copy::Indexed& entry, const std::string& key) { return entry.upper < key; });
-    for (; it != c.index.end() && it->upper.starts_with(upper); ++it) {
-      if (!it->gone) take(it->span);
+    for (auto it = c.index.lower_bound({upper, std::string()});
+         it != c.index.end() && it->first.first.starts_with(upper); ++it) {
+      take(c.spans[it->second]);
     }
-    for (const Span& span : c.unindexed) take(span);
   } else {
     for (const Span& span : c.spans) take(span);
   }
@@ -142,7 +131,9 @@ std::vector<std::string> FolderCopies::first_variants(
 void FolderCopies::each_name(const std::string& folder,
                              const std::function<void(std::string_view, Kind)>& visit) {
   const Copy& c = copy(folder);
-  for (const Span& span : c.spans) visit(c.at(span), span.kind);
+  for (const Span& span : c.spans) {
+    if (!span.gone) visit(c.at(span), span.kind);
+  }
 }
 
 std::vector<FolderCopies::Copy*> FolderCopies::copies_of(const std::string& folder) {
@@ -167,23 +158,15 @@ std::vector<FolderCopies::Copy*> FolderCopies::copies_of(const std::string& fold
 void FolderCopies::added(const std::string& path, Kind kind) {
   FolderAndName where = split_host_path(path);
   for (Copy* c : copies_of(where.folder)) {
-    auto at = c->find(where.name);
-    if (at != c->spans.end()) {
-      at->kind = kind;
-      if (c->indexed) {
-        if (Copy::Indexed* entry = c->indexed_entry(where.name)) entry->span.kind = kind;
-        for (Span& span : c->unindexed) {
-          if (span.begin == at->begin) span.kind = kind;
-        }
-      }
+    if (const std::optional<std::size_t> at = c->find(where.name)) {
+      c->spans[*at].kind = kind;
       continue;
     }
     c->spans.push_back({static_cast<std::uint32_t>(c->names.size()),
                         static_cast<std::uint32_t>(where.name.size()), kind});
     c->names += where.name;
     if (c->indexed) {
-      c->unindexed.push_back(c->spans.back());
-      if (c->unindexed.size() > std::max(kIndexFrom, c->spans.size() / 8)) c->build_index();
+      c->index.emplace(Copy::Key{base::upper_ascii(where.name), where.name}, c->spans.size() - 1);
     }
   }
 }
@@ -192,15 +175,15 @@ FolderCopies::Kind FolderCopies::removed(const std::string& path) {
   FolderAndName where = split_host_path(path);
   Kind kind = 0;
   for (Copy* c : copies_of(where.folder)) {
-    auto at = c->find(where.name);
-    if (at == c->spans.end()) continue;
-    kind = at->kind;
+    const std::optional<std::size_t> at = c->find(where.name);
+    if (!at) continue;
+    kind = c->spans[*at].kind;
     if (c->indexed) {
-      if (Copy::Indexed* entry = c->indexed_entry(where.name)) entry->gone = true;
-      const std::uint32_t begin = at->begin;
-      std::erase_if(c->unindexed, [begin](const Span& span) { return span.begin == begin; });
+      c->index.erase({base::upper_ascii(where.name), where.name});
+      c->spans[*at].gone = true;
+    } else {
+      c->spans.erase(c->spans.begin() + static_cast<std::ptrdiff_t>(*at));
     }
-    c->spans.erase(at);
   }
   return kind;
 }

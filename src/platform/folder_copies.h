@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvide::platform {
@@ -91,6 +92,7 @@ class FolderCopies {
     std::uint32_t begin;
     std::uint32_t size;
     Kind kind;
+    bool gone = false;  // taken away while the folder is indexed
   };
   struct Copy {
     int error = 0;
@@ -99,29 +101,24 @@ class FolderCopies {
     std::string names;        // the names, one after another
     std::vector<Span> spans;  // where each name lies in `names`
     std::string_view at(const Span& span) const { return {names.data() + span.begin, span.size}; }
-    // The span of exactly this name, if it is there.
-    std::vector<Span>::iterator find(std::string_view name);
+    // Where in `spans` this very name is, if it is there.
+    std::optional<std::size_t> find(std::string_view name);
 
     // A folder asked about again and again (a walk's folders, whose every
-    // table is looked up by name, and the folders above them) gets an
-    // index by upper-case spelling, so that each question costs a search
-    // rather than a look at every name: a run over a tree takes time in
-    // proportion to its tables. Names the run makes afterwards wait in
-    // `unindexed` until there are enough of them to build it anew; names it
-    // takes away stay in the index, marked gone.
-    struct Indexed {
-      std::string upper;
-      Span span;
-      bool gone = false;
-    };
-    std::vector<Indexed> index;  // by upper-case spelling, then by the name's bytes
-    std::vector<Span> unindexed;
+    // table is looked up by name, the folders above them, and a folder of
+    // many tables listed in one run, each with its list file made, backed
+    // up and put in place) gets an index by upper-case spelling, so that
+    // each question, and each name the run makes or takes away, costs a
+    // search rather than a look at every name: a run takes time in
+    // proportion to its tables. A name taken away from an indexed folder
+    // stays in `spans` marked gone, so that the index's positions hold.
+    using Key = std::pair<std::string, std::string>;  // upper case, the name
+    std::map<Key, std::size_t> index;                 // the position in `spans`
     bool indexed = false;
     std::size_t questions = 0;
     void build_index();
     // Counts a question and builds the index once the folder is asked often.
     void asked();
-    Indexed* indexed_entry(std::string_view name);
   };
 
   Copy& copy(const std::string& folder);

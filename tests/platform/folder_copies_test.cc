@@ -46,6 +46,20 @@ TEST(FolderCopies, ABigFolderAnswersAsASmallOneThroughItsChanges) {
     EXPECT_EQ(kind, 10);
     EXPECT_EQ(copies.removed("d/cust.DBF"), 10);
     EXPECT_EQ(copies.first_variant("d", "CUST.DBF"), std::nullopt);
+    // A name taken away is in no listing of the folder, and one made again
+    // under it (a list file's temporary name, its backup) is found again.
+    int cust = 0;
+    copies.each_name("d", [&](std::string_view name, FolderCopies::Kind) {
+      if (base::equal_ignoring_case(name, "cust.dbf")) ++cust;
+    });
+    EXPECT_EQ(cust, 0);
+    copies.added("d/t2.dbf", 8);  // already there: still one name
+    EXPECT_EQ(copies.removed("d/t2.dbf"), 8);
+    EXPECT_EQ(copies.first_variant("d", "T2.DBF"), std::nullopt);
+    EXPECT_EQ(copies.removed("d/t2.dbf"), 0);
+    copies.added("d/T2.DBF", 2);
+    EXPECT_EQ(copies.first_variant("d", "t2.dbf", &kind), "T2.DBF");
+    EXPECT_EQ(kind, 2);
     // Many new names at once: the index is built anew and still true.
     for (int i = 0; i < 200; ++i) copies.added("d/new" + std::to_string(i), 8);
     EXPECT_EQ(copies.first_variant("d", "NEW150"), "new150");
