@@ -141,10 +141,14 @@ void ListFile::table_begins() {
   // A new temporary file holds nothing until a listing or a line went there.
   const bool written = listed_ || lines_written_;
   written_before_ = written && file_ && !temporary_.empty() ? file_->size() : 0;
+  table_open_ = true;
 }
 
 void ListFile::table_given_up() {
   device_.drop_gathered();
+  // A table that failed while it was opened left the earlier tables'
+  // listings whole, and written_before_ still measures the last of them.
+  if (!std::exchange(table_open_, false)) return;
   if (temporary_.empty()) return;  // a device or a stream: what went out is out
   if (written_before_ == 0) {
     // Nothing of an earlier table: a fresh temporary file is made for the
@@ -210,6 +214,7 @@ void ListFile::abandon() {
   opened_ = false;
   listed_ = false;
   lines_written_ = false;
+  table_open_ = false;
   if (!temporary_.empty()) platform_.files.erase(temporary_);
   temporary_.clear();
 }

@@ -63,10 +63,14 @@ class ListFile {
   // A table's listing is about to start, on a destination already open.
   void table_begins();
   // The table's listing was given up: what it wrote is taken back out, so
-  // that the list file holds whole listings only.
+  // that the list file holds whole listings only. A table given up before
+  // its listing began wrote nothing, and nothing is taken back.
   void table_given_up();
   // A table's listing is whole.
-  void table_listed() { listed_ = true; }
+  void table_listed() {
+    listed_ = true;
+    table_open_ = false;
+  }
   // True when a listing is in what will be put in place.
   bool holds_listing() const { return listed_; }
 
@@ -101,6 +105,7 @@ class ListFile {
   std::string temporary_;                 // the temporary file's name, while there is one
   Inputs inputs_;                         // as given to LIST_FILE_OPEN
   std::uint64_t written_before_ = 0;      // the length at the start of the table's listing
+  bool table_open_ = false;               // between table_begins and its end
   bool listed_ = false;
   bool output_refused_ = false;
   bool lines_written_ = false;  // write_now wrote to this destination

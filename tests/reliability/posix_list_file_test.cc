@@ -297,6 +297,76 @@ TEST(PosixFailedRun, ADamagedTableInABatchEndsOnlyItsOwnListing) {
   }
 }
 
+// A table that fails while it is opened has written nothing to the shared
+// list file, so nothing is cut back: the list file holds the sound tables'
+// listings as each would be alone, with the document form's failure line in
+// the failed table's place, wherever in the batch the failure comes. The run
+// ends with the first failure's code.
+TEST(PosixFailedRun, ATableThatFailsWhileOpenedCutsNoEarlierListing) {
+  const auto put_tables = [](const TempDir& dir) {
+    for (const char* name : {"rooms.dbf", "ndx-char.dbf", "ndx-char.ndx"}) {
+      std::filesystem::copy_file(realworld(std::string("dbd-xbase/t/") + name),
+                                 dir.path() + "/" + name);
+    }
+    dir.write("BAD.DBF", std::string(64, '\0'));
+  };
+  struct Case {
+    std::vector<std::string> tables;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {{"BAD", "rooms", "ndx-char"}, 1},         {{"rooms", "BAD"}, 1},
+      {{"rooms", "BAD", "ndx-char"}, 1},         {{"rooms", "ndx-char", "BAD"}, 1},
+      {{"GONE", "rooms", "BAD", "ndx-char"}, 3},  // a missing table is the first failure
+  };
+  for (const char* form : {"", "--json"}) {
+    TempDir dir;
+    put_tables(dir);
+    const auto listed = [&](const std::vector<std::string>& words) {
+      std::vector<std::string> args = words;
+      args.push_back("/oOUT.TXT");
+      if (*form) args.insert(args.begin(), form);
+      const BinaryRun run = run_binary(korvide_request(dir.path(), args));
+      const std::string out = std::filesystem::exists(dir.path() + "/OUT.TXT")
+                                  ? dir.read("OUT.TXT")
+                                  : std::string("(no list file)");
+      std::filesystem::remove(dir.path() + "/OUT.TXT");
+      std::filesystem::remove(dir.path() + "/OUT.Bak");
+      return std::pair{run, out};
+    };
+    const std::string alone_rooms = listed({"rooms"}).second;
+    const std::string alone_ndx = listed({"ndx-char"}).second;
+    ASSERT_NE(alone_rooms, "(no list file)");
+    ASSERT_NE(alone_ndx, "(no list file)");
+    for (const Case& c : cases) {
+      std::string words;
+      for (const std::string& word : c.tables) words += word + " ";
+      SCOPED_TRACE(std::string(form) + " " + words);
+      const auto [run, out] = listed(c.tables);
+      EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+      // The document form puts a line for each failed table in its place.
+      const auto failure_line = [&out](const std::string& file) {
+        const std::string start =
+            R"({"korvide":1,"table":null,"fields":[],"orders":[],"error":{"file":")" + file;
+        const std::size_t at = out.find(start);
+        return at == std::string::npos ? "(no failure line for " + file + ")"
+                                       : out.substr(at, out.find('\n', at) + 1 - at);
+      };
+      std::string expected;
+      for (const std::string& word : c.tables) {
+        if (word == "rooms") {
+          expected += alone_rooms;
+        } else if (word == "ndx-char") {
+          expected += alone_ndx;
+        } else if (*form) {
+          expected += failure_line(word);
+        }
+      }
+      EXPECT_TRUE(same_listing(expected, out));
+    }
+  }
+}
+
 // Standard output appended onto the table or its index is refused before a
 // byte is written, in both forms.
 TEST(PosixFailedRun, StandardOutputOntoAnInputIsRefused) {
