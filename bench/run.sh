@@ -11,7 +11,10 @@
 #   - the instruction count of the sample's listing on the in-memory
 #     platform (callgrind), which does not move with the machine's load.
 #
-#   bench/run.sh [--rounds N] [--data DIR]
+# With --batch, also bench/batch.sh: 10,000 and 40,000 tables in one folder
+# in one run (about 700 MB more of DIR).
+#
+#   bench/run.sh [--rounds N] [--data DIR] [--batch]
 #
 # Needs: cmake, ninja, a C++20 compiler, and from Debian
 #   apt-get install -y strace time dbview shapelib libdbd-xbase-perl valgrind
@@ -22,11 +25,13 @@ set -f  # the arguments hold "?" wildcards for korvide, never for the shell
 
 ROUNDS=100
 DATA=""
+BATCH=no
 while [ $# -gt 0 ]; do
   case "$1" in
     --rounds) ROUNDS="$2"; shift 2 ;;
     --data) DATA="$2"; shift 2 ;;
-    *) echo "usage: bench/run.sh [--rounds N] [--data DIR]" >&2; exit 2 ;;
+    --batch) BATCH=yes; shift ;;
+    *) echo "usage: bench/run.sh [--rounds N] [--data DIR] [--batch]" >&2; exit 2 ;;
   esac
 done
 
@@ -57,7 +62,8 @@ rm -rf "$DATA/tables" "$DATA/strace" "$DATA/mem" "$DATA/bin"
 # The programs run from copies: a binary as the linker left it ran about 7%
 # slower here than a copy of it made with cp (as an installed one would be).
 mkdir -p "$DATA/bin"
-cp build/release/korvide "$TOOLS/korvide_replay_writes" "$TOOLS/korvide_bench_hello" "$DATA/bin/"
+cp build/release/korvide "$TOOLS/korvide_replay_writes" "$TOOLS/korvide_bench_hello" \
+  "$TOOLS/korvide_bench_floor" "$DATA/bin/"
 KORVIDE=$DATA/bin/korvide
 REPLAY=$DATA/bin/korvide_replay_writes
 "$TOOLS/korvide_bench_tables" "$ROOT/examples" "$DATA/tables"
@@ -93,6 +99,11 @@ done
 COMMANDS+=("notfound:korvide|$T/sample|$KORVIDE NOPE|/dev/null||3")
 COMMANDS+=("usage:korvide|$T/sample|$KORVIDE|/dev/null||0")
 COMMANDS+=("hello:c|$T/sample|$DATA/bin/korvide_bench_hello|/dev/null||0")
+# The floor: korvide's own system calls for the sample, made by a static C
+# program that composes nothing (bench/floor.c), writing as many bytes.
+(cd "$T/sample" && $KORVIDE CUSTOMER >/dev/null 2>&1) || true
+LISTING_BYTES=$(stat -c %s "$T/sample/CUSTOMER.STR")
+COMMANDS+=("floor:c|$T/sample|$DATA/bin/korvide_bench_floor CUSTOMER $LISTING_BYTES|$T/sample/FLOOR.STR|CUSTOMER.DBF CUSTOMER.CDX|0")
 
 echo "== tracing each command once" >&2
 for c in "${COMMANDS[@]}"; do
@@ -124,6 +135,7 @@ done
 
 # Paired ratios, A,B: the issue's table first, then what explains it.
 PAIRS="sample:korvide,sample:dbview sample:korvide,sample:dbfinfo sample:korvide,hello:c
+  sample:korvide,floor:c floor:c,hello:c floor:c,sample:dbview
   sample:korvide,sample:dbview>file files10k:korvide,sample:korvide files10k:korvide,files10k:dbview
   fields2046+tags300:korvide,sample:korvide fields2046:korvide,sample:korvide
   fields2046:korvide,fields2046:dbview tags300:korvide,sample:korvide
@@ -247,7 +259,8 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   echo "writes-only: korvide_replay_writes making the same writes to a new file in the same"
   echo "  directory, and nothing else (a small static program)."
   echo "notfound: korvide NOPE (no such table, exit code 3); usage: korvide alone (the usage"
-  echo "  screen); hello: a static C program that writes one line."
+  echo "  screen); hello: a static C program that writes one line; floor: a static C program"
+  echo "  making korvide's system calls for the sample and nothing else (bench/floor.c)."
   echo
   echo "paired ratios (median of per-round ratios, quartiles in brackets; wall time, then processor"
   echo "time, user and system, of the process):"
@@ -283,6 +296,7 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   target sample:korvide sample:dbview 0.95 "sample, korvide / dbview"
   target sample:korvide sample:dbfinfo 0.95 "sample, korvide / dbfinfo"
   target sample:korvide hello:c 1.3 "sample, korvide / static C hello"
+  target sample:korvide floor:c 1.10 "sample, korvide / floor (the same system calls in C)"
   target files10k:korvide sample:korvide 6 "sample beside 10,000 files / sample"
   echo "  folder reads beside 10,000 files <= 1: $(folder_reads files10k_korvide)," \
     "$(verdict "$(folder_reads files10k_korvide)" 1)"
@@ -312,4 +326,9 @@ reads() {  # reads SUMMARY: "FILE bytes[/outside]" for each input
   set -f
   echo "  korvide reads only headers, descriptors, directory nodes and tag headers:" \
     "$outside bytes outside them, $( [ "$outside" = 0 ] && echo holds || echo misses)"
+  if [ "$BATCH" = yes ]; then
+    echo
+    echo "many tables in one run (bench/batch.sh):"
+    KORVIDE=$KORVIDE "$ROOT/bench/batch.sh" --data "$DATA/batch" | sed 's/^/  /'
+  fi
 } | tee "$DATA/results.txt"

@@ -349,7 +349,10 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       return {nullptr, dos::kAccessDenied};
     }
-    if (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
+    // Only a file that holds something is cut: on some file systems a cut
+    // to nothing makes the close start writing the file out at once, and
+    // the next run's erase of it wait for the disk.
+    if (S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
       int error = errno;
       ::close(fd);
       return {nullptr, dos_error_from_errno(error)};
