@@ -342,7 +342,9 @@ TEST(PosixFailedRun, ATableThatFailsWhileOpenedCutsNoEarlierListing) {
       std::string words;
       for (const std::string& word : c.tables) words += word + " ";
       SCOPED_TRACE(std::string(form) + " " + words);
-      const auto [run, out] = listed(c.tables);
+      const auto listing = listed(c.tables);
+      const auto& run = listing.first;
+      const std::string& out = listing.second;
       EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
       // The document form puts a line for each failed table in its place,
       // naming the file as found where there is one.
