@@ -25,7 +25,7 @@ std::string STRUCTURE_DOCUMENT(Report& r,
 
 // A table of the run that could not be listed.
 struct TableFailure {
-  std::string file;                      // the table file, as the run names it
+  std::string file;                      // the table file: as found, else as the run names it
   std::optional<std::string> subsystem;  // of the failure report, when one ended it
   std::optional<int> code;
   std::string message;                // the design's text ("Error DBFCDX/1012  ...")

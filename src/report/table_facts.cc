@@ -80,20 +80,27 @@ TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& tabl
                                        ", the table's memo file, is not found; the structure is "
                                        "listed without it");
   }
-  if (const std::string mdx = table.missing_production_index(); !mdx.empty()) {
-    facts.warnings.add_file_notice(warning_code::kProductionIndexMissing,
-                                   mdx +
-                                       ", the production index the table's header names, is not "
-                                       "found; its orders are not listed");
-  }
   const std::optional<table::WorkArea::TableDetail> detail = table.table_detail();
+  if (const std::string mdx = table.missing_production_index(); !mdx.empty()) {
+    // In a version-3 table the bit is as often a compact-index writer's
+    // mark of its structural CDX: either file may be the one meant.
+    const std::string text =
+        detail && detail->header.version == 0x03
+            ? "neither " + mdx + " nor " + mdx.substr(0, mdx.size() - 4) +
+                  ".CDX, the index file the table's header names, is found"
+            : mdx + ", the production index the table's header names, is not found";
+    facts.warnings.add_file_notice(warning_code::kProductionIndexMissing,
+                                   text + "; its orders are not listed");
+  }
   if (!detail) return facts;
   facts.cpg = table::read_cpg(files, detail->file);
   facts.code_page = choose_name_code_page(encoding, facts.cpg, detail->header.code_page);
   if (std::optional<table::TableExtras> extras = table.table_extras())
     facts.extras = std::move(*extras);
-  if (facts.extras.back_link)
+  if (facts.extras.back_link) {
     facts.container = table::read_container(files, detail->file, *facts.extras.back_link);
+    facts.table_name = base::upper_ascii(detail->file);
+  }
   add_container_notice(facts);
   KeyFieldNames names;
   if (const table::ContainerTable* listed = facts.container_table())
@@ -106,7 +113,8 @@ TableFacts gather_table_facts(platform::FileSystem& files, table::WorkArea& tabl
 std::optional<std::string> container_notice(const TableFacts& facts) {
   if (!facts.container || facts.container->status == table::ContainerStatus::Read)
     return std::nullopt;
-  return "NOTE: " + facts.container->file +
+  // Named as the findings name it: in a batch the tables must be told apart.
+  return "NOTE: " + facts.table_name + ": " + facts.container->file +
          ", the table's database container: " + facts.container->problem +
          "; its long names are not shown";
 }

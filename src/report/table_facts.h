@@ -22,6 +22,8 @@ struct TableFacts {
   table::TableExtras extras;
   // Only for a table whose header names a container.
   std::optional<table::ContainerRead> container;
+  // The table file as the findings name it ("CUST.DBF"): set with the container.
+  std::string table_name;
   // The file notices and structure findings of the table, in the order
   // found (table_warnings.h); the run adds those of its record scan.
   TableWarnings warnings;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/name_match.h"
+#include "report/found_name.h"
 #include "report/json_document.h"
 #include "report/list_dbf.h"
 #include "report/sql_script.h"
@@ -192,7 +193,9 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
   }
   FailureLines failure_lines(run, shared, one_destination && !options.CLISTFILE->empty(),
                              first_line);
-  const auto table_failed = [&](const report::TableFailure& failure) {
+  const auto table_failed = [&](report::TableFailure failure) {
+    // Named as the documents name the tables that were listed: as found.
+    failure.file = report::found_name(files, failure.file);
     if (schema) {
       failure_lines.add(report::FAILURE_COMMENT(failure));
     } else if (options.LJSON) {

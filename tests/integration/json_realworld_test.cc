@@ -217,8 +217,8 @@ void check_table(const RealTable& table, const std::vector<std::string>& readers
   // A table whose container is not among its companions is noted, and
   // listed all the same; so is a memo file or production index it names that
   // did not come with it.
-  const std::string notice =
-      testing::missing_container_notice(read_host_file(table.path.string()), dir.names());
+  const std::string notice = testing::missing_container_notice(
+      table.path.filename().string(), read_host_file(table.path.string()), dir.names());
   const bool quiet = only_notes_of_missing_files(run.err, copied) &&
                      (notice.empty() || run.err.find(notice) != std::string::npos);
   const bool clean = run.exit_code == 0 && quiet && json::accept(run.out);

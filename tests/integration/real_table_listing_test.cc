@@ -292,8 +292,9 @@ TEST(RealTableListing, WholeListFileOfEachTable) {
     // A table whose database container was not copied with it is listed
     // all the same, with one notice.
     // (Its findings are the warnings' own tests'.)
-    EXPECT_EQ(testing::without_table_findings(run.err),
-              testing::missing_container_notice(dir.read(c.files.front()), before));
+    EXPECT_EQ(
+        testing::without_table_findings(run.err),
+        testing::missing_container_notice(c.files.front(), dir.read(c.files.front()), before));
     EXPECT_EQ(run.out, "");
     ASSERT_TRUE(dir.exists(c.list_file)) << run.err;
     const std::string expected = listing_bytes(c.pages);

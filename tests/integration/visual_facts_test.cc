@@ -93,9 +93,10 @@ TEST(VisualFacts, MissingOrDamagedContainer) {
     }
     BinaryRun run;
     const json types = document_of(dir, "types", &run);
-    EXPECT_EQ(run.err,
-              std::string("\r\nNOTE: foxpro-db-test.dbc, the table's database container: ") +
-                  c.problem + "; its long names are not shown\r\n");
+    EXPECT_EQ(
+        run.err,
+        std::string("\r\nNOTE: TYPES.DBF: foxpro-db-test.dbc, the table's database container: ") +
+            c.problem + "; its long names are not shown\r\n");
     EXPECT_EQ(types["table"]["database"], "foxpro-db-test.dbc");
     EXPECT_EQ(types["table"]["database_file"], nullptr);
     EXPECT_EQ(types["table"]["long_name"], nullptr);

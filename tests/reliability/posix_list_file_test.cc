@@ -308,7 +308,7 @@ TEST(PosixFailedRun, ATableThatFailsWhileOpenedCutsNoEarlierListing) {
       std::filesystem::copy_file(realworld(std::string("dbd-xbase/t/") + name),
                                  dir.path() + "/" + name);
     }
-    dir.write("BAD.DBF", std::string(64, '\0'));
+    dir.write("Bad.dbf", std::string(64, '\0'));
   };
   struct Case {
     std::vector<std::string> tables;
@@ -342,12 +342,15 @@ TEST(PosixFailedRun, ATableThatFailsWhileOpenedCutsNoEarlierListing) {
       std::string words;
       for (const std::string& word : c.tables) words += word + " ";
       SCOPED_TRACE(std::string(form) + " " + words);
-      const auto [run, out] = listed(c.tables);
+      const auto listing = listed(c.tables);
+      const auto& run = listing.first;
+      const std::string& out = listing.second;
       EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
-      // The document form puts a line for each failed table in its place.
+      // The document form puts a line for each failed table in its place,
+      // naming the file as found where there is one.
       const auto failure_line = [&out](const std::string& file) {
         const std::string start =
-            R"({"korvide":1,"table":null,"fields":[],"orders":[],"error":{"file":")" + file;
+            R"({"korvide":1,"table":null,"fields":[],"orders":[],"error":{"file":")" + file + '"';
         const std::size_t at = out.find(start);
         return at == std::string::npos ? "(no failure line for " + file + ")"
                                        : out.substr(at, out.find('\n', at) + 1 - at);
@@ -359,7 +362,7 @@ TEST(PosixFailedRun, ATableThatFailsWhileOpenedCutsNoEarlierListing) {
         } else if (word == "ndx-char") {
           expected += alone_ndx;
         } else if (*form) {
-          expected += failure_line(word);
+          expected += failure_line(word == "BAD" ? "Bad.dbf" : word + ".DBF");
         }
       }
       EXPECT_TRUE(same_listing(expected, out));

@@ -195,7 +195,7 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
       {"a table's NOTE",
        {"DBASE_31", "/o"},
        {},
-       "\r\nNOTE: northwind.dbc, the table's database container: it is missing"},
+       "\r\nNOTE: DBASE_31.DBF: northwind.dbc, the table's database container: it is missing"},
       {"a question answered with Default",
        {"DBASE_31", "/oNODIR/OUT.TXT"},
        {"D"},
@@ -234,7 +234,8 @@ TEST(RunProgram, AListingAtTheConsolesTerminalBeginsOnALineOfItsOwn) {
 // console's before the next console text.
 TEST(RunProgram, AListingAtTheConsolesTerminalKeepsTheTerminalsColours) {
   const std::string note =
-      "\r\nNOTE: northwind.dbc, the table's database container: it is missing; its long names "
+      "\r\nNOTE: DBASE_31.DBF: northwind.dbc, the table's database container: it is missing; its "
+      "long names "
       "are not shown";
   const std::string error = "\r\n\r\nERROR: Unable to locate file NOPE.DBF\r\n";
   for (platform::StreamKind printer :

@@ -13,13 +13,13 @@ std::string container_link(const std::string& table) {
   return area.substr(0, area.find('\0'));
 }
 
-std::string missing_container_notice(const std::string& table_bytes,
+std::string missing_container_notice(const std::string& table_file, const std::string& table_bytes,
                                      const std::vector<std::string>& names_beside) {
   const std::string link = container_link(table_bytes);
   if (link.empty()) return {};
   for (const std::string& name : names_beside)
     if (base::upper_ascii(name) == base::upper_ascii(link)) return {};
-  return "\r\nNOTE: " + link +
+  return "\r\nNOTE: " + base::upper_ascii(table_file) + ": " + link +
          ", the table's database container: it is missing; its long names are not shown\r\n";
 }
 

@@ -12,8 +12,9 @@ namespace korvide::testing {
 std::string container_link(const std::string& table_bytes);
 
 // The console bytes of the notice ("" when the table names no container or
-// one of `names_beside`, matched without regard to case, is it).
-std::string missing_container_notice(const std::string& table_bytes,
+// one of `names_beside`, matched without regard to case, is it), for the
+// table file `table_file` named as it is found in its folder.
+std::string missing_container_notice(const std::string& table_file, const std::string& table_bytes,
                                      const std::vector<std::string>& names_beside);
 
 }  // namespace korvide::testing

@@ -5,8 +5,11 @@
 namespace korvide::testing {
 
 std::string without_table_findings(const std::string& console) {
-  static const std::regex finding("\r\nNOTE: [^\r\n]*\\.DBF: [^\r\n]*");
-  static const std::regex at_end("(\r\nNOTE: [^\r\n]*\\.DBF: [^\r\n]*)+\r\n$");
+  // The container's notice names its table as findings do, and stays.
+  static const std::string line =
+      "\r\nNOTE: (?![^\r\n]*, the table's database container: )[^\r\n]*\\.DBF: [^\r\n]*";
+  static const std::regex finding(line);
+  static const std::regex at_end("(" + line + ")+\r\n$");
   if (!std::regex_search(console, at_end)) return std::regex_replace(console, finding, "");
   // Findings were the console's last lines, and the run ended the last of
   // them: what is left gets that line end only when it needs one.

@@ -236,6 +236,15 @@ TEST(RealDbaseTables, MissingMemoAndProductionIndexThroughTheProgram) {
         {"language_driver", "DB437US0"},
         {"kind", "dBASE 7 with memo"}},
        0},
+      // In a version-3 table the bit may be a compact-index writer's mark
+      // of its structural CDX: the notice names both files.
+      {"a version-3 table copied without its structural CDX",
+       {{"dbd-xbase/t/rooms.dbf", "rooms.dbf"}},
+       "rooms",
+       "\r\nNOTE: neither rooms.MDX nor rooms.CDX, the index file the table's header names, is "
+       "found; its orders are not listed\r\n",
+       {{"production_index", true}, {"kind", "dBASE III, no memo"}},
+       0},
       {"the production index beside its table",
        {{"plc-toolbox/siprom/CHANGELOG.DBF", "CHANGELOG.DBF"},
         {"plc-toolbox/siprom/CHANGELOG.DBT", "CHANGELOG.DBT"},
