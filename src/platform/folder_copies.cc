@@ -32,9 +32,11 @@ std::optional<std::size_t> FolderCopies::Copy::find(std::string_view name) {
 namespace {
 
 // A folder this small is looked at whole more cheaply than it is indexed;
-// one that large is indexed after a few questions.
+// one that large is indexed once it has been asked more questions than a run
+// over one table asks (about a dozen), so that such a run never pays for an
+// index of a large folder it looks at only a few times.
 constexpr std::size_t kIndexFrom = 64;
-constexpr std::size_t kQuestionsBeforeIndex = 4;
+constexpr std::size_t kQuestionsBeforeIndex = 32;
 
 }  // namespace
 
