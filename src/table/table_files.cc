@@ -5,12 +5,11 @@
 #include "table/dbf_reader.h"
 #include "table/index_format.h"
 #include "table/names.h"
+#include "table/table_kind.h"
 
 namespace korvide::table {
 
 namespace {
-// The memo files the kinds' memo rules name (memo_extension).
-constexpr std::string_view kMemoExtensions[] = {".FPT", ".DBT"};
 // A database container's own files: the container, its memo, its index.
 constexpr std::string_view kContainerFiles[] = {kContainerExtension, ".DCT", ".DCX"};
 }  // namespace

@@ -128,10 +128,10 @@ const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_
 
 std::string_view memo_extension(const TableKind& kind, std::uint8_t table_flags) {
   switch (kind.memo) {
-    case MemoRule::Dbt: return ".DBT";
-    case MemoRule::Fpt: return ".FPT";
+    case MemoRule::Dbt: return kDbtExtension;
+    case MemoRule::Fpt: return kFptExtension;
     case MemoRule::FptByFlag:
-      return (table_flags & kVisualMemoFlag) != 0 ? ".FPT" : std::string_view();
+      return (table_flags & kVisualMemoFlag) != 0 ? kFptExtension : std::string_view();
     case MemoRule::None: break;
   }
   return {};

@@ -164,4 +164,9 @@ const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_
 // (".DBT" or ".FPT"), or an empty text when no memo file belongs to it.
 std::string_view memo_extension(const TableKind& kind, std::uint8_t table_flags);
 
+// Every extension a memo rule names.
+inline constexpr std::string_view kDbtExtension = ".DBT";
+inline constexpr std::string_view kFptExtension = ".FPT";
+inline constexpr std::string_view kMemoExtensions[] = {kFptExtension, kDbtExtension};
+
 }  // namespace korvide::table

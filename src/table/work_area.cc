@@ -13,6 +13,7 @@
 #include "table/dbf_header.h"
 #include "table/dbf_reader.h"
 #include "table/index_format.h"
+#include "table/index_name.h"
 #include "table/index_reader.h"
 #include "table/key_normal.h"
 #include "table/names.h"
@@ -26,7 +27,6 @@ using failure::TraceFrame;
 
 namespace {
 
-constexpr std::size_t kNameLimit = 10;
 constexpr std::size_t kAliasLength = 10;
 constexpr std::string_view kProductionIndex = ".MDX";
 constexpr std::string_view kStructuralIndex = ".CDX";
@@ -201,7 +201,7 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
   std::size_t first_new = orders.size();
   for (const IndexOrder& o : read.orders) {
     std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
-    orders.push_back(Order{o.name.substr(0, kNameLimit), std::move(key), position, o.for_expression,
+    orders.push_back(Order{cut_order_name(o.name), std::move(key), position, o.for_expression,
                            o.unique, o.descending, read.named_after_file, o});
   }
   if (orders.size() == first_new) return true;
