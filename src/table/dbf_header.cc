@@ -8,8 +8,6 @@
 namespace korvide::table {
 namespace {
 
-char upper(std::uint8_t c) { return base::upper_ascii(static_cast<char>(c)); }
-
 // A byte of the layout at `at`; 0 for a figure the kind does not store.
 std::uint8_t stored_u8(ByteCursor& cursor, std::size_t at) {
   if (at == kNotStored) return 0;
@@ -58,16 +56,23 @@ std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind) {
   return (header.header_length - g.header_bytes) / g.descriptor_bytes;
 }
 
+std::string stored_field_name(std::span<const std::uint8_t> slot, const Geometry& geometry) {
+  std::string name;
+  for (std::size_t i = 0; i < geometry.name_bytes && i < slot.size(); ++i) {
+    const std::uint8_t c = slot[i];
+    if (c == 0 || (c == ' ' && !geometry.names_as_stored)) break;
+    name.push_back(static_cast<char>(c));
+  }
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind) {
   const Geometry& g = kind.geometry;
   auto byte = [slot](std::size_t at) -> std::uint8_t { return at < slot.size() ? slot[at] : 0; };
   FieldRow row;
-  for (std::size_t i = 0; i < g.name_bytes; ++i) {
-    const std::uint8_t c = byte(i);
-    if (c == 0 || (c == ' ' && !g.names_as_stored)) break;
-    row.name.push_back(g.names_as_stored ? static_cast<char>(c) : upper(c));
-  }
-  while (!row.name.empty() && row.name.back() == ' ') row.name.pop_back();
+  row.name = stored_field_name(slot, g);
+  if (!g.names_as_stored) row.name = base::upper_ascii(row.name);
   row.type = static_cast<char>(byte(g.type_at));
   row.width = byte(g.width_at);
   const FieldType* type = field_type(kind.types, row.type);

@@ -54,6 +54,11 @@ std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind);
 // turned into a field row; the type letter is not checked here.
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind);
 
+// A descriptor's field name as its bytes stand: at most the kind's name
+// bytes, ended by a NUL (or a blank, unless the kind keeps names as stored),
+// trailing blanks dropped; no letter case changed.
+std::string stored_field_name(std::span<const std::uint8_t> slot, const Geometry& geometry);
+
 struct DescriptorScan {
   std::vector<FieldRow> fields;
   // Set when a slot the header promises lies (partly) beyond the bytes

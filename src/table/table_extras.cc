@@ -4,6 +4,7 @@
 
 #include "table/byte_cursor.h"
 #include "table/database_container.h"
+#include "table/dbf_header.h"
 #include "table/names.h"
 
 namespace korvide::table {
@@ -31,12 +32,7 @@ void read_descriptors(std::span<const std::uint8_t> area, std::size_t slots, con
   for (std::size_t slot = 0; slot < slots; ++slot, at += g.descriptor_bytes) {
     if (at >= area.size() || area[at] == g.terminator) break;
     if (!range_fits(at, g.descriptor_bytes, area.size())) break;
-    std::string name;
-    for (std::size_t i = 0;
-         i < g.name_bytes && area[at + i] != 0 && (g.names_as_stored || area[at + i] != ' '); ++i)
-      name.push_back(static_cast<char>(area[at + i]));
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    out.stored_names.push_back(std::move(name));
+    out.stored_names.push_back(stored_field_name(area.subspan(at, g.descriptor_bytes), g));
     // Level 7 keeps an autoincrement's next value in the descriptor, and no
     // step; its other fields have no flags.
     if (g.autoincrement_at != kNotStored) {
