@@ -13,8 +13,9 @@ std::optional<TableHead> read_table_head(platform::File& table) {
   // its head they need.
   std::vector<std::uint8_t> head(kVersion3Geometry.header_bytes);
   head.resize(table.read_at(0, head));
-  if (!head.empty() && head_bytes(head[0]) > head.size()) {
-    head.resize(head_bytes(head[0]));
+  const std::size_t wanted = recognition_bytes(head, table.size());
+  if (wanted > head.size()) {
+    head.resize(wanted);
     head.resize(table.read_at(0, head));
   }
   const TableKind* kind = recognise_kind(head, table.size());

@@ -13,16 +13,23 @@ constexpr std::uint8_t kVisualMemoFlag = 0x02;
 // their terminator before it), the dBASE II one only when its 16-byte
 // descriptors end within its 521 bytes and their widths add up to the
 // record length.
+std::size_t u16_at(std::span<const std::uint8_t> head, std::size_t at) {
+  if (at + 1 >= head.size()) return 0;
+  return static_cast<std::size_t>(head[at]) | (static_cast<std::size_t>(head[at + 1]) << 8);
+}
+
+// The version-3 header length, as bytes 8-9 give it, when the dBASE II
+// rule below would look for that header's terminator.
+std::size_t version3_length(std::span<const std::uint8_t> head, std::uint64_t file_size) {
+  const std::size_t length = u16_at(head, 8);
+  return length > 32 && length <= file_size ? length : 0;
+}
+
 bool dbase2_layout_fits(std::span<const std::uint8_t> head, std::uint64_t file_size) {
-  const auto u16 = [&](std::size_t at) -> std::size_t {
-    if (at + 1 >= head.size()) return 0;
-    return static_cast<std::size_t>(head[at]) | (static_cast<std::size_t>(head[at + 1]) << 8);
-  };
-  const std::size_t v3_length = u16(8);
-  if (v3_length > 32 && v3_length <= file_size) {
-    for (std::size_t at = 32; at < v3_length && at < head.size(); at += 32)
-      if (head[at] == 0x0D) return false;
-  }
+  const auto u16 = [&](std::size_t at) { return u16_at(head, at); };
+  const std::size_t v3_length = version3_length(head, file_size);
+  for (std::size_t at = 32; at < v3_length && at < head.size(); at += 32)
+    if (head[at] == 0x0D) return false;
   const Geometry& g = kDbase2Geometry;
   std::size_t widths = 1;
   for (std::size_t at = g.header_bytes; at < g.header.fixed_header_length && at < head.size();
@@ -35,7 +42,7 @@ bool dbase2_layout_fits(std::span<const std::uint8_t> head, std::uint64_t file_s
 }
 
 constexpr TableKind kKinds[] = {
-    {{0x02, 0xFF, dbase2_layout_fits},
+    {{0x02, 0xFF, dbase2_layout_fits, version3_length},
      "dBASE II",
      MemoRule::None,
      TypeSet::Dbase,
@@ -99,6 +106,17 @@ constexpr std::size_t kHeadBytes = [] {
 }();
 
 }  // namespace
+
+std::size_t recognition_bytes(std::span<const std::uint8_t> first, std::uint64_t file_size) {
+  if (first.empty()) return 0;
+  std::size_t most = head_bytes(first[0]);
+  for (const TableKind& kind : kKinds) {
+    const Recogniser& r = kind.recogniser;
+    if ((first[0] & r.mask) == r.version && r.bytes_read != nullptr)
+      most = std::max(most, r.bytes_read(first, file_size));
+  }
+  return most;
+}
 
 bool recognises(const TableKind& kind, std::span<const std::uint8_t> head,
                 std::uint64_t file_size) {

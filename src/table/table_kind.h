@@ -123,6 +123,10 @@ struct Recogniser {
   std::uint8_t version = 0;
   std::uint8_t mask = 0xFF;
   bool (*layout_fits)(std::span<const std::uint8_t> head, std::uint64_t file_size) = nullptr;
+  // How many first bytes `layout_fits` looks at for a file that begins
+  // with `first` (the version-3 fixed part or less), when that can be
+  // more than the kind's fixed part.
+  std::size_t (*bytes_read)(std::span<const std::uint8_t> first, std::uint64_t file_size) = nullptr;
 };
 
 // Both drivers read every kind: the program reads only the header and the
@@ -151,12 +155,18 @@ std::size_t head_bytes();
 // byte may be, so that a small table is not read past its header.
 std::size_t head_bytes(std::uint8_t version);
 
+// How many first bytes recognise_kind needs for a table file that begins
+// with `first` (its version-3 fixed part, or the whole file when shorter):
+// head_bytes(version), or more where a recogniser looks further, so that
+// the kind is the same whether the whole file or only this much is read.
+std::size_t recognition_bytes(std::span<const std::uint8_t> first, std::uint64_t file_size);
+
 // Whether `kind`'s recogniser accepts a table file's first bytes and
 // length; never for fewer bytes than the kind's fixed part.
 bool recognises(const TableKind& kind, std::span<const std::uint8_t> head, std::uint64_t file_size);
 
 // The first kind that recognises a table file by its first bytes (as many
-// as head_bytes() asks for, or the whole file when shorter) and its length;
+// as recognition_bytes() asks for, or the whole file when shorter) and its length;
 // none when no kind does (such a table is damaged).
 const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_t file_size);
 

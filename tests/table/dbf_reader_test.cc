@@ -66,5 +66,36 @@ TEST(DbfReader, HeadThenFields) {
   }
 }
 
+// Version byte 0x02 is dBASE II or FoxBASE, told apart by where the
+// version-3 descriptors end, which may lie past dBASE II's 521 bytes: the
+// reader takes the kind that the whole file shows, not the one its first
+// 521 bytes would suggest.
+TEST(DbfReader, TheKindIsTheWholeFilesAlsoPastTheDbase2Header) {
+  // A dBASE II layout in the first 521 bytes (one C field of 5, record
+  // length 6) whose bytes 8-9 give a version-3 header of 600 bytes, with
+  // the version-3 terminator at 544.
+  std::string cut(600, '\0');
+  cut[0] = 0x02;
+  cut[6] = 6;
+  cut[8] = 0x58;
+  cut[9] = 0x02;
+  cut[19] = 'C';
+  cut[20] = 5;
+  cut[24] = 0x0D;
+  cut[544] = 0x0D;
+  DbfBuilder wide = DbfBuilder().version(0x02).records(3);
+  for (int i = 0; i < 20; ++i) wide.field("F" + std::to_string(i), 'C', 10);
+  for (const std::string& bytes : {cut, wide.bytes()}) {
+    BytesFile file(bytes);
+    const TableKind* whole = recognise_kind(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), bytes.size());
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(whole->name, "FoxBASE");
+    const std::optional<TableHead> head = read_table_head(file);
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(&head->kind, whole);
+  }
+}
+
 }  // namespace
 }  // namespace korvide::table
