@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "failure/failures.h"
 
@@ -11,16 +12,9 @@ namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-
-bool same_frames(std::span<const failure::CallTrace::Frame> a,
-                 std::span<const failure::CallTrace::Frame> b) {
-  if (a.size() != b.size()) return false;
-  // Innermost first: that is where traces of neighbouring pieces differ.
-  for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i].line != b[i].line || a[i].procedure != b[i].procedure) return false;
-  }
-  return true;
-}
+// A listing's page is about 4 KiB in about 200 pieces of distinct places.
+constexpr std::size_t kFirstReserved = std::size_t{16} * 1024;
+constexpr std::size_t kFirstPieces = 512;
 
 }  // namespace
 
@@ -35,30 +29,21 @@ void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
 void GatheredOutput::add(std::string_view bytes, base::SourceLine where) {
   if (bytes.empty()) return;
   if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
-  const failure::CallTrace& trace = report_.trace();
-  const std::vector<failure::CallTrace::Frame>& now = trace.frames();
-  bytes_.append(bytes);
-  if (!pieces_.empty()) {
-    Piece& last = pieces_.back();
-    std::span<const failure::CallTrace::Frame> before(frames_.data() + last.frames_begin,
-                                                      last.frames_end - last.frames_begin);
-    const bool unchanged = trace.changes() == trace_changes_;
-    trace_changes_ = trace.changes();
-    if (unchanged || same_frames(before, now)) {
-      // Put from the same place with the same trace: a failure in either
-      // piece is reported alike, so one record serves both.
-      if (last.where.line() == where.line()) {
-        last.end = bytes_.size();
-        return;
-      }
-      pieces_.push_back({bytes_.size(), last.frames_begin, last.frames_end, where});
-      return;
-    }
+  if (pieces_.capacity() == 0) {
+    // A page of the listing fits without growing on the way.
+    bytes_.reserve(kFirstReserved);
+    pieces_.reserve(kFirstPieces);
   }
-  trace_changes_ = trace.changes();
-  const std::size_t begin = frames_.size();
-  frames_.insert(frames_.end(), now.begin(), now.end());
-  pieces_.push_back({bytes_.size(), begin, frames_.size(), where});
+  bytes_.append(bytes);
+  const failure::CallTrace::Position trace = report_.trace().position();
+  // Put from the same place with the same trace: a failure in either piece
+  // is reported alike, so one record serves both.
+  if (!pieces_.empty() && pieces_.back().trace == trace &&
+      pieces_.back().where.line() == where.line()) {
+    pieces_.back().end = bytes_.size();
+    return;
+  }
+  pieces_.push_back({bytes_.size(), trace, where});
 }
 
 void GatheredOutput::line_ended() {
@@ -75,16 +60,14 @@ const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const 
 
 void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
   // The report names the procedures that stood when the piece was put, not
-  // those standing now; the hand-over under way keeps frames_ as it is.
-  const std::span<const failure::CallTrace::Frame> stood(frames_.data() + piece.frames_begin,
-                                                         piece.frames_end - piece.frames_begin);
+  // those standing now.
+  const std::vector<failure::CallTrace::Frame> stood = report_.trace().frames_at(piece.trace);
   report_.raise_with_trace(failures::print_error(dos_error), stood, piece.where);  // Retry
 }
 
 void GatheredOutput::clear() {
   bytes_.clear();
   pieces_.clear();
-  frames_.clear();
 }
 
 void GatheredOutput::hand_over() {

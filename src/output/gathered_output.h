@@ -59,9 +59,8 @@ class GatheredOutput {
 
  private:
   struct Piece {
-    std::size_t end;           // one past its last byte in bytes_
-    std::size_t frames_begin;  // its call trace in frames_
-    std::size_t frames_end;
+    std::size_t end;  // one past its last byte in bytes_
+    failure::CallTrace::Position trace;
     base::SourceLine where;
   };
 
@@ -74,8 +73,6 @@ class GatheredOutput {
   Unit unit_ = Unit::Page;
   std::string bytes_;
   std::vector<Piece> pieces_;
-  std::vector<failure::CallTrace::Frame> frames_;
-  unsigned long trace_changes_ = 0;  // the trace's count of changes at the last piece
   bool handing_over_ = false;
 };
 

@@ -246,11 +246,16 @@ void PrintDevice::use_list_file(platform::File* file, const std::string& setting
 
 void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
-void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
-                         const std::optional<std::string>& value, base::SourceLine where) {
+void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, std::string_view value,
+                         base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
-  state_->write_text(value ? std::string_view(*value) : std::string_view("NIL"), where);
+  state_->write_text(value, where);
+}
+
+void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
+                         const std::optional<std::string>& value, base::SourceLine where) {
+  SAY_AT(row, column, value ? std::string_view(*value) : std::string_view("NIL"), where);
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
@@ -261,7 +266,7 @@ void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::str
 }
 
 void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                           const std::string& picture, base::SourceLine where) {
+                           std::string_view picture, base::SourceLine where) {
   if (!state_->printer_selected) return;
   state_->move_to(row, column, where);
   state_->write_text(FMT_PICT(number, picture), where);
