@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
 #include <vector>
@@ -27,23 +28,28 @@ void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
 }
 
 void GatheredOutput::add(std::string_view bytes, base::SourceLine where) {
-  if (bytes.empty()) return;
-  if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
+  if (!bytes.empty()) std::memcpy(add_room(bytes.size(), where), bytes.data(), bytes.size());
+}
+
+char* GatheredOutput::add_room(std::size_t size, base::SourceLine where) {
+  if (!bytes_.empty() && bytes_.size() + size > kMostGathered) hand_over();
   if (pieces_.capacity() == 0) {
     // A page of the listing fits without growing on the way.
     bytes_.reserve(kFirstReserved);
     pieces_.reserve(kFirstPieces);
   }
-  bytes_.append(bytes);
+  const std::size_t begin = bytes_.size();
+  bytes_.resize(begin + size);
   const failure::CallTrace::Position trace = report_.trace().position();
   // Put from the same place with the same trace: a failure in either piece
   // is reported alike, so one record serves both.
   if (!pieces_.empty() && pieces_.back().trace == trace &&
       pieces_.back().where.line() == where.line()) {
     pieces_.back().end = bytes_.size();
-    return;
+  } else {
+    pieces_.push_back({bytes_.size(), trace, where});
   }
-  pieces_.push_back({bytes_.size(), trace, where});
+  return bytes_.data() + begin;
 }
 
 void GatheredOutput::line_ended() {

@@ -37,6 +37,9 @@ class GatheredOutput {
 
   // A piece, with the call trace that stands now and its call site.
   void add(std::string_view bytes, base::SourceLine where);
+  // The same for a piece of `size` bytes (not none) that the caller writes
+  // into the room returned, at once and before anything else is added.
+  char* add_room(std::size_t size, base::SourceLine where);
   // The device has put a line end: a line-at-a-time destination gets it.
   void line_ended();
   // A new page is about to begin: a page-at-a-time destination gets the

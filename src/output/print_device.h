@@ -95,6 +95,9 @@ class PrintDevice {
   void set_form(Form form);
   // set_form(Text) when on, set_form(Design) when off.
   void set_text_form(bool on);
+  // True in the text form, the only one that writes a file text as its
+  // decoded UTF-8 (FromFile::utf8 and whole_utf8): the others never read it.
+  bool decodes_file_texts() const;
 
   // True while printer output goes to standard output and that is a
   // terminal: a person reads it there, not a printer or a program.
