@@ -13,7 +13,7 @@ namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-// A listing's page is about 4 KiB in about 200 pieces of distinct places.
+// A page of a listing is a few KiB in at most a few hundred pieces.
 constexpr std::size_t kFirstReserved = std::size_t{16} * 1024;
 constexpr std::size_t kFirstPieces = 512;
 
@@ -32,24 +32,31 @@ void GatheredOutput::add(std::string_view bytes, base::SourceLine where) {
 }
 
 char* GatheredOutput::add_room(std::size_t size, base::SourceLine where) {
-  if (!bytes_.empty() && bytes_.size() + size > kMostGathered) hand_over();
-  if (pieces_.capacity() == 0) {
-    // A page of the listing fits without growing on the way.
-    bytes_.reserve(kFirstReserved);
-    pieces_.reserve(kFirstPieces);
-  }
-  const std::size_t begin = bytes_.size();
-  bytes_.resize(begin + size);
+  if (size_ != 0 && size_ + size > kMostGathered) hand_over();
+  if (size_ + size > room_) grow(size_ + size);
+  const std::size_t begin = size_;
+  size_ += size;
   const failure::CallTrace::Position trace = report_.trace().position();
   // Put from the same place with the same trace: a failure in either piece
   // is reported alike, so one record serves both.
   if (!pieces_.empty() && pieces_.back().trace == trace &&
       pieces_.back().where.line() == where.line()) {
-    pieces_.back().end = bytes_.size();
+    pieces_.back().end = size_;
   } else {
-    pieces_.push_back({bytes_.size(), trace, where});
+    pieces_.push_back({size_, trace, where});
   }
-  return bytes_.data() + begin;
+  return bytes_.get() + begin;
+}
+
+void GatheredOutput::grow(std::size_t size) {
+  // A page of the listing fits in the first room, without growing on the
+  // way; a piece larger than a hand-over's gets room of its own size.
+  if (room_ == 0) pieces_.reserve(kFirstPieces);
+  const std::size_t room = std::max({size, kFirstReserved, 2 * room_});
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+  if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  room_ = room;
 }
 
 void GatheredOutput::line_ended() {
@@ -72,12 +79,12 @@ void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
 }
 
 void GatheredOutput::clear() {
-  bytes_.clear();
+  size_ = 0;
   pieces_.clear();
 }
 
 void GatheredOutput::hand_over() {
-  if (handing_over_ || bytes_.empty() || sink_ == nullptr) return;
+  if (handing_over_ || size_ == 0 || sink_ == nullptr) return;
   handing_over_ = true;
   // Whether every byte went or Quit ends the run, nothing gathered is
   // offered a second time.
@@ -88,13 +95,13 @@ void GatheredOutput::hand_over() {
       out.handing_over_ = false;
     }
   } done{*this};
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.get());
   std::size_t at = 0;
-  while (at < bytes_.size()) {
+  while (at < size_) {
     const platform::WriteResult result =
-        sink_->write(std::span<const std::uint8_t>(data + at, bytes_.size() - at));
-    at += std::min(result.taken, bytes_.size() - at);
-    if (at == bytes_.size()) break;
+        sink_->write(std::span<const std::uint8_t>(data + at, size_ - at));
+    at += std::min(result.taken, size_ - at);
+    if (at == size_) break;
     if (data[at] == kEndOfFileMark) {
       ++at;
       continue;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,11 +59,11 @@ class GatheredOutput {
     if (!handing_over_) clear();
   }
 
-  bool empty() const { return bytes_.empty(); }
+  bool empty() const { return size_ == 0; }
 
  private:
   struct Piece {
-    std::size_t end;  // one past its last byte in bytes_
+    std::size_t end;  // one past its last byte
     failure::CallTrace::Position trace;
     base::SourceLine where;
   };
@@ -70,11 +71,16 @@ class GatheredOutput {
   const Piece& piece_at(std::size_t offset) const;
   void raise_for(const Piece& piece, int dos_error);
   void clear();
+  void grow(std::size_t size);
 
   failure::FailureReport& report_;
   platform::ByteSink* sink_ = nullptr;
   Unit unit_ = Unit::Page;
-  std::string bytes_;
+  // The bytes gathered, in room that grows without being filled first: the
+  // caller of add_room writes it.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
   std::vector<Piece> pieces_;
   bool handing_over_ = false;
 };
