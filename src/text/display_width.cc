@@ -18,7 +18,16 @@ bool in_ranges(std::span<const CodePointRange> ranges, char32_t code) {
   return after != ranges.begin() && code <= (after - 1)->last;
 }
 
+// Below the first range of either table every character is one column: the
+// names and keys of most tables are ASCII, and a search of both tables for
+// each of their characters is most of what measuring them costs.
+char32_t first_ranged_code() {
+  return std::min(zero_width_ranges().front().first, wide_ranges().front().first);
+}
+
 std::size_t char_width(char32_t code) {
+  static const char32_t first_ranged = first_ranged_code();
+  if (code < first_ranged) return 1;
   if (in_ranges(zero_width_ranges(), code)) return 0;
   return in_ranges(wide_ranges(), code) ? 2 : 1;
 }
