@@ -49,9 +49,13 @@ std::size_t display_width(std::string_view utf8) {
 }
 
 std::string_view cut_to_width(std::string_view utf8, std::size_t columns) {
-  std::size_t used = 0;
-  std::size_t length = 0;
   std::size_t i = 0;
+  // An ASCII start is a column a byte.
+  while (i < utf8.size() && i < columns && static_cast<unsigned char>(utf8[i]) < 0x80 &&
+         char_width(static_cast<unsigned char>(utf8[i])) == 1)
+    ++i;
+  std::size_t used = i;
+  std::size_t length = 0;
   for (; i < utf8.size(); i += length) {
     const std::size_t width = char_width(next_char(utf8, i, length));
     if (used + width > columns) break;
