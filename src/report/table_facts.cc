@@ -1,5 +1,7 @@
 #include "report/table_facts.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "text/display_width.h"
 
@@ -22,7 +24,8 @@ std::string TableFacts::stored_name_utf8(std::size_t index, std::string_view des
                                          std::size_t columns) const {
   const bool stored = index < extras.stored_names.size();
   // A kind that keeps its names' case has them so in the field rows too.
-  const bool raised = design == base::upper_ascii(design);
+  const bool raised =
+      std::none_of(design.begin(), design.end(), [](char c) { return c >= 'a' && c <= 'z'; });
   const std::string decoded =
       stored ? (raised ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
                        : name_utf8(extras.stored_names[index], code_page))

@@ -18,7 +18,16 @@ bool in_ranges(std::span<const CodePointRange> ranges, char32_t code) {
   return after != ranges.begin() && code <= (after - 1)->last;
 }
 
+// Below the first range of either table every character is one column: the
+// names and keys of most tables are ASCII, and a search of both tables for
+// each of their characters is most of what measuring them costs.
+char32_t first_ranged_code() {
+  return std::min(zero_width_ranges().front().first, wide_ranges().front().first);
+}
+
 std::size_t char_width(char32_t code) {
+  static const char32_t first_ranged = first_ranged_code();
+  if (code < first_ranged) return 1;
   if (in_ranges(zero_width_ranges(), code)) return 0;
   return in_ranges(wide_ranges(), code) ? 2 : 1;
 }
@@ -40,9 +49,13 @@ std::size_t display_width(std::string_view utf8) {
 }
 
 std::string_view cut_to_width(std::string_view utf8, std::size_t columns) {
-  std::size_t used = 0;
-  std::size_t length = 0;
   std::size_t i = 0;
+  // An ASCII start is a column a byte.
+  while (i < utf8.size() && i < columns && static_cast<unsigned char>(utf8[i]) < 0x80 &&
+         char_width(static_cast<unsigned char>(utf8[i])) == 1)
+    ++i;
+  std::size_t used = i;
+  std::size_t length = 0;
   for (; i < utf8.size(); i += length) {
     const std::size_t width = char_width(next_char(utf8, i, length));
     if (used + width > columns) break;
