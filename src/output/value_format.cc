@@ -11,12 +11,14 @@ namespace {
 
 // Right-aligns a signed digit text in `width`, or fills it with asterisks when
 // it does not fit: a cut number would be read as a different number.
-std::string fit(bool negative, const std::string& digits, int width) {
+std::string fit(bool negative, std::string_view digits, int width) {
   if (width <= 0) return {};
-  std::string text = negative ? "-" + digits : digits;
+  const std::size_t size = digits.size() + (negative ? 1 : 0);
   const auto w = static_cast<std::size_t>(width);
-  if (text.size() > w) return std::string(w, '*');
-  return std::string(w - text.size(), ' ') + text;
+  if (size > w) return std::string(w, '*');
+  std::string text(w - size, ' ');
+  if (negative) text += '-';
+  return text.append(digits);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -48,12 +50,14 @@ std::string NUM_TEXT(long long value, int width) {
   const bool negative = value < 0;
   unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
                                           : static_cast<unsigned long long>(value);
-  std::string digits;
+  // Written from the right; 20 digits hold any unsigned long long.
+  std::array<char, 20> digits{};
+  std::size_t first = digits.size();
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    digits[--first] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  return fit(negative, digits, width);
+  return fit(negative, std::string_view(digits.data() + first, digits.size() - first), width);
 }
 
 std::string FMT_PICT(long long value, std::string_view picture) {
@@ -74,6 +78,7 @@ std::string FMT_PICT(long long value, std::string_view picture) {
   const std::string t = NUM_TEXT(value, placeholders);
 
   std::string result;
+  result.reserve(tmpl.size());
   std::size_t next = 0;
   for (char c : tmpl) {
     if (c == '9') {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "report/frame.h"
+#include "report/list_dbf.h"
 #include "report/name_column.h"
 #include "report/page_frame.h"
 #include "report/table_facts.h"
@@ -53,7 +54,7 @@ void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = r.table.TABLE_KIND();
   const long count = kind ? static_cast<long>(fields.size()) : 0;
   const long rows = r.state.NROWS;
-  const NameColumn names = name_column_of(fields);
+  const NameColumn names = listed_name_column(r);
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);

@@ -8,6 +8,7 @@
 #include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
+#include "report/list_dbf.h"
 #include "report/name_column.h"
 #include "report/name_text.h"
 #include "report/trace.h"
@@ -65,7 +66,7 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset, base::Sourc
     r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text, where);
   };
   // Over the cells of the field rows, which a long name moves right.
-  const int shift = r.state.ASTRUCTURE ? name_column_of(*r.state.ASTRUCTURE).shift() : 0;
+  const int shift = listed_name_column(r).shift();
   at(cells.number_column, cells.number);
   at(7, cells.name);
   at(18 + shift, cells.type);
