@@ -31,9 +31,10 @@ void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long num
   // The text form decodes the stored name; a long one is cut to the same
   // cell by the columns its characters take.
   output::FromFile name;
-  if (r.facts != nullptr && !names.long_names) {
+  const bool decodes = r.facts != nullptr && r.out.decodes_file_texts();
+  if (decodes && !names.long_names) {
     name.utf8 = r.facts->field_name_utf8(index, field.name, kDesignNameWidth);
-  } else if (r.facts != nullptr) {
+  } else if (decodes) {
     const std::string decoded = r.facts->field_name_utf8(index, field.name, std::string::npos);
     name.utf8 = fit_name(decoded, text::display_width(decoded), names, text::cut_to_width);
   }

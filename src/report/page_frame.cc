@@ -1,5 +1,7 @@
 #include "report/page_frame.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/ascii.h"
@@ -88,6 +90,23 @@ void heading_row(Report& r, const HeadingCells& cells,
   ++r.state.NLINE;
 }
 
+// The text form shows a name given on the command line as the UTF-8 it is,
+// the top border's title centred on the columns it takes; none when that
+// reads as the border's own bytes do.
+std::optional<std::string> title_utf8(const std::string& alias, const std::string& extension) {
+  const std::string alias_utf8 = command_line_name_utf8(alias);
+  if (alias_utf8 == text::utf8_from_cp437(alias)) return std::nullopt;
+  const std::string title = " " + alias_utf8 + base::upper_ascii(extension) + " ";
+  const std::size_t width = std::min<std::size_t>(text::display_width(title), 78);
+  const std::string fill(text::cp437_char(static_cast<std::uint8_t>(frame::kDouble)));
+  std::string line(text::cp437_char(static_cast<std::uint8_t>(frame::kTopLeft)));
+  for (std::size_t i = 0; i < (78 - width) / 2; ++i) line += fill;
+  line += text::cut_to_width(title, 78);
+  for (std::size_t i = 0; i < 78 - width - (78 - width) / 2; ++i) line += fill;
+  line += text::cp437_char(static_cast<std::uint8_t>(frame::kTopRight));
+  return line;
+}
+
 }  // namespace
 
 void TOP_PAGE(Report& r, base::SourceLine called_from) {
@@ -100,20 +119,8 @@ void TOP_PAGE(Report& r, base::SourceLine called_from) {
                              std::string(1, frame::kTopRight);
   // The fill holds no blank, so the title's leading blank is the first.
   output::FromFile part{border.find(' ') + 1, alias.size()};
-  // The text form shows a name given on the command line as the UTF-8 it
-  // is, centred on the columns it takes.
-  const std::string alias_utf8 = command_line_name_utf8(alias);
-  if (alias_utf8 != text::utf8_from_cp437(alias)) {
-    const std::string title_utf8 = " " + alias_utf8 + base::upper_ascii(r.state.CDBFEXT) + " ";
-    const std::size_t width = std::min<std::size_t>(text::display_width(title_utf8), 78);
-    const std::string fill(text::cp437_char(static_cast<std::uint8_t>(frame::kDouble)));
-    std::string line(text::cp437_char(static_cast<std::uint8_t>(frame::kTopLeft)));
-    for (std::size_t i = 0; i < (78 - width) / 2; ++i) line += fill;
-    line += text::cut_to_width(title_utf8, 78);
-    for (std::size_t i = 0; i < 78 - width - (78 - width) / 2; ++i) line += fill;
-    line += text::cp437_char(static_cast<std::uint8_t>(frame::kTopRight));
-    part.whole_utf8 = std::move(line);
-  }
+  // Only the text form reads it.
+  if (r.out.decodes_file_texts()) part.whole_utf8 = title_utf8(alias, r.state.CDBFEXT);
   r.out.SAY_AT(current_row(r), 0, border, part);
   ++r.state.NLINE;
 
