@@ -52,7 +52,7 @@ void PRINT_INDE(Report& r, base::SourceLine called_from) {
                          base::SourceLine where = base::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
     output::FromFile part{0, order != 0 ? std::string::npos : 0};
-    const bool decoded = order != 0 && r.facts != nullptr;
+    const bool decoded = order != 0 && r.facts != nullptr && r.out.decodes_file_texts();
     const OrderText texts = decoded ? order_text(r.table, order, r.facts->code_page) : OrderText{};
     r.out.SAY_AT(row, 0, frame::kSideText, where);
     if (decoded) part.utf8 = r.facts->text_utf8(texts.name, 13);

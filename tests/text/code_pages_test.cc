@@ -321,6 +321,8 @@ TEST(DisplayWidth, CutsAtCharacterBoundaries) {
        "x",
        1, "e\xCC\x81"},
       {"nothing fits", "牡", 1, ""},
+      {"ASCII, then a wide character that does not fit", "AB牡C", 3, "AB"},
+      {"ASCII, then a wide character that fits", "AB牡C", 4, "AB牡"},
       {"shorter than the limit", "ab", 50, "ab"},
   };
   for (const Case& c : cases) {
@@ -330,6 +332,7 @@ TEST(DisplayWidth, CutsAtCharacterBoundaries) {
   }
   EXPECT_EQ(display_width("牡丹江"), 6u);
   EXPECT_EQ(display_width("ША"), 2u);
+  EXPECT_EQ(display_width("AB牡e\xCC\x81"), 5u);
   EXPECT_EQ(display_width("\x80"), 1u);  // a bad byte takes one column
 }
 
