@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
 
   /* The table word, the folder read once. */
   stat(dbf, &st);
-  DIR* folder = opendir(".");
-  if (folder) {
-    while (readdir(folder)) {
+  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (folder >= 0) {
+    while (getdents64(folder, buffer, 32768) > 0) {
     }
-    closedir(folder);
+    close(folder);
   }
 
   /* The table's header and descriptors, locked before its length is asked. */

@@ -33,6 +33,11 @@ namespace dos = base::dos;
 namespace posix {
 namespace {
 
+// Where the C library offers getdents64, a folder is read with it.
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
+#define KORVIDE_FOLDER_BY_GETDENTS 1
+#else
+#define KORVIDE_FOLDER_BY_GETDENTS 0
 // Closes a directory stream however the scan ends.
 class DirStream {
  public:
@@ -51,6 +56,7 @@ class DirStream {
   DIR* dir_;
   int error_ = 0;
 };
+#endif
 
 std::string join(const std::string& base, const std::string& part) {
   if (base.empty()) return part;
@@ -62,6 +68,33 @@ FolderCopies::Identity identity_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+#if KORVIDE_FOLDER_BY_GETDENTS
+// The names straight from the system, in reads of the size readdir makes:
+// opendir also asks fstat for a buffer size, which this run does not need.
+FolderCopies::Listing read_folder(const std::string& folder) {
+  FolderCopies::Listing listing;
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    listing.error = errno;
+    return listing;
+  }
+  alignas(struct dirent64) std::array<char, 32768> buffer;
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the end, or a read that failed, where readdir stops too
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") listing.add(name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(fd);
+  return listing;
+}
+#else
 FolderCopies::Listing read_folder(const std::string& folder) {
   FolderCopies::Listing listing;
   DirStream dir(folder);
@@ -76,6 +109,7 @@ FolderCopies::Listing read_folder(const std::string& folder) {
   }
   return listing;
 }
+#endif
 
 std::optional<FolderCopies::Identity> identify_folder(const std::string& folder) {
   struct stat st {};

@@ -99,6 +99,13 @@ TEST(PosixSystemCalls, TheSampleListingAsksNothingItAlreadyKnows) {
   EXPECT_EQ(
       count_matching(calls, R"(^(newfstatat|stat|statx)\(AT_FDCWD(<[^>]*>)?, "CUSTOMER\.CDX")"),
       0u);
+  // The folder is read once, and not asked anything else.
+  const std::string folder = "\\d+<" +
+                             std::regex_replace(std::filesystem::canonical(dir.path()).string(),
+                                                std::regex(R"([.+])"), R"(\$&)") +
+                             ">";
+  EXPECT_EQ(count_matching(calls, "^getdents64\\(" + folder), 2u);
+  EXPECT_EQ(count_matching(calls, "^(newfstatat|fstat)\\(" + folder), 0u);
   // No name the folder does not hold is opened or looked at.
   EXPECT_EQ(count_matching(calls, R"("CUSTOMER\.MDX")"), 0u);
 
