@@ -525,10 +525,10 @@ class PosixFileSystem : public FileSystem {
       return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
     };
     // Every name the pattern takes begins with its letters before the first
-    // wildcard, but for a final "." (which "CUST.*" does not ask of "CUST").
+    // wildcard, a name without a period read as one ending in it ("CUST.*"
+    // takes "CUST").
     std::string_view prefix(split.file);
     prefix = prefix.substr(0, prefix.find_first_of("*?"));
-    if (prefix.ends_with('.')) prefix.remove_suffix(1);
     for (const std::string& name : copies_.first_variants(folder, wanted, prefix)) add(name);
     return found;
   }
