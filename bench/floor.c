@@ -13,6 +13,7 @@
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +26,7 @@
 #include <time.h>
 #include <unistd.h>
 
-static char name_buffer[3][300];
+static char name_buffer[2][300];
 
 static const char* named(int slot, const char* table, const char* extension) {
   snprintf(name_buffer[slot], sizeof name_buffer[slot], "%s%s", table, extension);
@@ -43,7 +44,6 @@ int main(int argc, char** argv) {
   const size_t listing = (size_t)strtoul(argv[2], NULL, 10);
   const char* dbf = named(0, table, ".DBF");
   const char* cdx = named(1, table, ".CDX");
-  const char* mdx = named(2, table, ".MDX");
   const char* str = "FLOOR.STR";
   const char* bak = "FLOOR.Bak";
   const char* temporary = ".FLOOR.STR.floor";
@@ -52,54 +52,41 @@ int main(int argc, char** argv) {
   static char buffer[65536];
 
   /* The standard streams are checked, standard output's kind found. */
-  for (int fd = 0; fd < 3; ++fd) fcntl(fd, F_GETFD);
+  struct pollfd streams[3] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  poll(streams, 3, 0);
   fstat(1, &st);
   ioctl(1, TCGETS, &tty);
   ioctl(2, TCGETS, &tty);
-  fstat(1, &st);
   signal(SIGXFSZ, SIG_IGN);
 
-  /* The table word, the date of the page, the folder read once. */
+  /* The table word, the folder read once. */
   stat(dbf, &st);
-  time_t now = time(NULL);
-  struct tm local;
-  localtime_r(&now, &local);
-  stat(dbf, &st);
-  DIR* folder = opendir(".");
-  if (folder) {
-    while (readdir(folder)) {
+  const int folder = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (folder >= 0) {
+    while (getdents64(folder, buffer, 32768) > 0) {
     }
-    closedir(folder);
+    close(folder);
   }
-  stat(bak, &st);
-  stat(cdx, &st);
-  stat(dbf, &st);
-  stat(str, &st);
 
-  /* The table's header and descriptors. */
+  /* The table's header and descriptors, locked before its length is asked. */
   const int table_fd = open(dbf, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (table_fd < 0) return 1;
-  fstat(table_fd, &st);
   flock(table_fd, LOCK_SH | LOCK_NB);
-  pread(table_fd, buffer, 32, 0);
   fstat(table_fd, &st);
+  pread(table_fd, buffer, 32, 0);
   const size_t header = (size_t)(unsigned char)buffer[8] | (size_t)(unsigned char)buffer[9] << 8;
-  pread(table_fd, buffer, header - 34 > sizeof buffer ? sizeof buffer : header - 34, 32);
+  pread(table_fd, buffer, header - 32 > sizeof buffer ? sizeof buffer : header - 32, 32);
 
   /* The structural index: its header, the tag directory, the tags. */
   const int index_fd = open(cdx, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  fstat(index_fd, &st);
   flock(index_fd, LOCK_SH | LOCK_NB);
   fstat(index_fd, &st);
   pread(index_fd, buffer, 1024, 0);
   pread(index_fd, buffer, 512, 1024);
   pread(index_fd, buffer, 1024, 1536);
   pread(index_fd, buffer, 1024, 8704);
-  open(mdx, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 
-  /* The header again for the listing. */
-  fstat(table_fd, &st);
-  pread(table_fd, buffer, header, 0);
+  /* The record count for the findings. */
   fstat(table_fd, &st);
 
   /* The list file and its backup are looked at; the backup is read to
@@ -108,8 +95,8 @@ int main(int argc, char** argv) {
   lstat(bak, &st);
   const int backup_fd = open(bak, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (backup_fd >= 0) {
-    fstat(backup_fd, &st);
     flock(backup_fd, LOCK_SH | LOCK_NB);
+    fstat(backup_fd, &st);
     pread(backup_fd, buffer, 4096, 0);
     close(backup_fd);
   }
@@ -126,7 +113,12 @@ int main(int argc, char** argv) {
   const int out =
       open(temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (out < 0) return 1;
+
+  /* The page: the table's size and date in local time, its record count. */
   stat(dbf, &st);
+  time_t stamp = st.st_mtime;
+  struct tm local;
+  localtime_r(&stamp, &local);
   fstat(table_fd, &st);
   memset(buffer, ' ', sizeof buffer);
   for (size_t left = listing; left > 0;) {
@@ -140,7 +132,6 @@ int main(int argc, char** argv) {
   lstat(str, &st);
   lstat(bak, &st);
   unlink(bak);
-  lstat(bak, &st);
   renameat2(AT_FDCWD, str, AT_FDCWD, bak, RENAME_NOREPLACE);
   rename(temporary, str);
   close(index_fd);

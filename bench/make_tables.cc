@@ -35,6 +35,7 @@
 #include "support/compact_tree.h"
 #include "support/dbf_builder.h"
 #include "support/paths.h"
+#include "wide_tables.h"
 
 namespace {
 
@@ -174,18 +175,6 @@ void big_index(const std::string& dir, const std::string& sample_dbf, const Samp
   regions.add("bigcdx/BIGCDX.CDX", cdx_regions(cdx));
 }
 
-// 100 tags over the given key expressions, in turn; each tag holds `values`.
-CdxFile hundred_tags(const std::string& prefix, const std::vector<std::string>& keys,
-                     const std::vector<std::string>& values, std::uint16_t key_length) {
-  CdxBuilder cdx;
-  for (int i = 1; i <= 100; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "%s%03d", prefix.c_str(), i);
-    cdx.tag(name, keys[static_cast<std::size_t>(i - 1) % keys.size()]).values(values, key_length);
-  }
-  return cdx.build_file();
-}
-
 void many_tags(const std::string& dir, const std::string& sample_dbf, const SampleRecords& records,
                Regions& regions) {
   const std::vector<std::string> keys = {
@@ -200,44 +189,22 @@ void many_tags(const std::string& dir, const std::string& sample_dbf, const Samp
   regions.add("tags/MANY.DBF", table_regions(kSampleHeader));
   for (int file = 1; file <= 3; ++file) {
     const std::string prefix = "T" + std::to_string(file) + "_";
-    const CdxFile cdx = hundred_tags(prefix, keys, records.custno, 6);
+    const CdxFile cdx = korvide::bench::hundred_tags(prefix, keys, records.custno, 6);
     const std::string name = "TAGS" + std::to_string(file) + ".CDX";
     write_file(dir + "/" + name, cdx.bytes);
     regions.add("tags/" + name, cdx_regions(cdx));
   }
 }
 
-// 2,046 fields of every type the table format knows here, 100 blank records,
-// and three index files of 100 tags over them.
+// The 2,046-field table and its three index files (wide_tables.h).
 void wide_table(const std::string& dir, Regions& regions) {
-  constexpr int kFields = 2046;
-  DbfBuilder dbf;
-  for (int i = 1; i <= kFields; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%04d", i);
-    switch (i % 6) {
-      case 0: dbf.field(name, 'C', 12); break;
-      case 1: dbf.field(name, 'N', 10, 2); break;
-      case 2: dbf.field(name, 'D', 8); break;
-      case 3: dbf.field(name, 'L', 1); break;
-      case 4: dbf.field(name, 'F', 20, 4); break;
-      default: dbf.field(name, 'C', 40); break;
-    }
-  }
-  const std::uint64_t header_length = 32 + 32 * kFields + 1;
-  dbf.records(100);
-  write_file(dir + "/WIDE.DBF", dbf.bytes());
-  regions.add("wide/WIDE.DBF", table_regions(header_length));
-
-  const std::vector<std::string> keys = {"F0006", "F0001", "DTOS(F0002)+F0006",
-                                         "upper(f0005)+f0012", "STR(F2041,10,2)+UPPER(F2040)"};
-  const std::vector<std::string> values(100, std::string(12, ' '));
-  for (int file = 1; file <= 3; ++file) {
-    const std::string prefix = "W" + std::to_string(file) + "_";
-    const CdxFile cdx = hundred_tags(prefix, keys, values, 12);
-    const std::string name = "WTAGS" + std::to_string(file) + ".CDX";
-    write_file(dir + "/" + name, cdx.bytes);
-    regions.add("wide/" + name, cdx_regions(cdx));
+  const korvide::bench::WideTable wide = korvide::bench::wide_table();
+  write_file(dir + "/WIDE.DBF", wide.dbf);
+  regions.add("wide/WIDE.DBF", table_regions(32 + 32 * 2046 + 1));
+  for (std::size_t i = 0; i < wide.indexes.size(); ++i) {
+    const std::string name = "WTAGS" + std::to_string(i + 1) + ".CDX";
+    write_file(dir + "/" + name, wide.indexes[i].bytes);
+    regions.add("wide/" + name, cdx_regions(wide.indexes[i]));
   }
 }
 

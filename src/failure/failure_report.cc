@@ -1,5 +1,6 @@
 #include "failure/failure_report.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace korvide::failure {
@@ -32,6 +33,33 @@ std::string dos_error_text(int code) {
 }
 
 }  // namespace
+
+CallTrace::Position CallTrace::step_in(const char* procedure, unsigned called_from) {
+  Position at = paths_[position_].first_inner;
+  while (at != kNone &&
+         (paths_[at].procedure != procedure || paths_[at].called_from != called_from)) {
+    at = paths_[at].next;
+  }
+  if (at == kNone) {
+    at = static_cast<Position>(paths_.size());
+    paths_.push_back(
+        {procedure, called_from, position_, kNone, paths_[position_].first_inner, kNone});
+    paths_[position_].first_inner = at;
+  }
+  paths_[position_].last_inner = at;
+  return at;
+}
+
+std::vector<CallTrace::Frame> CallTrace::frames_at(Position position) const {
+  std::vector<Frame> frames;
+  unsigned line = 0;  // the innermost one has called nothing
+  for (Position at = position; at != 0; at = paths_[at].outer) {
+    frames.push_back({paths_[at].procedure, line});
+    line = paths_[at].called_from;
+  }
+  std::reverse(frames.begin(), frames.end());
+  return frames;
+}
 
 std::string FailureReport::message(const Failure& failure) {
   std::string text = "Error ";

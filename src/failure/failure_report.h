@@ -4,6 +4,7 @@
 // standard error and ends the run with exit code 1.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -41,25 +42,60 @@ class CallTrace {
     const char* procedure;
     unsigned line;  // 0 until the procedure calls another or raises
   };
+  // Names the procedures that stand and the line each outer one called the
+  // next from: the trace as a failure report shows it, whatever the
+  // innermost one has done since. It stays valid for the whole run, so a
+  // piece of output can keep the trace it was put with in one number.
+  using Position = std::uint32_t;
+
+  CallTrace() {
+    paths_.reserve(kPathsOfARun);
+    paths_.push_back({nullptr, 0, 0, kNone, kNone, kNone});
+  }
+
   // A procedure starts, called from `called_from` in the one that stood.
   void enter(const char* procedure, base::SourceLine called_from) {
-    ++changes_;
     if (!frames_.empty()) frames_.back().line = called_from.line();
     frames_.push_back({procedure, 0});
+    // A procedure is mostly entered again from where it was entered last
+    // (a row drawn in a loop): that step is kept and tried first.
+    Path& outer = paths_[position_];
+    if (outer.last_inner != kNone && paths_[outer.last_inner].procedure == procedure &&
+        paths_[outer.last_inner].called_from == called_from.line()) {
+      position_ = outer.last_inner;
+      return;
+    }
+    position_ = step_in(procedure, called_from.line());
   }
   void leave() {
-    ++changes_;
     frames_.pop_back();
+    position_ = paths_[position_].outer;
   }
   const std::vector<Frame>& frames() const { return frames_; }
-  // Counts the changes: while it stays, so do the frames. The print device
-  // keeps a copy of the trace for each piece it gathers and takes a new one
-  // only when this has moved.
-  unsigned long changes() const { return changes_; }
+  Position position() const { return position_; }
+  // The frames that stood at `position`, outermost first, each outer one at
+  // the line from which it called the next.
+  std::vector<Frame> frames_at(Position position) const;
 
  private:
+  static constexpr Position kNone = ~Position{0};
+  // A listing of one table takes about 30; more only grow the store.
+  static constexpr std::size_t kPathsOfARun = 64;
+  // One way down the calls: a procedure entered from a line of the one at
+  // `outer`. The run's paths are few, since the calls' places are.
+  struct Path {
+    const char* procedure;
+    unsigned called_from;
+    Position outer;
+    Position first_inner;  // the paths entered from here, as a list
+    Position next;         // the next path with the same outer one
+    Position last_inner;   // the one entered from here last
+  };
+  Position step_in(const char* procedure, unsigned called_from);
+
   std::vector<Frame> frames_;
-  unsigned long changes_ = 0;
+  std::vector<Path> paths_;  // the first one is no procedure at all
+  Position position_ = 0;
 };
 
 class FailureReport {

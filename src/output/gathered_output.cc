@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "failure/failures.h"
 
@@ -11,16 +13,9 @@ namespace korvide::output {
 namespace {
 
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
-
-bool same_frames(std::span<const failure::CallTrace::Frame> a,
-                 std::span<const failure::CallTrace::Frame> b) {
-  if (a.size() != b.size()) return false;
-  // Innermost first: that is where traces of neighbouring pieces differ.
-  for (std::size_t i = a.size(); i-- > 0;) {
-    if (a[i].line != b[i].line || a[i].procedure != b[i].procedure) return false;
-  }
-  return true;
-}
+// A page of a listing is a few KiB in at most a few hundred pieces.
+constexpr std::size_t kFirstReserved = std::size_t{16} * 1024;
+constexpr std::size_t kFirstPieces = 512;
 
 }  // namespace
 
@@ -33,32 +28,35 @@ void GatheredOutput::set_destination(platform::ByteSink& sink, Unit unit) {
 }
 
 void GatheredOutput::add(std::string_view bytes, base::SourceLine where) {
-  if (bytes.empty()) return;
-  if (!bytes_.empty() && bytes_.size() + bytes.size() > kMostGathered) hand_over();
-  const failure::CallTrace& trace = report_.trace();
-  const std::vector<failure::CallTrace::Frame>& now = trace.frames();
-  bytes_.append(bytes);
-  if (!pieces_.empty()) {
-    Piece& last = pieces_.back();
-    std::span<const failure::CallTrace::Frame> before(frames_.data() + last.frames_begin,
-                                                      last.frames_end - last.frames_begin);
-    const bool unchanged = trace.changes() == trace_changes_;
-    trace_changes_ = trace.changes();
-    if (unchanged || same_frames(before, now)) {
-      // Put from the same place with the same trace: a failure in either
-      // piece is reported alike, so one record serves both.
-      if (last.where.line() == where.line()) {
-        last.end = bytes_.size();
-        return;
-      }
-      pieces_.push_back({bytes_.size(), last.frames_begin, last.frames_end, where});
-      return;
-    }
+  if (!bytes.empty()) std::memcpy(add_room(bytes.size(), where), bytes.data(), bytes.size());
+}
+
+char* GatheredOutput::add_room(std::size_t size, base::SourceLine where) {
+  if (size_ != 0 && size_ + size > kMostGathered) hand_over();
+  if (size_ + size > room_) grow(size_ + size);
+  const std::size_t begin = size_;
+  size_ += size;
+  const failure::CallTrace::Position trace = report_.trace().position();
+  // Put from the same place with the same trace: a failure in either piece
+  // is reported alike, so one record serves both.
+  if (!pieces_.empty() && pieces_.back().trace == trace &&
+      pieces_.back().where.line() == where.line()) {
+    pieces_.back().end = size_;
+  } else {
+    pieces_.push_back({size_, trace, where});
   }
-  trace_changes_ = trace.changes();
-  const std::size_t begin = frames_.size();
-  frames_.insert(frames_.end(), now.begin(), now.end());
-  pieces_.push_back({bytes_.size(), begin, frames_.size(), where});
+  return bytes_.get() + begin;
+}
+
+void GatheredOutput::grow(std::size_t size) {
+  // A page of the listing fits in the first room, without growing on the
+  // way; a piece larger than a hand-over's gets room of its own size.
+  if (room_ == 0) pieces_.reserve(kFirstPieces);
+  const std::size_t room = std::max({size, kFirstReserved, 2 * room_});
+  std::unique_ptr<char[]> bytes = std::make_unique_for_overwrite<char[]>(room);
+  if (size_ != 0) std::memcpy(bytes.get(), bytes_.get(), size_);
+  bytes_ = std::move(bytes);
+  room_ = room;
 }
 
 void GatheredOutput::line_ended() {
@@ -75,20 +73,18 @@ const GatheredOutput::Piece& GatheredOutput::piece_at(std::size_t offset) const 
 
 void GatheredOutput::raise_for(const Piece& piece, int dos_error) {
   // The report names the procedures that stood when the piece was put, not
-  // those standing now; the hand-over under way keeps frames_ as it is.
-  const std::span<const failure::CallTrace::Frame> stood(frames_.data() + piece.frames_begin,
-                                                         piece.frames_end - piece.frames_begin);
+  // those standing now.
+  const std::vector<failure::CallTrace::Frame> stood = report_.trace().frames_at(piece.trace);
   report_.raise_with_trace(failures::print_error(dos_error), stood, piece.where);  // Retry
 }
 
 void GatheredOutput::clear() {
-  bytes_.clear();
+  size_ = 0;
   pieces_.clear();
-  frames_.clear();
 }
 
 void GatheredOutput::hand_over() {
-  if (handing_over_ || bytes_.empty() || sink_ == nullptr) return;
+  if (handing_over_ || size_ == 0 || sink_ == nullptr) return;
   handing_over_ = true;
   // Whether every byte went or Quit ends the run, nothing gathered is
   // offered a second time.
@@ -99,13 +95,13 @@ void GatheredOutput::hand_over() {
       out.handing_over_ = false;
     }
   } done{*this};
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.data());
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.get());
   std::size_t at = 0;
-  while (at < bytes_.size()) {
+  while (at < size_) {
     const platform::WriteResult result =
-        sink_->write(std::span<const std::uint8_t>(data + at, bytes_.size() - at));
-    at += std::min(result.taken, bytes_.size() - at);
-    if (at == bytes_.size()) break;
+        sink_->write(std::span<const std::uint8_t>(data + at, size_ - at));
+    at += std::min(result.taken, size_ - at);
+    if (at == size_) break;
     if (data[at] == kEndOfFileMark) {
       ++at;
       continue;

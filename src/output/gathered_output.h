@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class GatheredOutput {
 
   // A piece, with the call trace that stands now and its call site.
   void add(std::string_view bytes, base::SourceLine where);
+  // The same for a piece of `size` bytes (not none) that the caller writes
+  // into the room returned, at once and before anything else is added.
+  char* add_room(std::size_t size, base::SourceLine where);
   // The device has put a line end: a line-at-a-time destination gets it.
   void line_ended();
   // A new page is about to begin: a page-at-a-time destination gets the
@@ -55,27 +59,29 @@ class GatheredOutput {
     if (!handing_over_) clear();
   }
 
-  bool empty() const { return bytes_.empty(); }
+  bool empty() const { return size_ == 0; }
 
  private:
   struct Piece {
-    std::size_t end;           // one past its last byte in bytes_
-    std::size_t frames_begin;  // its call trace in frames_
-    std::size_t frames_end;
+    std::size_t end;  // one past its last byte
+    failure::CallTrace::Position trace;
     base::SourceLine where;
   };
 
   const Piece& piece_at(std::size_t offset) const;
   void raise_for(const Piece& piece, int dos_error);
   void clear();
+  void grow(std::size_t size);
 
   failure::FailureReport& report_;
   platform::ByteSink* sink_ = nullptr;
   Unit unit_ = Unit::Page;
-  std::string bytes_;
+  // The bytes gathered, in room that grows without being filled first: the
+  // caller of add_room writes it.
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t room_ = 0;
   std::vector<Piece> pieces_;
-  std::vector<failure::CallTrace::Frame> frames_;
-  unsigned long trace_changes_ = 0;  // the trace's count of changes at the last piece
   bool handing_over_ = false;
 };
 

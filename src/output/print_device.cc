@@ -162,12 +162,57 @@ struct PrintDevice::State {
   // The piece joins the page (or line) on its way to the destination, which
   // is chosen anew after each LIST_FILE_OPEN.
   bool destination_chosen = false;
+  bool page_at_a_time = false;
+  void choose_destination() {
+    if (destination_chosen) return;
+    const GatheredOutput::Unit chosen = unit();
+    gathered.set_destination(destination(), chosen);
+    page_at_a_time = chosen == GatheredOutput::Unit::Page;
+    destination_chosen = true;
+  }
   void put_bytes(std::string_view piece, base::SourceLine where) {
-    if (!destination_chosen) {
-      gathered.set_destination(destination(), unit());
-      destination_chosen = true;
-    }
+    choose_destination();
     gathered.add(piece, where);
+  }
+
+  // A positioned write. In the design's form a page-at-a-time destination
+  // takes its bytes as they are, the moves and the text in one piece: they
+  // come from one call with one trace, so a failure in any of them is
+  // reported alike, and no line end needs handing over on its own.
+  void say(std::uint16_t to_row, std::uint16_t to_column, std::string_view text,
+           base::SourceLine where, const FromFile& part = kOwnBytes) {
+    choose_destination();
+    if (form != Form::Design || !page_at_a_time) {
+      move_to(to_row, to_column, where);
+      write_text(text, where, part);
+      return;
+    }
+    std::string_view lead;
+    std::uint16_t at = column;
+    if (to_row < row) {
+      gathered.page_ends();
+      lead = "\f\r";
+      row = 0;
+      at = 0;
+    }
+    const std::size_t rows = to_row - row;
+    if (rows > 0) at = 0;
+    const bool back = to_column < at;
+    if (back) at = 0;
+    const std::size_t blanks = to_column - at;
+    const std::size_t size = lead.size() + 2 * rows + (back ? 1 : 0) + blanks + text.size();
+    row = to_row;
+    column = static_cast<std::uint16_t>(to_column + text.size());
+    if (size == 0) return;
+    char* out = gathered.add_room(size, where);
+    out = std::copy(lead.begin(), lead.end(), out);
+    for (std::size_t i = 0; i < rows; ++i) {
+      *out++ = '\r';
+      *out++ = '\n';
+    }
+    if (back) *out++ = '\r';
+    out = std::fill_n(out, blanks, ' ');
+    std::copy(text.begin(), text.end(), out);
   }
 
   void move_to(std::uint16_t to_row, std::uint16_t to_column, base::SourceLine where) {
@@ -246,25 +291,27 @@ void PrintDevice::use_list_file(platform::File* file, const std::string& setting
 
 void PrintDevice::drop_gathered() { state_->gathered.drop(); }
 
+void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, std::string_view value,
+                         base::SourceLine where) {
+  if (!state_->printer_selected) return;
+  state_->say(row, column, value, where);
+}
+
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column,
                          const std::optional<std::string>& value, base::SourceLine where) {
-  if (!state_->printer_selected) return;
-  state_->move_to(row, column, where);
-  state_->write_text(value ? std::string_view(*value) : std::string_view("NIL"), where);
+  SAY_AT(row, column, value ? std::string_view(*value) : std::string_view("NIL"), where);
 }
 
 void PrintDevice::SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
                          const FromFile& part, base::SourceLine where) {
   if (!state_->printer_selected) return;
-  state_->move_to(row, column, where);
-  state_->write_text(value, where, part);
+  state_->say(row, column, value, where, part);
 }
 
 void PrintDevice::SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                           const std::string& picture, base::SourceLine where) {
+                           std::string_view picture, base::SourceLine where) {
   if (!state_->printer_selected) return;
-  state_->move_to(row, column, where);
-  state_->write_text(FMT_PICT(number, picture), where);
+  state_->say(row, column, FMT_PICT(number, picture), where);
 }
 
 void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where) {
@@ -277,6 +324,7 @@ void PrintDevice::WRITE_DOCUMENT(std::string_view bytes, base::SourceLine where)
 void PrintDevice::set_form(Form form) { state_->form = form; }
 void PrintDevice::set_text_form(bool on) { set_form(on ? Form::Text : Form::Design); }
 bool PrintDevice::at_terminal() const { return state_->at_terminal(); }
+bool PrintDevice::decodes_file_texts() const { return state_->form == Form::Text; }
 
 void PrintDevice::start_listing() {
   state_->row = 0;

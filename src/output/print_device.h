@@ -52,14 +52,27 @@ class PrintDevice {
   void drop_gathered();
   // With the screen selected nothing is written and the position stays:
   // the console carries messages only.
+  void SAY_AT(std::uint16_t row, std::uint16_t column, std::string_view value,
+              base::SourceLine where = base::SourceLine::current());
+  // The same for the texts callers hold, which would otherwise convert as
+  // well to the value that may be missing below.
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const char* value,
+              base::SourceLine where = base::SourceLine::current()) {
+    SAY_AT(row, column, std::string_view(value), where);
+  }
+  void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
+              base::SourceLine where = base::SourceLine::current()) {
+    SAY_AT(row, column, std::string_view(value), where);
+  }
+  // A value that is missing is shown as NIL.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::optional<std::string>& value,
               base::SourceLine where = base::SourceLine::current());
   // A text of which `part` came from a file: in the text form its control
   // bytes are drawn as their pictures, so no table can drive a terminal.
   void SAY_AT(std::uint16_t row, std::uint16_t column, const std::string& value,
               const FromFile& part, base::SourceLine where = base::SourceLine::current());
-  void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number,
-                const std::string& picture, base::SourceLine where = base::SourceLine::current());
+  void SAY_PICT(std::uint16_t row, std::uint16_t column, long long number, std::string_view picture,
+                base::SourceLine where = base::SourceLine::current());
 
   // A document already in its final encoding (a JSON line): its bytes go
   // out as they are, whatever the text form, and the print position stays.
@@ -82,6 +95,9 @@ class PrintDevice {
   void set_form(Form form);
   // set_form(Text) when on, set_form(Design) when off.
   void set_text_form(bool on);
+  // True in the text form, the only one that writes a file text as its
+  // decoded UTF-8 (FromFile::utf8 and whole_utf8): the others never read it.
+  bool decodes_file_texts() const;
 
   // True while printer output goes to standard output and that is a
   // terminal: a person reads it there, not a printer or a program.

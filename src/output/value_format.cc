@@ -9,15 +9,63 @@
 namespace korvide::output {
 namespace {
 
-// Right-aligns a signed digit text in `width`, or fills it with asterisks when
-// it does not fit: a cut number would be read as a different number.
-std::string fit(bool negative, const std::string& digits, int width) {
-  if (width <= 0) return {};
-  std::string text = negative ? "-" + digits : digits;
-  const auto w = static_cast<std::size_t>(width);
-  if (text.size() > w) return std::string(w, '*');
-  return std::string(w - text.size(), ' ') + text;
-}
+// A signed digit text right-aligned in `width`, or asterisks over the whole
+// width when it does not fit: a cut number would be read as a different
+// number. Read a character at a time, so that a picture lays it over its
+// 9s without a string made for it first (a wide table has thousands).
+class Fitted {
+ public:
+  Fitted(bool negative, std::string_view digits, int width)
+      : digits_(digits),
+        negative_(negative),
+        width_(width > 0 ? static_cast<std::size_t>(width) : 0) {
+    const std::size_t size = digits.size() + (negative ? 1 : 0);
+    stars_ = size > width_;
+    pad_ = stars_ ? 0 : width_ - size;
+  }
+  std::size_t size() const { return width_; }
+  char operator[](std::size_t k) const {
+    if (stars_) return '*';
+    if (k < pad_) return ' ';
+    if (negative_ && k == pad_) return '-';
+    return digits_[k - pad_ - (negative_ ? 1 : 0)];
+  }
+  std::string text() const {
+    std::string out(width_, ' ');
+    for (std::size_t k = 0; k < width_; ++k) out[k] = (*this)[k];
+    return out;
+  }
+
+ private:
+  std::string_view digits_;
+  bool negative_;
+  std::size_t width_;
+  bool stars_ = false;
+  std::size_t pad_ = 0;
+};
+
+// The digits of a whole number, the exact way: a double cannot hold every
+// long long.
+class WholeDigits {
+ public:
+  explicit WholeDigits(long long value) : negative_(value < 0) {
+    unsigned long long magnitude = negative_ ? 0ULL - static_cast<unsigned long long>(value)
+                                             : static_cast<unsigned long long>(value);
+    do {
+      digits_[--first_] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+  }
+  Fitted fitted(int width) const {
+    return {negative_, std::string_view(digits_.data() + first_, digits_.size() - first_), width};
+  }
+
+ private:
+  bool negative_;
+  // Written from the right; 20 digits hold any unsigned long long.
+  std::array<char, 20> digits_{};
+  std::size_t first_ = digits_.size();
+};
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -40,21 +88,10 @@ std::string number_text(double value, int width, int decimals) {
     if (digits.size() <= d) digits.insert(0, d + 1 - digits.size(), '0');
     digits.insert(digits.size() - d, ".");
   }
-  return fit(scaled < 0, digits, width);
+  return Fitted(scaled < 0, digits, width).text();
 }
 
-std::string NUM_TEXT(long long value, int width) {
-  // Whole numbers go the exact way: a double cannot hold every long long.
-  const bool negative = value < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
-                                          : static_cast<unsigned long long>(value);
-  std::string digits;
-  do {
-    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-    magnitude /= 10;
-  } while (magnitude != 0);
-  return fit(negative, digits, width);
-}
+std::string NUM_TEXT(long long value, int width) { return WholeDigits(value).fitted(width).text(); }
 
 std::string FMT_PICT(long long value, std::string_view picture) {
   bool left_align = false;
@@ -71,34 +108,37 @@ std::string FMT_PICT(long long value, std::string_view picture) {
 
   int placeholders = 0;
   for (char c : tmpl) placeholders += c == '9';
-  const std::string t = NUM_TEXT(value, placeholders);
+  const WholeDigits digits(value);
+  const Fitted t = digits.fitted(placeholders);
 
-  std::string result;
+  // Each character of the template gives at most one of the result: it is
+  // made at its longest once and cut to `size` at the end.
+  std::string result(tmpl.size(), ' ');
+  std::size_t size = 0;
   std::size_t next = 0;
   for (char c : tmpl) {
     if (c == '9') {
-      if (next < t.size()) result += t[next++];
+      if (next < t.size()) result[size++] = t[next++];
       continue;
     }
-    if (next >= t.size()) {
-      result += c;  // a literal after the last digit stands as written
-      continue;
-    }
-    if (c != ',') {
-      result += c;
-    } else if (result.empty()) {
-      result += ' ';
-    } else if (is_digit(result.back())) {
-      result += ',';
-    } else if (result.back() == '-') {
+    // A literal after the last digit stands as written, as does any but a comma.
+    if (next >= t.size() || c != ',') {
+      result[size++] = c;
+    } else if (size == 0) {
+      result[size++] = ' ';
+    } else if (is_digit(result[size - 1])) {
+      result[size++] = ',';
+    } else if (result[size - 1] == '-') {
       // The sign moves onto the comma so that it stays against the first digit.
-      const std::size_t sign = result.size() - 1;
+      const std::size_t sign = size - 1;
       result[sign] = sign >= 1 ? result[sign - 1] : ' ';
-      result += '-';
+      result[size++] = '-';
     } else {
-      result += result.back();
+      result[size] = result[size - 1];
+      ++size;
     }
   }
+  result.resize(size);
 
   if (left_align) {
     const std::size_t first = result.find_first_not_of(' ');

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/dos_error.h"
@@ -132,9 +133,20 @@ class FileSystem {
   // specification; the directory part may not hold wildcards. A missing
   // directory gives an empty list.
   virtual std::vector<DirEntry> find(const std::string& spec) = 0;
+  // The names (upper case) find(spec) would list, where their sizes, dates
+  // and times are not wanted: a file system may then skip asking for them.
+  virtual std::vector<std::string> find_names(const std::string& spec) {
+    std::vector<std::string> names;
+    for (DirEntry& entry : find(spec)) names.push_back(std::move(entry.name));
+    return names;
+  }
   // True when find(spec) would list at least one file; it need not build
   // the entries.
   virtual bool exists(const std::string& spec) { return !find(spec).empty(); }
+  // False only when the file system knows, without asking the system, that
+  // nothing stands under the name (the run's copy of its folder holds no
+  // such name in any case); true when something may.
+  virtual bool may_exist(const std::string& /*name*/) { return true; }
   // True when the name is an existing directory (symbolic links followed,
   // letter case not regarded). A file system that cannot say has none.
   virtual bool is_directory(const std::string& /*name*/) { return false; }

@@ -159,14 +159,14 @@ std::optional<std::string> FolderCopies::first_variant(const std::string& folder
 
 std::vector<std::string> FolderCopies::first_variants(
     const std::string& folder, const std::function<bool(std::string_view)>& wanted,
-    std::string_view prefix) {
+    std::string_view prefix, std::vector<Kind>* kinds) {
   Copy& c = copy(folder);
   if (!prefix.empty()) c.asked();
-  std::vector<std::pair<std::string, std::string_view>> taken;  // upper case, name
+  std::vector<std::pair<std::string, const Span*>> taken;  // upper case, the name's span
   auto take = [&](const Span& span) {
     if (span.gone) return;
     const std::string_view name = c.at(span);
-    if (wanted(name)) taken.emplace_back(base::upper_ascii(name), name);
+    if (wanted(name)) taken.emplace_back(base::upper_ascii(name), &span);
   };
   const std::string_view stem = stem_of(prefix);
   if (c.indexed && stem.size() < prefix.size() && !stem.empty()) {
@@ -191,11 +191,16 @@ std::vector<std::string> FolderCopies::first_variants(
   } else {
     for (const Span& span : c.spans) take(span);
   }
-  std::sort(taken.begin(), taken.end());
+  // By upper-case spelling, and of one spelling's variants the first name
+  // in byte order.
+  std::sort(taken.begin(), taken.end(), [&c](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : c.at(*a.second) < c.at(*b.second);
+  });
   std::vector<std::string> out;
   for (std::size_t i = 0; i < taken.size(); ++i) {
     if (i > 0 && taken[i].first == taken[i - 1].first) continue;  // a later variant
-    out.emplace_back(taken[i].second);
+    out.emplace_back(c.at(*taken[i].second));
+    if (kinds) kinds->push_back(taken[i].second->kind);
   }
   return out;
 }

@@ -67,9 +67,11 @@ class FolderCopies {
   // name without a period read as one that ends in it ("CUST" for
   // "CUST.*"; empty: nothing known), so that an indexed folder is searched
   // only where such names lie.
+  // `kinds`, when given, receives each name's kind, in the same order.
   std::vector<std::string> first_variants(const std::string& folder,
                                           const std::function<bool(std::string_view)>& wanted,
-                                          std::string_view prefix = {});
+                                          std::string_view prefix = {},
+                                          std::vector<Kind>* kinds = nullptr);
 
   // Every name of the folder with its kind, reading it on first use.
   void each_name(const std::string& folder,

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +33,11 @@ namespace dos = base::dos;
 namespace posix {
 namespace {
 
+// Where the C library offers getdents64, a folder is read with it.
+#if defined(__linux__) && defined(__GLIBC__) && (__GLIBC__ > 2 || __GLIBC_MINOR__ >= 30)
+#define KORVIDE_FOLDER_BY_GETDENTS 1
+#else
+#define KORVIDE_FOLDER_BY_GETDENTS 0
 // Closes a directory stream however the scan ends.
 class DirStream {
  public:
@@ -50,6 +56,7 @@ class DirStream {
   DIR* dir_;
   int error_ = 0;
 };
+#endif
 
 std::string join(const std::string& base, const std::string& part) {
   if (base.empty()) return part;
@@ -61,6 +68,33 @@ FolderCopies::Identity identity_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+#if KORVIDE_FOLDER_BY_GETDENTS
+// The names straight from the system, in reads of the size readdir makes:
+// opendir also asks fstat for a buffer size, which this run does not need.
+FolderCopies::Listing read_folder(const std::string& folder) {
+  FolderCopies::Listing listing;
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    listing.error = errno;
+    return listing;
+  }
+  alignas(struct dirent64) std::array<char, 32768> buffer;
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, buffer.data(), buffer.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // the end, or a read that failed, where readdir stops too
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const struct dirent64*>(buffer.data() + at);
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") listing.add(name, entry->d_type);
+      at += entry->d_reclen;
+    }
+  }
+  ::close(fd);
+  return listing;
+}
+#else
 FolderCopies::Listing read_folder(const std::string& folder) {
   FolderCopies::Listing listing;
   DirStream dir(folder);
@@ -75,6 +109,7 @@ FolderCopies::Listing read_folder(const std::string& folder) {
   }
   return listing;
 }
+#endif
 
 std::optional<FolderCopies::Identity> identify_folder(const std::string& folder) {
   struct stat st {};
@@ -124,6 +159,7 @@ HostPath resolve_parts(FolderCopies& copies, const std::string& name, bool last_
       return out;
     } else if (lookup.open_errno != 0 || last) {
       out.path = join(out.path, part);  // unreadable directory, or a file yet to be made
+      out.absent = lookup.open_errno == 0;
     } else {
       out.dos_error = dos::kPathNotFound;
       return out;
@@ -181,12 +217,15 @@ class PosixFile : public File {
     }
     if (inputs_) inputs_->add(id_);
   }
-  // The same, with what the opener has just learnt of the file by fstat.
-  PosixFile(int fd, std::shared_ptr<OpenInputs> inputs, const struct stat& st)
+  // The same, with what the opener has just learnt of the file by fstat;
+  // `opened_size`, the length it found, answers the first size().
+  PosixFile(int fd, std::shared_ptr<OpenInputs> inputs, const struct stat& st,
+            std::optional<std::uint64_t> opened_size = std::nullopt)
       : fd_(fd),
         inputs_(std::move(inputs)),
         id_{st.st_dev, st.st_ino},
-        regular_(S_ISREG(st.st_mode)) {
+        regular_(S_ISREG(st.st_mode)),
+        opened_size_(opened_size) {
     if (inputs_) inputs_->add(id_);
   }
   ~PosixFile() override {
@@ -197,6 +236,9 @@ class PosixFile : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   std::uint64_t size() override {
+    // The reader's first question, right after the open, is what the
+    // open's own fstat has just said.
+    if (opened_size_) return *std::exchange(opened_size_, std::nullopt);
     struct stat st {};
     if (::fstat(fd_, &st) != 0) return 0;
     return static_cast<std::uint64_t>(st.st_size);
@@ -246,6 +288,7 @@ class PosixFile : public File {
   std::shared_ptr<OpenInputs> inputs_;
   OpenInputs::Id id_{};
   bool regular_ = false;
+  std::optional<std::uint64_t> opened_size_;
 };
 
 DirEntry entry_of(const std::string& name, const struct stat& st) {
@@ -307,29 +350,37 @@ class PosixFileSystem : public FileSystem {
   OpenResult open_shared(const std::string& name) override {
     HostPath host = resolve(name);
     if (host.dos_error) return {nullptr, host.dos_error};
+    // The folder's copy already says there is no such file: an open would
+    // only fail.
+    if (host.absent) return {nullptr, dos_error_from_errno(ENOENT)};
     // Reading only: the program never writes an input, so asking for more
     // could only put a table at risk. O_NONBLOCK keeps a FIFO of a table's
     // name from stalling the open; it changes nothing for regular files.
     int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return {nullptr, dos_error_from_errno(errno)};
+    int locked;
+    do {
+      locked = ::flock(fd, LOCK_SH | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    const int lock_error = locked != 0 ? errno : 0;
+    // Asked once the lock is held, so that the length it tells is the one
+    // the first reads see: no program that locks can change it now.
     struct stat st {};
     const bool known = ::fstat(fd, &st) == 0;
     if (known && S_ISDIR(st.st_mode)) {
       ::close(fd);
       return {nullptr, dos_error_from_errno(EISDIR)};
     }
-    int locked;
-    do {
-      locked = ::flock(fd, LOCK_SH | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
     // Only a lock that another program holds stops us; a file system that
     // keeps no locks cannot tell us of holders, and the file reads anyway.
-    if (locked != 0 && errno == EWOULDBLOCK) {
+    if (lock_error == EWOULDBLOCK) {
       ::close(fd);
       return {nullptr, dos::kSharingViolation};
     }
-    if (known) return {std::make_unique<PosixFile>(fd, inputs_, st), 0};
-    return {std::make_unique<PosixFile>(fd, inputs_), 0};
+    if (!known) return {std::make_unique<PosixFile>(fd, inputs_), 0};
+    std::optional<std::uint64_t> length;
+    if (S_ISREG(st.st_mode)) length = static_cast<std::uint64_t>(st.st_size);
+    return {std::make_unique<PosixFile>(fd, inputs_, st, length), 0};
   }
 
   OpenResult create(const std::string& name) override {
@@ -476,12 +527,19 @@ class PosixFileSystem : public FileSystem {
 
   bool exists(const std::string& name) override {
     base::SplitName split = base::split_name(name);
-    if (split.file.find_first_of("*?") != std::string::npos) return !find(name).empty();
+    if (split.file.find_first_of("*?") != std::string::npos) return !find_names(name).empty();
     if (split.file.empty() || split.file[0] == '.') return false;  // hidden
     HostPath directory = resolve_parts(copies_, split.directory, false);
     if (directory.dos_error) return false;
     const std::string& folder = directory.path;
-    if (!copies_.has(folder)) return !find(name).empty();
+    // One look at the upper-case spelling, as find makes (see look_up);
+    // only its answer is wanted, not the file's date and time.
+    if (!copies_.has(folder)) {
+      struct stat st {};
+      if (::fstatat(AT_FDCWD, join(folder, base::upper_ascii(split.file)).c_str(), &st, 0) == 0) {
+        return S_ISREG(st.st_mode);
+      }
+    }
     // The folder's copy knows the name and, mostly, what it is; only a link
     // (or a file system that does not say) needs a look at the file.
     FolderCopies::Kind kind = DT_UNKNOWN;
@@ -493,43 +551,29 @@ class PosixFileSystem : public FileSystem {
     return ::fstatat(AT_FDCWD, join(folder, *real).c_str(), &st, 0) == 0 && S_ISREG(st.st_mode);
   }
 
-  std::vector<DirEntry> find(const std::string& spec) override {
-    base::SplitName split = base::split_name(spec);
-    std::vector<DirEntry> found;
+  bool may_exist(const std::string& name) override {
+    if (temporaries_.count(name) > 0) return true;
+    base::SplitName split = base::split_name(name);
+    if (split.file.empty() || split.file == "." || split.file == "..") return true;
     HostPath directory = resolve_parts(copies_, split.directory, false);
-    if (directory.dos_error) return found;
-    const std::string& folder = directory.path;
-    // Of names that differ only in case, the first in byte order is the one
-    // that opening the upper-case name reaches; list only that one.
-    auto add = [&](const std::string& name) {
-      struct stat st {};
-      if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, 0) != 0) return;  // dangling link
-      if (S_ISREG(st.st_mode)) found.push_back(entry_of(name, st));
-    };
-    if (split.file.find_first_of("*?") == std::string::npos) {
-      if (split.file.empty() || split.file[0] == '.') return found;  // hidden
-      // One name: when its upper-case spelling is there, that is the name
-      // (see look_up), and the folder need not be read.
-      if (!copies_.has(folder)) {
-        const std::string upper = base::upper_ascii(split.file);
-        struct stat st {};
-        if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, 0) == 0) {
-          if (S_ISREG(st.st_mode)) found.push_back(entry_of(upper, st));
-          return found;
-        }
-      }
-      if (std::optional<std::string> name = copies_.first_variant(folder, split.file)) add(*name);
-      return found;
-    }
-    auto wanted = [&](std::string_view name) {
-      return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
-    };
-    // Every name the pattern takes begins with its letters before the first
-    // wildcard, a name without a period read as one ending in it ("CUST.*"
-    // takes "CUST").
-    std::string_view prefix(split.file);
-    prefix = prefix.substr(0, prefix.find_first_of("*?"));
-    for (const std::string& name : copies_.first_variants(folder, wanted, prefix)) add(name);
+    if (directory.dos_error || !copies_.has(directory.path)) return true;
+    return copies_.error(directory.path) != 0 ||
+           copies_.first_variant(directory.path, split.file).has_value();
+  }
+
+  std::vector<DirEntry> find(const std::string& spec) override {
+    std::vector<DirEntry> found;
+    search(spec, true, [&](const std::string& name, const struct stat* st) {
+      found.push_back(entry_of(name, *st));
+    });
+    return found;
+  }
+
+  std::vector<std::string> find_names(const std::string& spec) override {
+    std::vector<std::string> found;
+    search(spec, false, [&](const std::string& name, const struct stat* /*st*/) {
+      found.push_back(base::upper_ascii(name));
+    });
     return found;
   }
 
@@ -592,6 +636,55 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  using Found = std::function<void(const std::string& name, const struct stat* st)>;
+
+  // The normal files `spec` names, each handed to `take` as the folder
+  // holds it. With `facts` each comes with its stat; without, a name the
+  // folder read already showed to be a regular file is not asked about.
+  void search(const std::string& spec, bool facts, const Found& take) {
+    base::SplitName split = base::split_name(spec);
+    HostPath directory = resolve_parts(copies_, split.directory, false);
+    if (directory.dos_error) return;
+    const std::string& folder = directory.path;
+    // Of names that differ only in case, the first in byte order is the one
+    // that opening the upper-case name reaches; list only that one.
+    auto add = [&](const std::string& name, FolderCopies::Kind kind) {
+      if (!facts && kind == DT_REG) return take(name, nullptr);
+      struct stat st {};
+      if (::fstatat(AT_FDCWD, join(folder, name).c_str(), &st, 0) != 0) return;  // dangling link
+      if (S_ISREG(st.st_mode)) take(name, &st);
+    };
+    if (split.file.find_first_of("*?") == std::string::npos) {
+      if (split.file.empty() || split.file[0] == '.') return;  // hidden
+      // One name: when its upper-case spelling is there, that is the name
+      // (see look_up), and the folder need not be read.
+      if (!copies_.has(folder)) {
+        const std::string upper = base::upper_ascii(split.file);
+        struct stat st {};
+        if (::fstatat(AT_FDCWD, join(folder, upper).c_str(), &st, 0) == 0) {
+          if (S_ISREG(st.st_mode)) take(upper, &st);
+          return;
+        }
+      }
+      FolderCopies::Kind kind = DT_UNKNOWN;
+      if (std::optional<std::string> name = copies_.first_variant(folder, split.file, &kind)) {
+        add(*name, kind);
+      }
+      return;
+    }
+    auto wanted = [&](std::string_view name) {
+      return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
+    };
+    // Every name the pattern takes begins with its letters before the first
+    // wildcard, a name without a period read as one ending in it ("CUST.*"
+    // takes "CUST").
+    std::string_view prefix(split.file);
+    prefix = prefix.substr(0, prefix.find_first_of("*?"));
+    std::vector<FolderCopies::Kind> kinds;
+    const std::vector<std::string> names = copies_.first_variants(folder, wanted, prefix, &kinds);
+    for (std::size_t i = 0; i < names.size(); ++i) add(names[i], kinds[i]);
+  }
+
   // Names are resolved through the run's copies of the folders on the way.
   HostPath resolve(const std::string& name) {
     if (auto made = temporaries_.find(name); made != temporaries_.end()) return {made->second, 0};

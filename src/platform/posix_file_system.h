@@ -20,6 +20,9 @@ namespace korvide::platform::posix {
 struct HostPath {
   std::string path;   // what to hand to the system calls
   int dos_error = 0;  // 3 when a directory on the way is missing
+  // The run's copy of the last folder on the way holds no such name (in
+  // any case): a file yet to be made, or nothing to open.
+  bool absent = false;
 };
 
 // Each component is matched without regard to ASCII case against the names

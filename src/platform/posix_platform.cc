@@ -144,22 +144,18 @@ class StdinInput : public Input {
 
 }  // namespace
 
-namespace {
-
-std::optional<FileId> regular_file_of(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
-}
-
-}  // namespace
-
-StreamKind stream_kind_of(int fd) {
+StreamKind stream_kind_of(int fd, std::optional<FileId>* regular) {
   // fstat fails on a closed descriptor (EBADF) as it does on nothing else
   // a standard stream can be.
   struct stat st {};
   if (::fstat(fd, &st) != 0) return StreamKind::ClosedAtStart;
-  if (S_ISREG(st.st_mode)) return StreamKind::RegularFile;
+  if (S_ISREG(st.st_mode)) {
+    if (regular) {
+      *regular =
+          FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+    }
+    return StreamKind::RegularFile;
+  }
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return StreamKind::Pipe;
   if (::isatty(fd) == 1) return StreamKind::Terminal;
   return StreamKind::Device;
@@ -167,18 +163,14 @@ StreamKind stream_kind_of(int fd) {
 
 PosixPlatform::PosixPlatform()
     : streams_(guard_standard_streams()),
-      printer_kind_(streams_.output_closed ? StreamKind::ClosedAtStart : stream_kind_of(1)),
+      printer_kind_(streams_.output_closed ? StreamKind::ClosedAtStart
+                                           : stream_kind_of(1, &printer_file_)),
       files_(make_posix_file_system()),
       console_(std::make_unique<ConsoleSink>()),
       input_(std::make_unique<StdinInput>()),
       printer_(std::make_unique<FdSink>(1)),
-      platform_{*files_,
-                *console_,
-                *input_,
-                *printer_,
-                environment_,
-                printer_kind_,
-                streams_.output_closed ? std::nullopt : regular_file_of(1)} {
+      platform_{*files_,      *console_,     *input_,      *printer_,
+                environment_, printer_kind_, printer_file_} {
   // A file grown past the size limit is a full disk (EFBIG), reported as
   // such, rather than a run killed in the middle of a write.
   ::signal(SIGXFSZ, SIG_IGN);

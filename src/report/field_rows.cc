@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "report/frame.h"
+#include "report/list_dbf.h"
 #include "report/name_column.h"
 #include "report/page_frame.h"
 #include "report/table_facts.h"
@@ -30,9 +31,10 @@ void field_cells(Report& r, const std::vector<table::FieldRow>& fields, long num
   // The text form decodes the stored name; a long one is cut to the same
   // cell by the columns its characters take.
   output::FromFile name;
-  if (r.facts != nullptr && !names.long_names) {
+  const bool decodes = r.facts != nullptr && r.out.decodes_file_texts();
+  if (decodes && !names.long_names) {
     name.utf8 = r.facts->field_name_utf8(index, field.name, kDesignNameWidth);
-  } else if (r.facts != nullptr) {
+  } else if (decodes) {
     const std::string decoded = r.facts->field_name_utf8(index, field.name, std::string::npos);
     name.utf8 = fit_name(decoded, text::display_width(decoded), names, text::cut_to_width);
   }
@@ -52,7 +54,7 @@ void PRINT_FIEL(Report& r, base::SourceLine called_from) {
   const table::TableKind* kind = r.table.TABLE_KIND();
   const long count = kind ? static_cast<long>(fields.size()) : 0;
   const long rows = r.state.NROWS;
-  const NameColumn names = name_column_of(fields);
+  const NameColumn names = listed_name_column(r);
   for (long X = r.state.NSTART; X <= r.state.NSTART + rows - 1; ++X) {
     const std::uint16_t row = current_row(r);
     r.out.SAY_AT(row, 0, frame::kSideText);

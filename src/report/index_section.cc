@@ -50,7 +50,7 @@ void PRINT_INDE(Report& r, base::SourceLine called_from) {
                          base::SourceLine where = base::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
     output::FromFile part{0, from_file ? std::string::npos : 0};
-    const bool decoded = from_file && r.facts != nullptr;
+    const bool decoded = from_file && r.facts != nullptr && r.out.decodes_file_texts();
     r.out.SAY_AT(row, 0, frame::kSideText, where);
     if (decoded) part.utf8 = r.facts->text_utf8(tag, 13);
     r.out.SAY_AT(row, 4, tag, part, where);

@@ -50,13 +50,17 @@ void more_row(Report& r, base::SourceLine where = base::SourceLine::current()) {
 }
 
 void decide_layout(Report& r, long still_to_list) {
-  const Layout layout = layout_for(
-      still_to_list, r.state.ASTRUCTURE && name_column_of(*r.state.ASTRUCTURE).long_names);
+  const Layout layout = layout_for(still_to_list, listed_name_column(r).long_names);
   r.state.LTWO_COLS = layout.two_cols;
   r.state.NROWS = layout.rows;
 }
 
 }  // namespace
+
+NameColumn listed_name_column(const Report& r) {
+  if (r.names) return *r.names;
+  return r.state.ASTRUCTURE ? name_column_of(*r.state.ASTRUCTURE) : NameColumn{};
+}
 
 void LIST_DBF(Report& r, base::SourceLine called_from) {
   Active active(r, "LIST_DBF", called_from);
@@ -67,6 +71,7 @@ void LIST_DBF(Report& r, base::SourceLine called_from) {
   s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
   if (r.facts != nullptr) use_long_names(*s.ASTRUCTURE, *r.facts);
+  r.names = name_column_of(*s.ASTRUCTURE);
   s.NORDERS = INDEX_COUN(r);
   const long fields = static_cast<long>(s.ASTRUCTURE->size());
   s.NROWS = fields;

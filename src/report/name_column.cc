@@ -5,9 +5,12 @@
 namespace korvide::report {
 
 NameColumn name_column(std::span<const std::size_t> name_widths) {
+  return name_column_for_widest(
+      name_widths.empty() ? 0 : *std::max_element(name_widths.begin(), name_widths.end()));
+}
+
+NameColumn name_column_for_widest(std::size_t widest) {
   NameColumn column;
-  const std::size_t widest =
-      name_widths.empty() ? 0 : *std::max_element(name_widths.begin(), name_widths.end());
   if (widest <= kDesignNameWidth) return column;
   column.long_names = true;
   column.width = std::min(widest, kLongNameMax);

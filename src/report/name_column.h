@@ -5,11 +5,11 @@
 // so that every field keeps one row.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace korvide::report {
 
@@ -27,14 +27,15 @@ struct NameColumn {
 // From the display width of every field name (a code page 437 name: its
 // byte count).
 NameColumn name_column(std::span<const std::size_t> name_widths);
+// The same from the widest of them alone.
+NameColumn name_column_for_widest(std::size_t widest);
 
 // The same for names of code page 437 bytes.
 template <typename Fields>
 NameColumn name_column_of(const Fields& fields) {
-  std::vector<std::size_t> widths;
-  widths.reserve(fields.size());
-  for (const auto& field : fields) widths.push_back(field.name.size());
-  return name_column(widths);
+  std::size_t widest = 0;
+  for (const auto& field : fields) widest = std::max(widest, field.name.size());
+  return name_column_for_widest(widest);
 }
 
 // The longest start of `text` that takes at most `columns` columns.

@@ -1,11 +1,14 @@
 #include "report/page_frame.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 #include "base/ascii.h"
 #include "output/clock_time.h"
 #include "output/value_format.h"
 #include "report/frame.h"
+#include "report/list_dbf.h"
 #include "report/name_column.h"
 #include "report/name_text.h"
 #include "report/trace.h"
@@ -63,7 +66,7 @@ void heading_cells(Report& r, const HeadingCells& cells, int offset, base::Sourc
     r.out.SAY_AT(row, static_cast<std::uint16_t>(column + offset), text, where);
   };
   // Over the cells of the field rows, which a long name moves right.
-  const int shift = r.state.ASTRUCTURE ? name_column_of(*r.state.ASTRUCTURE).shift() : 0;
+  const int shift = listed_name_column(r).shift();
   at(cells.number_column, cells.number);
   at(7, cells.name);
   at(18 + shift, cells.type);
@@ -87,6 +90,23 @@ void heading_row(Report& r, const HeadingCells& cells,
   ++r.state.NLINE;
 }
 
+// The text form shows a name given on the command line as the UTF-8 it is,
+// the top border's title centred on the columns it takes; none when that
+// reads as the border's own bytes do.
+std::optional<std::string> title_utf8(const std::string& alias, const std::string& extension) {
+  const std::string alias_utf8 = command_line_name_utf8(alias);
+  if (alias_utf8 == text::utf8_from_cp437(alias)) return std::nullopt;
+  const std::string title = " " + alias_utf8 + base::upper_ascii(extension) + " ";
+  const std::size_t width = std::min<std::size_t>(text::display_width(title), 78);
+  const std::string fill(text::cp437_char(static_cast<std::uint8_t>(frame::kDouble)));
+  std::string line(text::cp437_char(static_cast<std::uint8_t>(frame::kTopLeft)));
+  for (std::size_t i = 0; i < (78 - width) / 2; ++i) line += fill;
+  line += text::cut_to_width(title, 78);
+  for (std::size_t i = 0; i < 78 - width - (78 - width) / 2; ++i) line += fill;
+  line += text::cp437_char(static_cast<std::uint8_t>(frame::kTopRight));
+  return line;
+}
+
 }  // namespace
 
 void TOP_PAGE(Report& r, base::SourceLine called_from) {
@@ -99,20 +119,8 @@ void TOP_PAGE(Report& r, base::SourceLine called_from) {
                              std::string(1, frame::kTopRight);
   // The fill holds no blank, so the title's leading blank is the first.
   output::FromFile part{border.find(' ') + 1, alias.size()};
-  // The text form shows a name given on the command line as the UTF-8 it
-  // is, centred on the columns it takes.
-  const std::string alias_utf8 = command_line_name_utf8(alias);
-  if (alias_utf8 != text::utf8_from_cp437(alias)) {
-    const std::string title_utf8 = " " + alias_utf8 + base::upper_ascii(r.state.CDBFEXT) + " ";
-    const std::size_t width = std::min<std::size_t>(text::display_width(title_utf8), 78);
-    const std::string fill(text::cp437_char(static_cast<std::uint8_t>(frame::kDouble)));
-    std::string line(text::cp437_char(static_cast<std::uint8_t>(frame::kTopLeft)));
-    for (std::size_t i = 0; i < (78 - width) / 2; ++i) line += fill;
-    line += text::cut_to_width(title_utf8, 78);
-    for (std::size_t i = 0; i < 78 - width - (78 - width) / 2; ++i) line += fill;
-    line += text::cp437_char(static_cast<std::uint8_t>(frame::kTopRight));
-    part.whole_utf8 = std::move(line);
-  }
+  // Only the text form reads it.
+  if (r.out.decodes_file_texts()) part.whole_utf8 = title_utf8(alias, r.state.CDBFEXT);
   r.out.SAY_AT(current_row(r), 0, border, part);
   ++r.state.NLINE;
 

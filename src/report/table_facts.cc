@@ -1,9 +1,23 @@
 #include "report/table_facts.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "base/ascii.h"
 #include "text/display_width.h"
 
 namespace korvide::report {
+
+namespace {
+
+// `text` cut to `columns` in place: a name is listed once per row, and a
+// wide table has thousands of them.
+std::string cut_utf8(std::string text, std::size_t columns) {
+  text.resize(text::cut_to_width(text, columns).size());
+  return text;
+}
+
+}  // namespace
 
 const std::string* TableFacts::long_field_name(std::size_t index) const {
   const table::ContainerTable* listed = container_table();
@@ -14,7 +28,7 @@ const std::string* TableFacts::long_field_name(std::size_t index) const {
 std::string TableFacts::field_name_utf8(std::size_t index, std::string_view design,
                                         std::size_t columns) const {
   if (const std::string* long_name = long_field_name(index))
-    return std::string(text::cut_to_width(name_utf8(*long_name, code_page), columns));
+    return cut_utf8(name_utf8(*long_name, code_page), columns);
   return stored_name_utf8(index, design, columns);
 }
 
@@ -22,16 +36,17 @@ std::string TableFacts::stored_name_utf8(std::size_t index, std::string_view des
                                          std::size_t columns) const {
   const bool stored = index < extras.stored_names.size();
   // A kind that keeps its names' case has them so in the field rows too.
-  const bool raised = design == base::upper_ascii(design);
-  const std::string decoded =
-      stored ? (raised ? base::upper_ascii(name_utf8(extras.stored_names[index], code_page))
-                       : name_utf8(extras.stored_names[index], code_page))
-             : name_utf8(design, code_page);
-  return std::string(text::cut_to_width(decoded, columns));
+  const bool raised =
+      std::none_of(design.begin(), design.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  std::string decoded = name_utf8(stored ? extras.stored_names[index] : design, code_page);
+  if (stored && raised) {
+    for (char& c : decoded) c = base::upper_ascii(c);
+  }
+  return cut_utf8(std::move(decoded), columns);
 }
 
 std::string TableFacts::text_utf8(std::string_view bytes, std::size_t columns) const {
-  return std::string(text::cut_to_width(name_utf8(bytes, code_page), columns));
+  return cut_utf8(name_utf8(bytes, code_page), columns);
 }
 
 void use_long_names(std::vector<table::FieldRow>& fields, const TableFacts& facts) {

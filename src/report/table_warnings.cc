@@ -1,7 +1,12 @@
 #include "report/table_warnings.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/ascii.h"
 #include "table/field_types.h"
@@ -59,14 +64,57 @@ void add_header_findings(TableWarnings& warnings, table::WorkArea& table,
   }
 }
 
+// The names the table's keys may give its own fields, in upper case. A
+// table may have 2,046 fields and 300 keys, and each word of each key is
+// looked up here: an open-addressed hash table of the names' places, so
+// that neither a name nor a lookup costs an allocation.
+class KnownFields {
+ public:
+  void reserve(std::size_t names) { names_.reserve(names); }
+  // False when the name was known already.
+  bool add(std::string_view name) {
+    std::string upper = base::upper_ascii(name);
+    const std::size_t at = slot_of(upper);
+    if (slots_[at] != 0) return false;
+    names_.push_back(std::move(upper));
+    slots_[at] = names_.size();
+    if (2 * names_.size() > slots_.size()) grow();
+    return true;
+  }
+  bool contains(std::string_view name) const { return slots_[slot_of(name)] != 0; }
+
+ private:
+  // The slot that holds `name`, or the empty one where it would go.
+  std::size_t slot_of(std::string_view name) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash(name) & mask;; at = (at + 1) & mask) {
+      const std::size_t held = slots_[at];
+      if (held == 0 || names_[held - 1] == name) return at;
+    }
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, 0);
+    for (std::size_t i = 0; i < names_.size(); ++i) slots_[slot_of(names_[i])] = i + 1;
+  }
+  // FNV-1a.
+  static std::size_t hash(std::string_view name) {
+    std::uint64_t h = 14695981039346656037ULL;
+    for (const char c : name) h = (h ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
+    return static_cast<std::size_t>(h);
+  }
+
+  std::vector<std::string> names_;
+  // 0: empty; else 1 + the name's place in names_. At most half full.
+  std::vector<std::size_t> slots_ = std::vector<std::size_t>(16, 0);
+};
+
+// Adds the fields' names to `known`.
 void add_field_findings(TableWarnings& warnings, const table::WorkArea::TableDetail& detail,
                         const std::string& name, const std::string& memo,
-                        const std::vector<table::FieldRow>& fields) {
-  std::set<std::string> seen;
+                        const std::vector<table::FieldRow>& fields, KnownFields& known) {
   std::set<std::string> told;
   for (const table::FieldRow& field : fields) {
-    const std::string upper = base::upper_ascii(field.name);
-    if (!seen.insert(upper).second && told.insert(upper).second) {
+    if (!known.add(field.name) && told.insert(base::upper_ascii(field.name)).second) {
       warnings.add_finding(code::kDuplicateField,
                            name + ": more than one field is named " + field.name);
     }
@@ -104,12 +152,10 @@ bool own_alias(const std::string& aliased, const std::set<std::string>& own, std
   return true;
 }
 
+// `known`: the fields' names; the long names are added to it.
 void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std::string& name,
-                      const std::vector<table::FieldRow>& fields, const KeyFieldNames& long_names) {
-  std::set<std::string> known;
-  for (const table::FieldRow& field : fields) known.insert(base::upper_ascii(field.name));
-  for (const std::string& long_name : long_names.long_names)
-    known.insert(base::upper_ascii(long_name));
+                      KnownFields& known, const KeyFieldNames& long_names) {
+  for (const std::string& long_name : long_names.long_names) known.add(long_name);
   const std::set<std::string> own{base::upper_ascii(table.TABLE_ALIAS()),
                                   base::upper_ascii(table::base_name(name))};
   for (long order = 1;; ++order) {
@@ -173,8 +219,10 @@ void add_structure_findings(TableWarnings& warnings, table::WorkArea& table,
   const std::string name = base::upper_ascii(detail->file);
   const std::vector<table::FieldRow> fields = table.FIELD_LIST();
   add_header_findings(warnings, table, *detail, name, fields);
-  add_field_findings(warnings, *detail, name, detail->memo_file, fields);
-  add_key_findings(warnings, table, name, fields, long_names);
+  KnownFields known;
+  known.reserve(fields.size() + long_names.long_names.size());
+  add_field_findings(warnings, *detail, name, detail->memo_file, fields, known);
+  add_key_findings(warnings, table, name, known, long_names);
 }
 
 void add_record_findings(TableWarnings& warnings, const std::string& table_file,

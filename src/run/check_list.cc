@@ -106,6 +106,10 @@ ListFileBackup CHECK_LIST(platform::FileSystem& files, const std::string& list_f
         break;
       } else if (files.erase(CBACKUP) != 0) {
         why = "the older backup " + CBACKUP + " cannot be erased";
+      } else if (!files.may_exist(CBACKUP)) {
+        // No other spelling of it is left; a file another program puts
+        // there now is not replaced by the rename, which never replaces.
+        break;
       }
     }
     if (why.empty()) {

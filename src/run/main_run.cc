@@ -208,7 +208,8 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // Each table starts from the options alone, as if it were the only one.
     table::RunState& state = run.state;
     state = options;
-    state.CDBFFILE = table_name(word, files);
+    bool found = false;  // the word's lookup has just found the table file
+    state.CDBFFILE = table_name(word, files, &found);
     state.CDBFEXT = table_extension(word);
     // Its own list file beside it, unless one was named for every table.
     ListFile own(run.platform, run.report, run.device, placed, document);
@@ -218,7 +219,7 @@ void MAIN(Run& run, const std::vector<std::string>& words) {
     // A table that is not there, or that another program holds, is named
     // on the console; the run goes on with the next and ends with the code
     // of the first that failed. Nothing is made or moved for it.
-    if (!table_file_exists(files, table_file(state))) {
+    if (!found && !table_file_exists(files, table_file(state))) {
       const bool folder = !state.LRECURSIVE && !word.empty() && files.is_directory(word);
       table_error(run, "ERROR: Unable to locate file ", folder ? folder_hint(word) : "");
       run.note_failure(exit_code::kTableNotFound);

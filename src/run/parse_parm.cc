@@ -14,7 +14,9 @@ namespace {
 // told before anything is touched.
 void encoding_option(table::RunState& state, platform::Console& console, const std::string& name) {
   if (!text::code_page_by_name(name)) {
-    SAY_LINE(console, "ERROR: Unknown code page " + name);
+    SAY_LINE(console, name.empty()
+                          ? std::string("ERROR: No code page named (--encoding=NAME or /eNAME)")
+                          : "ERROR: Unknown code page " + name);
     SAY_LINE(console);
     SHOW_SYNTA(console, exit_code::kArguments);
   }
@@ -91,7 +93,11 @@ void PARSE_PARM(table::RunState& state, std::vector<std::string>& tables,
     } else if (CCHAR == "E") {
       encoding_option(state, console, word.substr(2));
     } else {
-      SAY_LINE(console, "ERROR: Unknown option " + word.substr(0, 2));
+      // A long option is named whole (up to its "="): its first two
+      // characters, "--", would name none.
+      const std::string shown =
+          word.starts_with("--") ? word.substr(0, word.find('=')) : word.substr(0, 2);
+      SAY_LINE(console, "ERROR: Unknown option " + shown);
       SAY_LINE(console);
       SHOW_SYNTA(console, exit_code::kArguments);
     }

@@ -43,14 +43,17 @@ std::string table_extension(const std::string& word) {
   return std::string(container ? table::kContainerExtension : kTableExtension);
 }
 
-std::string table_name(const std::string& word, platform::FileSystem& files) {
+std::string table_name(const std::string& word, platform::FileSystem& files, bool* found) {
   if (word.size() >= kTableExtension.size() &&
       base::equal_ignoring_case(std::string_view(word).substr(word.size() - 4), kTableExtension)) {
     return word.substr(0, word.size() - kTableExtension.size());
   }
   if (table_extension(word) == table::kContainerExtension)
     return word.substr(0, word.size() - table::kContainerExtension.size());
-  if (file_named(files, table::table_file_name(word))) return word;
+  if (file_named(files, table::table_file_name(word))) {
+    if (found) *found = true;
+    return word;
+  }
   return cut_table_name(word);
 }
 

@@ -19,7 +19,9 @@ bool names_table_path(const std::string& word, platform::FileSystem& files);
 // case); else the whole word when it followed by ".DBF" names an existing
 // file ("sales.2024"); else the word cut at the last period of its file-name
 // part ("CUST.X" gives "CUST").
-std::string table_name(const std::string& word, platform::FileSystem& files);
+// `found`, when given, is set when the test found the table file itself
+// (the word followed by ".DBF"), so that it need not be asked again.
+std::string table_name(const std::string& word, platform::FileSystem& files, bool* found = nullptr);
 
 // The table file's extension for a command word: ".DBC" for a word that
 // ends in it (any case), a database container named as the table it is;

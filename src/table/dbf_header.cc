@@ -57,14 +57,14 @@ std::size_t descriptor_slots(const DbfHeader& header, const TableKind& kind) {
 }
 
 std::string stored_field_name(std::span<const std::uint8_t> slot, const Geometry& geometry) {
-  std::string name;
-  for (std::size_t i = 0; i < geometry.name_bytes && i < slot.size(); ++i) {
-    const std::uint8_t c = slot[i];
+  const std::size_t limit = std::min(geometry.name_bytes, slot.size());
+  std::size_t length = 0;
+  for (; length < limit; ++length) {
+    const std::uint8_t c = slot[length];
     if (c == 0 || (c == ' ' && !geometry.names_as_stored)) break;
-    name.push_back(static_cast<char>(c));
   }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  while (length > 0 && slot[length - 1] == ' ') --length;
+  return std::string(reinterpret_cast<const char*>(slot.data()), length);
 }
 
 FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& kind) {
@@ -72,7 +72,9 @@ FieldRow parse_descriptor(std::span<const std::uint8_t> slot, const TableKind& k
   auto byte = [slot](std::size_t at) -> std::uint8_t { return at < slot.size() ? slot[at] : 0; };
   FieldRow row;
   row.name = stored_field_name(slot, g);
-  if (!g.names_as_stored) row.name = base::upper_ascii(row.name);
+  if (!g.names_as_stored) {
+    for (char& c : row.name) c = base::upper_ascii(c);
+  }
   row.type = static_cast<char>(byte(g.type_at));
   row.width = byte(g.width_at);
   const FieldType* type = field_type(kind.types, row.type);
@@ -92,6 +94,7 @@ DescriptorScan scan_descriptors(std::span<const std::uint8_t> area, std::size_t 
                                 const TableKind& kind) {
   const Geometry& g = kind.geometry;
   DescriptorScan scan;
+  scan.fields.reserve(std::min(slots, area.size() / g.descriptor_bytes));
   for (std::size_t i = 0; i < slots; ++i) {
     const std::size_t at = i * g.descriptor_bytes;
     // A writer may pad after the terminator; what follows it is not a field.

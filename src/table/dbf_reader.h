@@ -21,6 +21,8 @@ struct TableHead {
   // ".DBT" or ".FPT" for the memo file that belongs to the table; empty when
   // none does.
   std::string_view memo_extension;
+  // The file's first bytes, as read to recognise its kind.
+  std::vector<std::uint8_t> bytes;
 };
 
 // The kind the table's first bytes show and its header. No value when the
@@ -34,6 +36,10 @@ struct DescriptorFacts {
   // character field's 16-bit width where the kind widens it, the width byte
   // for the others): the bytes the field takes in a record.
   std::vector<std::uint16_t> stored_widths;
+  // The header as read, up to its length (less in a file cut short): the
+  // fixed part, the descriptors and what follows them, for the readers of
+  // the header's other facts. Empty when the first bytes were too few.
+  std::vector<std::uint8_t> header;
 };
 
 // The field descriptor rows, in table order. No value when the table is

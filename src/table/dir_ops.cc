@@ -10,17 +10,27 @@
 namespace korvide::table {
 
 namespace {
-constexpr std::size_t kSpecLimit = 64;
-}
 
-std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec) {
-  // The length limit is kept for the file-name part only: a POSIX directory
-  // path is often longer than 64 characters, and cutting it would search
-  // another directory, or none.
+constexpr std::size_t kSpecLimit = 64;
+
+// The length limit is kept for the file-name part only: a POSIX directory
+// path is often longer than 64 characters, and cutting it would search
+// another directory, or none.
+std::string search_spec(const std::string& spec) {
   std::string search(directory_part(spec));
   std::string_view file = file_part(spec).substr(0, kSpecLimit);
   search.append(file.empty() ? std::string_view("*.*") : file);
-  return files.find(search);
+  return search;
+}
+
+}  // namespace
+
+std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec) {
+  return files.find(search_spec(spec));
+}
+
+std::vector<std::string> DIR_NAMES(platform::FileSystem& files, const std::string& spec) {
+  return files.find_names(search_spec(spec));
 }
 
 bool FILE_EXISTS(platform::FileSystem& files, const std::string& name) {

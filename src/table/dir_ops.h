@@ -12,6 +12,9 @@ namespace korvide::table {
 
 // The normal files matching `spec`, in the order the file system gives them.
 std::vector<platform::DirEntry> DIR_LIST(platform::FileSystem& files, const std::string& spec);
+// The names (upper case) DIR_LIST would list, for a search that wants
+// nothing else of the files.
+std::vector<std::string> DIR_NAMES(platform::FileSystem& files, const std::string& spec);
 // True when a normal file matches `name` (trailing blanks ignored).
 bool FILE_EXISTS(platform::FileSystem& files, const std::string& name);
 // 0 when done, -1 when not.

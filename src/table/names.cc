@@ -3,8 +3,12 @@
 namespace korvide::table {
 
 std::string_view directory_part(std::string_view name) {
-  std::size_t last = name.find_last_of("\\/:");
-  return last == std::string_view::npos ? std::string_view{} : name.substr(0, last + 1);
+  // One pass from the end; find_last_of looks each byte up in the set by a
+  // call of its own.
+  for (std::size_t i = name.size(); i-- > 0;) {
+    if (name[i] == '\\' || name[i] == '/' || name[i] == ':') return name.substr(0, i + 1);
+  }
+  return {};
 }
 
 std::string_view file_part(std::string_view name) {

@@ -18,9 +18,8 @@ namespace {
 
 // The last characters of the name, compared exactly with the kind: a file
 // named ABCDX without extension counts as a CDX file.
-bool of_kind(const platform::DirEntry& entry, std::string_view kind) {
-  return entry.name.size() >= kind.size() &&
-         std::string_view(entry.name).substr(entry.name.size() - kind.size()) == kind;
+bool of_kind(std::string_view name, std::string_view kind) {
+  return name.size() >= kind.size() && name.substr(name.size() - kind.size()) == kind;
 }
 
 // The search specification used for the index search. A file-name part without a
@@ -46,10 +45,8 @@ TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
   TableFiles plan;
   plan.table = table_file_name(state.CDBFFILE.value_or(""), state.CDBFEXT);
   state.CINDXSPEC = complete_spec(state);
-  std::vector<platform::DirEntry> found = DIR_LIST(files, *state.CINDXSPEC);
-  std::sort(
-      found.begin(), found.end(),
-      [](const platform::DirEntry& a, const platform::DirEntry& b) { return a.name < b.name; });
+  std::vector<std::string> found = DIR_NAMES(files, *state.CINDXSPEC);
+  std::sort(found.begin(), found.end());
   const std::string directory(directory_part(*state.CINDXSPEC));
 
   // Without index files the table is opened with the first kind's driver.
@@ -57,14 +54,14 @@ TableFiles plan_table_files(RunState& state, platform::FileSystem& files) {
   const IndexFormat* chosen = &formats.front();
   for (const IndexFormat& format : formats) {
     const std::string_view kind = format.extension.substr(1);
-    const auto of_this_kind = [&](const platform::DirEntry& e) { return of_kind(e, kind); };
+    const auto of_this_kind = [&](const std::string& name) { return of_kind(name, kind); };
     if (std::none_of(found.begin(), found.end(), of_this_kind)) continue;
     chosen = &format;
     // The table's own file of a kind attached by name is attached first.
     if (format.attached_by_name) plan.by_name = companion_file(plan.table, format.extension);
     const std::string own = upper_ascii(file_part(plan.by_name));
-    for (const platform::DirEntry& e : found)
-      if (of_this_kind(e) && e.name != own) plan.attach.push_back(directory + e.name);
+    for (const std::string& name : found)
+      if (of_this_kind(name) && name != own) plan.attach.push_back(directory + name);
     break;
   }
   plan.driver = chosen->driver;

@@ -86,12 +86,21 @@ std::optional<std::uint32_t> block_size(platform::File& memo, const TableKind& k
 
 TableExtras read_table_extras(platform::File& table, const DbfHeader& header, const TableKind& kind,
                               platform::File* memo) {
-  TableExtras out;
   FileBytes bytes(table);
   const std::size_t length =
       static_cast<std::size_t>(std::min<std::uint64_t>(header.header_length, bytes.size()));
   const std::optional<std::vector<std::uint8_t>> area = bytes.read(0, length);
-  if (area) read_descriptors(*area, descriptor_slots(header, kind), kind, out);
+  return read_table_extras(
+      area ? std::span<const std::uint8_t>(*area) : std::span<const std::uint8_t>(), header, kind,
+      memo);
+}
+
+TableExtras read_table_extras(std::span<const std::uint8_t> header_bytes, const DbfHeader& header,
+                              const TableKind& kind, platform::File* memo) {
+  TableExtras out;
+  if (!header_bytes.empty()) {
+    read_descriptors(header_bytes, descriptor_slots(header, kind), kind, out);
+  }
   if (memo != nullptr) {
     out.memo_size = memo->size();
     out.memo_block_size = block_size(*memo, kind, header.version);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,10 @@ struct TableExtras {
 // leaves that value out.
 TableExtras read_table_extras(platform::File& table, const DbfHeader& header, const TableKind& kind,
                               platform::File* memo);
+// The same from the header's bytes as the open read them (from the file's
+// start, up to the header length or the file's end).
+TableExtras read_table_extras(std::span<const std::uint8_t> header_bytes, const DbfHeader& header,
+                              const TableKind& kind, platform::File* memo);
 
 // The text of the .cpg file beside a table (shapefile convention: the
 // table's name with ".cpg", in any letter case), blanks and line ends

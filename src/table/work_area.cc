@@ -69,9 +69,10 @@ struct WorkArea::State {
   std::unique_ptr<platform::File> memo;
   std::string table_name;  // the names the table and its memo were opened by
   std::string memo_name;
-  std::string memo_missing;       // the memo file looked for and not found
-  bool structural_found = false;  // a file of a format attached by name is there
-  std::optional<TableHead> head;  // the table's header and its kind
+  std::string memo_missing;                // the memo file looked for and not found
+  bool structural_found = false;           // a file of a format attached by name is there
+  std::optional<TableHead> head;           // the table's header and its kind
+  std::vector<std::uint8_t> header_bytes;  // the header as the open read it
   std::vector<FieldRow> fields;
   std::vector<std::optional<std::uint16_t>> other_widths;
   std::string alias;
@@ -91,6 +92,7 @@ struct WorkArea::State {
     memo_missing.clear();
     structural_found = false;
     head.reset();
+    header_bytes.clear();
     fields.clear();
     other_widths.clear();
     alias.clear();
@@ -372,6 +374,7 @@ void WorkArea::TABLE_OPEN(const std::string& driver, const std::string& name,
   s.open = true;
   s.table_name = file_name;
   s.head.emplace(*head);
+  s.header_bytes = std::move(facts.header);
   s.fields = std::move(*fields);
   s.other_widths =
       settle_character_widths(s.fields, facts.stored_widths, head->header.record_length);
@@ -508,6 +511,11 @@ std::optional<WorkArea::OrderDetail> WorkArea::order_detail(long order) const {
 std::optional<TableExtras> WorkArea::table_extras() const {
   const State& s = *state_;
   if (!s.open) return std::nullopt;
+  // The header is not read again: the extras are of the header the fields
+  // were read from.
+  if (!s.header_bytes.empty()) {
+    return read_table_extras(s.header_bytes, s.head->header, s.head->kind, s.memo.get());
+  }
   return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
 }
 

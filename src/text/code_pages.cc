@@ -270,6 +270,10 @@ std::optional<CodePage> code_page_by_name(std::string_view name) {
 }
 
 std::string decode(std::string_view bytes, CodePage page) {
+  // ASCII is itself in every page: most names are, and need no table.
+  if (std::all_of(bytes.begin(), bytes.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return std::string(bytes);
   if (page == kUtf8) return decode_utf8(bytes);
   if (const DoubleBytePage* wide = double_page(page)) return decode_double(bytes, *wide);
   const SingleBytePage* single = single_page(page);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "support/memory_platform.h"
 
 namespace korvide::failure {
@@ -215,6 +217,52 @@ TEST(FailureReport, AStoredTraceIsNamedInPlaceOfTheStandingOne) {
   ASSERT_EQ(report.trace().frames().size(), 2u);
   EXPECT_STREQ(report.trace().frames()[1].procedure, "PAGE_END");
   EXPECT_EQ(report.trace().frames()[0].line, 40u);
+}
+
+// A position kept while procedures come and go still names the trace that
+// stood when it was taken: the same procedure entered again from another
+// line, or from another caller, is another trace; entered again from the
+// same line, the same one.
+TEST(CallTrace, APositionNamesTheTraceThatStoodWhenItWasTaken) {
+  CallTrace trace;
+  struct Taken {
+    CallTrace::Position position;
+    std::vector<CallTrace::Frame> frames;
+  };
+  std::vector<Taken> taken;
+  const auto take = [&] {
+    std::vector<CallTrace::Frame> frames = trace.frames();
+    frames.back().line = 0;  // the innermost one's line is the caller's to give
+    taken.push_back({trace.position(), frames});
+  };
+  trace.enter("MAIN", SourceLine::current(1));
+  take();
+  for (const unsigned line : {10u, 20u, 10u}) {
+    trace.enter("ROW", SourceLine::current(line));
+    take();
+    trace.enter("CELL", SourceLine::current(line + 1));
+    take();
+    trace.leave();
+    trace.leave();
+  }
+  trace.enter("PAGE", SourceLine::current(30));
+  trace.enter("ROW", SourceLine::current(31));
+  take();
+  trace.leave();
+  trace.leave();
+  take();  // MAIN again, its line now that of its last call
+  for (const Taken& t : taken) {
+    const std::vector<CallTrace::Frame> frames = trace.frames_at(t.position);
+    ASSERT_EQ(frames.size(), t.frames.size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+      EXPECT_STREQ(frames[i].procedure, t.frames[i].procedure) << i;
+      EXPECT_EQ(frames[i].line, t.frames[i].line) << t.frames[i].procedure;
+    }
+  }
+  EXPECT_EQ(taken[1].position, taken[5].position);  // ROW from line 10 both times
+  EXPECT_NE(taken[1].position, taken[3].position);  // and from line 20
+  EXPECT_NE(taken[3].position, taken[7].position);  // ROW from PAGE
+  EXPECT_EQ(taken[0].position, taken[8].position);
 }
 
 TEST(FailureReport, EndOfInputIsQuit) {

@@ -77,6 +77,8 @@ TEST(NumText, RightAlignsOrFillsWithAsterisks) {
       {-50, 2, "**"},
       {4294967295LL, 10, "4294967295"},
       {-9223372036854775807LL - 1, 20, "-9223372036854775808"},
+      {5, 0, ""},
+      {-5, -3, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(NUM_TEXT(c.value, c.width), c.text) << c.value << " in " << c.width;

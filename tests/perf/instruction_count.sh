@@ -4,9 +4,12 @@
 # load, so a change that makes the listing much dearer (a write per piece
 # again, a folder read per name) shows here.
 #
-#   instruction_count.sh VALGRIND PROGRAM LIMIT
+#   instruction_count.sh VALGRIND PROGRAM LIMIT [LISTED]
+#
+# LISTED is the line PROGRAM prints when its listing went as it should (by
+# default the sample's).
 set -euo pipefail
-valgrind=$1 program=$2 limit=$3
+valgrind=$1 program=$2 limit=$3 listed=${4:-"exit code 0, 4889 bytes listed"}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$valgrind" --tool=callgrind --toggle-collect=korvide_bench_one_listing \
@@ -15,8 +18,8 @@ trap 'rm -rf "$out"' EXIT
   exit 1
 }
 count=$(awk '/^totals:/ {print $2}' "$out/listing.callgrind")
-echo "instructions of one sample listing: $count (at most $limit)"
-grep -q '^exit code 0, 4889 bytes listed$' "$out/stdout" || {
+echo "instructions of one listing: $count (at most $limit)"
+grep -qxF "$listed" "$out/stdout" || {
   echo "the listing did not run as it should: $(cat "$out/stdout")" >&2
   exit 1
 }

@@ -331,6 +331,20 @@ TEST(PosixFileSystem, EntrySizesAreCutTo32BitsButFileSizesAreNot) {
   EXPECT_EQ(opened.file->size(), size);
 }
 
+// The first length asked is what the open learnt; every later one is asked
+// of the system, so that what another program appends is seen.
+TEST(PosixFileSystem, ALengthAfterTheFirstIsAskedAfresh) {
+  TempDir dir;
+  write_host_file(dir / "GROW.DBF", "12345");
+  auto files = make_posix_file_system();
+  OpenResult opened = files->open_shared(dir / "GROW.DBF");
+  ASSERT_NE(opened.file, nullptr);
+  EXPECT_EQ(opened.file->size(), 5u);
+  std::ofstream(dir / "GROW.DBF", std::ios::binary | std::ios::app) << "678";
+  EXPECT_EQ(opened.file->size(), 8u);
+  EXPECT_EQ(opened.file->size(), 8u);
+}
+
 // ---- one folder read per run ----
 // The POSIX file system reads each folder at most once per run and keeps its
 // copy true through the run's own creates, renames and erases: whatever it
@@ -348,10 +362,19 @@ void put_host(const std::string& path, const std::string& bytes) {
 std::string answer(FileSystem& files, const std::string& spec) {
   std::string out = files.exists(spec) ? "exists [" : "[";
   std::vector<std::string> found;
-  for (const DirEntry& e : files.find(spec)) found.push_back(e.name + ":" + std::to_string(e.size));
+  std::vector<std::string> names;
+  for (const DirEntry& e : files.find(spec)) {
+    found.push_back(e.name + ":" + std::to_string(e.size));
+    names.push_back(e.name);
+  }
   std::sort(found.begin(), found.end());
   for (const std::string& f : found) out += f + " ";
   out += "] ";
+  // The search by names only finds the same files.
+  std::vector<std::string> by_name = files.find_names(spec);
+  std::sort(names.begin(), names.end());
+  std::sort(by_name.begin(), by_name.end());
+  EXPECT_EQ(by_name, names) << spec;
   if (spec.find_first_of("*?") == std::string::npos) {
     OpenResult opened = files.open_shared(spec);
     out += opened.file ? "opens \"" + read_all(*opened.file) + "\""
@@ -438,6 +461,10 @@ TEST(FolderCopy, EveryAnswerIsWhatAFreshReadGivesAndEachFolderIsReadOnce) {
     ASSERT_EQ(step.change(*files), 0);
     for (const std::string& asked : kAsked) {
       auto fresh = make_posix_file_system();
+      // Where the copy says no name can be there, none is.
+      if (!files->may_exist(dir / asked)) {
+        EXPECT_FALSE(fresh->look_at(dir / asked).present) << asked;
+      }
       EXPECT_EQ(answer(*files, dir / asked), answer(*fresh, dir / asked)) << asked;
     }
   }

@@ -334,12 +334,26 @@ TEST(JsonDocument, IndexProblemsNameTheFilesDefaultLeftOut) {
   EXPECT_EQ(document["orders"], json::array());
   EXPECT_EQ(document["index_problems"],
             R"js([{"file": "T.CDX", "reason": "file shorter than its header"}])js"_json);
+  // The same file is a warning, which --check counts.
+  int unreadable = 0;
+  for (const json& warning : document["warnings"]) {
+    if (warning["code"] != "index_unreadable") continue;
+    ++unreadable;
+    EXPECT_NE(warning.dump().find("T.CDX"), std::string::npos) << warning.dump();
+  }
+  EXPECT_EQ(unreadable, 1) << document["warnings"].dump();
+  ProgramWorld checked;
+  checked.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
+  checked.files().put("T.CDX", CdxBuilder().tag("F", "F").build().substr(0, 600));
+  checked.answers({"D", "D", "D"});
+  EXPECT_EQ(checked.run({"T", "/j", "--check"}), 5) << checked.console();
 
   ProgramWorld sound;
   sound.files().put("T.DBF", DbfBuilder().field("F", 'C', 10).bytes());
   sound.files().put("T.CDX", CdxBuilder().tag("F", "F").build());
   ASSERT_EQ(sound.run({"T", "/j"}), 0) << sound.console();
   EXPECT_FALSE(only_line(sound.printer()).contains("index_problems"));
+  EXPECT_EQ(only_line(sound.printer())["warnings"], json::array());
 }
 
 // The file's modification time is an ISO date only while its year has four

@@ -156,6 +156,28 @@ TEST(TableWarnings, NotesInTheTextFormsAndTheDocumentInJson) {
   EXPECT_EQ(warnings[1]["text"], "CUST.DBF: more than one field is named ID");
 }
 
+// Among many fields each repeated name is told once, at its second field
+// and in the fields' order, and a key's names are looked up among all of
+// them: the first, the last and one the table lacks.
+TEST(TableWarnings, NamesAmongManyFields) {
+  DbfBuilder table;
+  for (int i = 1; i <= 40; ++i) table.field("F" + std::to_string(i), 'C', 2);
+  for (const char* again : {"F30", "F7", "F30", "F7", "F12"}) table.field(again, 'C', 2);
+  const std::string cdx = CdxBuilder().tag("A", "F1+F40+F41").tag("B", "F12", "F99 = 'X'").build();
+  const json document = document_of({table.records(1).bytes(), cdx}, {});
+  std::vector<std::string> texts;
+  for (const json& warning : document["warnings"]) texts.push_back(warning["text"]);
+  const std::vector<std::string> expected{
+      "CUST.DBF: more than one field is named F30",
+      "CUST.DBF: more than one field is named F7",
+      "CUST.DBF: more than one field is named F12",
+      "CUST.DBF: the key of order 1 in CUST.CDX names F41, which is no field of the table",
+      "CUST.DBF: the FOR condition of order 2 in CUST.CDX names F99, which is no field of the "
+      "table",
+  };
+  EXPECT_EQ(texts, expected) << document["warnings"];
+}
+
 // A file notice is told once, on the console in every form, and is also a
 // warning of the document with its own code.
 TEST(TableWarnings, AHeldIndexIsANoticeAndAWarning) {

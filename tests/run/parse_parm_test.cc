@@ -133,8 +133,8 @@ TEST(ParseParm, RefusesUnknownOptionsWithTheUsageScreen) {
       {{"/srvx/data/CUSTOMER"}, "ERROR: Unknown option /s"},  // there is no directory "/srvx"
       {{"/O1", "/\x82"}, "ERROR: Unknown option /\x82"},
       {{"cust", "orders", "-q"}, "ERROR: Unknown option -q"},
-      {{"--cp437x"}, "ERROR: Unknown option --"},
-      {{"--CP437"}, "ERROR: Unknown option --"},
+      {{"--cp437x"}, "ERROR: Unknown option --cp437x"},
+      {{"--CP437"}, "ERROR: Unknown option --CP437"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

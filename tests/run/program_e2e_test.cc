@@ -56,6 +56,12 @@ TEST(ProgramRun, RefusesArgumentErrorsWithExitCodeTwo) {
       {{"/x"}, "ERROR: Unknown option /x"},
       {{"CUST", "-Xyz"}, "ERROR: Unknown option -X"},
       {{"-"}, "ERROR: Unknown option -"},
+      // A long option is named whole, without what follows its "=".
+      {{"CUST", "--frobnicate"}, "ERROR: Unknown option --frobnicate"},
+      {{"CUST", "--jsn=1"}, "ERROR: Unknown option --jsn"},
+      {{"CUST", "--"}, "ERROR: Unknown option --"},
+      {{"CUST", "--encoding=KOI9"}, "ERROR: Unknown code page KOI9"},
+      {{"CUST", "--encoding="}, "ERROR: No code page named (--encoding=NAME or /eNAME)"},
       // The word after the one in error is not looked at.
       {{"/q", "/z"}, "ERROR: Unknown option /q"},
       // Every option is read before any table is looked for.

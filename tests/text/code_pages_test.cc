@@ -8,6 +8,8 @@
 
 #include <clocale>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <optional>
 #include <set>
@@ -119,6 +121,49 @@ TEST(CodePages, PagesIconvLacks) {
   EXPECT_EQ(decode("\x98\x9E", 620), "Śś");
   EXPECT_EQ(decode("\xB0\xC9\xCD\xBB", 620), "░╔═╗");
   EXPECT_EQ(decode("\xB0\xC9\xCD\xBB", 895), "░╔═╗");
+}
+
+// Kamenicky against recode(1)'s KEYBCS2 table, an independent chart of the
+// same page. Above 0xDF recode names six of the code page 437 glyphs by
+// other characters (beta for sharp s, mu for micro, the empty set for phi,
+// the ring operator for degree, the two middle dots swapped); there both
+// pages are code page 437 here, as its own test against iconv shows.
+TEST(CodePages, KamenickyReadsAsRecodeReadsIt) {
+  if (std::system("recode --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "recode is missing";
+  std::string high;
+  for (int byte = 0x80; byte < 0x100; ++byte) high.push_back(static_cast<char>(byte));
+  const std::string path = ::testing::TempDir() + "korvide-keybcs2.bin";
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(out, nullptr);
+  std::fwrite(high.data(), 1, high.size(), out);
+  std::fclose(out);
+  std::FILE* pipe = ::popen(("recode -f KEYBCS2..UTF-8 < " + path).c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string theirs;
+  char buffer[512];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    theirs.append(buffer, n);
+  ASSERT_EQ(::pclose(pipe), 0);
+  std::remove(path.c_str());
+  const std::set<int> named_otherwise = {0xE1, 0xE6, 0xED, 0xF8, 0xF9, 0xFA};
+  std::size_t at = 0;
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    ASSERT_LT(at, theirs.size());
+    std::size_t length = 1;
+    const auto lead = static_cast<unsigned char>(theirs[at]);
+    if (lead >= 0xF0)
+      length = 4;
+    else if (lead >= 0xE0)
+      length = 3;
+    else if (lead >= 0xC0)
+      length = 2;
+    const std::string character = theirs.substr(at, length);
+    at += length;
+    if (named_otherwise.count(byte) != 0) continue;
+    EXPECT_EQ(decode(std::string(1, static_cast<char>(byte)), 895), character)
+        << "byte " << std::hex << byte;
+  }
+  EXPECT_EQ(at, theirs.size());
 }
 
 TEST(CodePages, UndefinedBytesNeverFail) {
@@ -276,6 +321,8 @@ TEST(DisplayWidth, CutsAtCharacterBoundaries) {
        "x",
        1, "e\xCC\x81"},
       {"nothing fits", "牡", 1, ""},
+      {"ASCII, then a wide character that does not fit", "AB牡C", 3, "AB"},
+      {"ASCII, then a wide character that fits", "AB牡C", 4, "AB牡"},
       {"shorter than the limit", "ab", 50, "ab"},
   };
   for (const Case& c : cases) {
@@ -285,6 +332,7 @@ TEST(DisplayWidth, CutsAtCharacterBoundaries) {
   }
   EXPECT_EQ(display_width("牡丹江"), 6u);
   EXPECT_EQ(display_width("ША"), 2u);
+  EXPECT_EQ(display_width("AB牡e\xCC\x81"), 5u);
   EXPECT_EQ(display_width("\x80"), 1u);  // a bad byte takes one column
 }
 
