@@ -4,6 +4,7 @@
 
 #include "output/value_format.h"
 #include "report/frame.h"
+#include "report/order_text.h"
 #include "report/page_frame.h"
 #include "report/trace.h"
 #include "text/propercase.h"
@@ -46,26 +47,28 @@ void PRINT_INDE(Report& r, base::SourceLine called_from) {
 
   // The headings are the program's own; the tags and keys come from the
   // index files. A failed write names the line of the row's call.
-  auto framed_row = [&r](const std::string& tag, const std::string& key, bool from_file,
+  // `order`: the order the row lists; 0 for the headings.
+  auto framed_row = [&r](const std::string& tag, const std::string& key, long order,
                          base::SourceLine where = base::SourceLine::current()) {
     const std::uint16_t row = current_row(r);
-    output::FromFile part{0, from_file ? std::string::npos : 0};
-    const bool decoded = from_file && r.facts != nullptr && r.out.decodes_file_texts();
+    output::FromFile part{0, order != 0 ? std::string::npos : 0};
+    const bool decoded = order != 0 && r.facts != nullptr && r.out.decodes_file_texts();
+    const OrderText texts = decoded ? order_text(r.table, order, r.facts->code_page) : OrderText{};
     r.out.SAY_AT(row, 0, frame::kSideText, where);
-    if (decoded) part.utf8 = r.facts->text_utf8(tag, 13);
+    if (decoded) part.utf8 = r.facts->text_utf8(texts.name, 13);
     r.out.SAY_AT(row, 4, tag, part, where);
-    if (decoded) part.utf8 = r.facts->text_utf8(key, 58);
+    if (decoded) part.utf8 = r.facts->text_utf8(texts.key_text.substr(0, 58), 58);
     r.out.SAY_AT(row, 18, key, part, where);
     r.out.SAY_AT(row, frame::kRightColumn, frame::kSideText, where);
     ++r.state.NLINE;
   };
-  framed_row("Tag Name", "Index Key", false);
-  framed_row(REPEAT_CHAR(frame::kSingle, 8), REPEAT_CHAR(frame::kSingle, 9), false);
+  framed_row("Tag Name", "Index Key", 0);
+  framed_row(REPEAT_CHAR(frame::kSingle, 8), REPEAT_CHAR(frame::kSingle, 9), 0);
 
   for (long X = 1; X <= r.state.NORDERS; ++X) {
     r.table.ORDER_SELECT(X);
     // 58 characters end the key in column 75, clear of the frame.
-    framed_row(r.table.ORDER_NAME(), text::PROPERCASE(r.table.ORDER_KEY()).substr(0, 58), true);
+    framed_row(r.table.ORDER_NAME(), text::PROPERCASE(r.table.ORDER_KEY()).substr(0, 58), X);
   }
 
   r.state.LTWO_COLS = false;

@@ -9,6 +9,7 @@
 #include "report/found_name.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
+#include "report/order_text.h"
 #include "report/sql_script.h"
 #include "report/table_facts.h"
 #include "report/trace.h"
@@ -17,7 +18,6 @@
 #include "table/names.h"
 #include "table/table_files.h"
 #include "text/code_pages.h"
-#include "text/propercase.h"
 #include "text/utf8_text.h"
 
 namespace korvide::report {
@@ -205,10 +205,11 @@ Json orders_member(Report& r, const TableFacts& facts,
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
     Json order = Json::object();
     order["number"] = X;
+    const OrderText texts = order_text(r.table, X, facts.code_page);
     order["name"] = detail && detail->named_after_file ? text::utf8_name(name)
-                                                       : name_utf8(name, facts.code_page);
-    order["key"] = name_utf8(key, facts.code_page);
-    order["key_text"] = name_utf8(text::PROPERCASE(key), facts.code_page);
+                                                       : name_utf8(texts.name, facts.code_page);
+    order["key"] = name_utf8(texts.key, facts.code_page);
+    order["key_text"] = name_utf8(texts.key_text, facts.code_page);
     order["key_stored"] =
         detail ? Json(name_utf8(detail->key_stored, facts.code_page)) : Json(nullptr);
     order["for"] = detail && detail->for_expression

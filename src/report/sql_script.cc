@@ -6,6 +6,7 @@
 #include "report/found_name.h"
 #include "report/index_section.h"
 #include "report/name_text.h"
+#include "report/order_text.h"
 #include "report/trace.h"
 #include "table/names.h"
 #include "text/utf8_text.h"
@@ -36,7 +37,7 @@ sql::Table SQL_TABLE(Report& r, const TableFacts& facts, base::SourceLine where)
   for (const table::FieldRow& row : r.table.FIELD_LIST()) {
     sql::Field field;
     const std::string* long_name = facts.long_field_name(index);
-    field.name = name_utf8(row.name, facts.code_page);
+    field.name = facts.stored_name_utf8(index, row.name, std::string::npos);
     if (long_name) {
       field.short_name = field.name;
       field.name = name_utf8(*long_name, facts.code_page);
@@ -56,8 +57,9 @@ sql::Table SQL_TABLE(Report& r, const TableFacts& facts, base::SourceLine where)
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
     sql::Order order;
-    order.name = name_utf8(r.table.ORDER_NAME(where), facts.code_page);
-    order.key = name_utf8(r.table.ORDER_KEY(0, where), facts.code_page);
+    const OrderText texts = order_text(r.table, X, facts.code_page);
+    order.name = name_utf8(texts.name, facts.code_page);
+    order.key = name_utf8(texts.key, facts.code_page);
     if (const std::optional<table::WorkArea::OrderDetail> d = r.table.order_detail(X)) {
       if (d->for_expression) order.for_expression = name_utf8(*d->for_expression, facts.code_page);
       order.unique = d->unique;

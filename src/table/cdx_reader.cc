@@ -73,10 +73,12 @@ bool key_length_fits(std::uint16_t key_length) {
   return key_length >= 1 && kInteriorStart + key_length + kInteriorEntryExtra <= kNodeSize;
 }
 
+// As stored, without its padding; the driver raises its letters when it
+// lists it (index_format.h), and so do the problems named here.
 std::string tag_name_of(const std::string& key) {
   std::string name = cut_order_name(key);
   while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
-  return base::upper_ascii(name);
+  return name;
 }
 
 std::string hex(std::uint64_t value, int min_digits = 1) {
@@ -201,12 +203,12 @@ class CompactReader {
               [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.header < b.header; });
     for (std::size_t i = 1; i < entries.size(); ++i) {
       if (entries[i].header == entries[i - 1].header) {
-        return damage("tags " + entries[i - 1].name + " and " + entries[i].name +
-                      " share one header");
+        return damage("tags " + base::upper_ascii(entries[i - 1].name) + " and " +
+                      base::upper_ascii(entries[i].name) + " share one header");
       }
     }
     for (const DirectoryEntry& entry : entries) {
-      const std::string what = "tag " + entry.name;
+      const std::string what = "tag " + base::upper_ascii(entry.name);
       if (!node_offset_ok(entry.header, kHeaderSize)) {
         return damage(what + ": header " + hex(entry.header) + " is not a header of the file");
       }

@@ -18,6 +18,7 @@ constexpr IndexFormat kFormats[] = {
      .names = OrderNames::Stored,
      .attached_by_name = true,
      .normalised_keys = true,
+     .raised_names = true,
      .read = read_compact_index},
     // A dBASE table's production index, attached by name like the
     // structural CDX (after it, when both are there).

@@ -38,6 +38,8 @@ struct IndexFormat {
   // Key expressions are reported as the compact-index driver writes them
   // (letters raised, blanks folded), not as stored.
   bool normalised_keys = false;
+  // Order names are reported with their letters raised, not as stored.
+  bool raised_names = false;
   IndexReader read = nullptr;  // also for a file of another extension the driver attaches
 };
 

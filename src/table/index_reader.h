@@ -30,9 +30,8 @@ struct IndexOrder {
         unique(is_unique),
         descending(is_descending) {}
 
-  std::string
-      name;  // order name as listed: upper case where the format says so, at most 10 characters
-  std::string key;  // key expression text exactly as stored (up to its NUL)
+  std::string name;  // order name as stored (or the file's), at most 10 characters
+  std::string key;   // key expression text exactly as stored (up to its NUL)
   // The FOR condition as stored; none when the order holds every record.
   std::optional<std::string> for_expression;
   bool unique = false;        // one entry per key value

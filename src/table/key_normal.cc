@@ -3,6 +3,8 @@
 #include <array>
 
 #include "base/ascii.h"
+#include "table/index_name.h"
+#include "text/ascii_change.h"
 
 namespace korvide::table {
 namespace {
@@ -55,6 +57,20 @@ std::string normalise_compact_key(std::string_view stored) {
     }
   }
   return out;
+}
+
+ReportedOrder reported_order(const IndexOrder& read, const IndexFormat& format,
+                             text::CodePage page) {
+  ReportedOrder texts{cut_order_name(read.name), read.key};
+  if (format.raised_names) {
+    texts.name = text::change_ascii(texts.name, page,
+                                    [](std::string_view name) { return upper_ascii(name); });
+  }
+  if (format.normalised_keys) {
+    texts.key = text::change_ascii(texts.key, page,
+                                   [](std::string_view key) { return normalise_compact_key(key); });
+  }
+  return texts;
 }
 
 }  // namespace korvide::table

@@ -202,8 +202,8 @@ bool WorkArea::State::attach(std::unique_ptr<platform::File> file, const std::st
   bool none_before = orders.empty();
   std::size_t first_new = orders.size();
   for (const IndexOrder& o : read.orders) {
-    std::string key = read.format->normalised_keys ? normalise_compact_key(o.key) : o.key;
-    orders.push_back(Order{cut_order_name(o.name), std::move(key), position, o.for_expression,
+    ReportedOrder texts = reported_order(o, *read.format, text::kDosDesign);
+    orders.push_back(Order{std::move(texts.name), std::move(texts.key), position, o.for_expression,
                            o.unique, o.descending, read.named_after_file, o});
   }
   if (orders.size() == first_new) return true;
@@ -561,6 +561,15 @@ void WorkArea::State::select_structural(const IndexFile& f) {
       break;
     }
   }
+}
+
+std::optional<ReportedOrder> WorkArea::order_texts(long order, text::CodePage page) const {
+  const State& s = *state_;
+  if (!s.open || order < 1 || static_cast<std::size_t>(order) > s.orders.size()) {
+    return std::nullopt;
+  }
+  const Order& o = s.orders[static_cast<std::size_t>(order) - 1];
+  return reported_order(o.stored, *s.indexes[o.file].format, page);
 }
 
 }  // namespace korvide::table

@@ -13,6 +13,7 @@
 #include "table/dbf_header.h"
 #include "table/field_row.h"
 #include "table/index_reader.h"
+#include "table/key_normal.h"
 #include "table/record_scan.h"
 #include "table/table_extras.h"
 #include "table/table_kind.h"
@@ -91,6 +92,12 @@ class WorkArea {
     KeyType key_type = KeyType::Unknown;  // where the format keeps it (NDX, MDX)
   };
   std::optional<OrderDetail> order_detail(long order) const;
+  // Of an order from 1 to the number of orders: its name and key as
+  // ORDER_NAME and ORDER_KEY give them, but with letters raised only where
+  // `page` reads ASCII characters, for the forms that decode them by it; a
+  // pair of a double-byte page keeps the bytes stored. None for any other
+  // number.
+  std::optional<ReportedOrder> order_texts(long order, text::CodePage page) const;
   // Field flags, the container link and the memo file's figures, read from
   // the open files when asked; none while no table is open.
   std::optional<TableExtras> table_extras() const;

@@ -171,6 +171,17 @@ std::string decode_utf8(std::string_view bytes) {
   return out;
 }
 
+// The character of the pair that the first byte at `at` starts; U+FFFD when
+// the page defines none (the byte is the last one included).
+char16_t pair_at(std::string_view bytes, std::size_t at, const DoubleBytePage& page) {
+  if (at + 1 >= bytes.size()) return kUndefinedChar;
+  const auto first = static_cast<std::uint8_t>(bytes[at]);
+  const auto trail = static_cast<std::uint8_t>(bytes[at + 1]);
+  const DoubleByteLead& lead = page.leads[first - 0x80];
+  if (trail < lead.first_trail || trail > lead.last_trail) return kUndefinedChar;
+  return page.pairs[lead.offset + (trail - lead.first_trail)];
+}
+
 std::string decode_double(std::string_view bytes, const DoubleBytePage& page) {
   std::string out;
   out.reserve(bytes.size() * 2);
@@ -191,13 +202,7 @@ std::string decode_double(std::string_view bytes, const DoubleBytePage& page) {
     // A pair the page does not define gives U+FFFD for its first byte
     // alone, and the next byte is read afresh: a name cut inside a pair, or
     // a stray first byte before ASCII, loses no more than that byte.
-    char16_t code = kUndefinedChar;
-    if (i + 1 < bytes.size()) {
-      const auto trail = static_cast<std::uint8_t>(bytes[i + 1]);
-      const DoubleByteLead& lead = page.leads[byte - 0x80];
-      if (trail >= lead.first_trail && trail <= lead.last_trail)
-        code = page.pairs[lead.offset + (trail - lead.first_trail)];
-    }
+    const char16_t code = pair_at(bytes, i, page);
     append_utf8(out, code);
     i += code == kUndefinedChar ? 1 : 2;
   }
@@ -278,6 +283,16 @@ std::string decode(std::string_view bytes, CodePage page) {
   if (const DoubleBytePage* wide = double_page(page)) return decode_double(bytes, *wide);
   const SingleBytePage* single = single_page(page);
   return decode_single(bytes, single != nullptr ? *single : *single_page(kDosDesign));
+}
+
+bool double_byte(CodePage page) { return double_page(page) != nullptr; }
+
+std::size_t char_bytes(std::string_view bytes, std::size_t at, CodePage page) {
+  const DoubleBytePage* wide = double_page(page);
+  if (wide == nullptr || at >= bytes.size()) return 1;
+  const auto byte = static_cast<std::uint8_t>(bytes[at]);
+  if (byte < 0x80 || wide->single[byte - 0x80] != kLeadByte) return 1;
+  return pair_at(bytes, at, *wide) == kUndefinedChar ? 1 : 2;
 }
 
 }  // namespace korvide::text

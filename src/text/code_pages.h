@@ -4,6 +4,7 @@
 // not define becomes U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,5 +39,12 @@ std::optional<CodePage> code_page_by_name(std::string_view name);
 
 // The bytes as UTF-8 by the page (a page not known is read as 437).
 std::string decode(std::string_view bytes, CodePage page);
+
+// True for the pages whose characters may take two bytes: 932, 936, 949, 950.
+bool double_byte(CodePage page);
+
+// How many bytes the character at `at` takes as `decode` reads it: 2 for a
+// pair the page defines, else 1.
+std::size_t char_bytes(std::string_view bytes, std::size_t at, CodePage page);
 
 }  // namespace korvide::text

@@ -2,12 +2,14 @@
 
 #include <array>
 
+#include "base/packed_texts.h"
+
 namespace korvide::text {
 namespace {
 
 // 0x80 to 0xFF.
 // clang-format off
-constexpr std::array<std::string_view, 128> kUpper{
+constexpr std::string_view kUpperTexts[]{
     "\u00C7", "\u00FC", "\u00E9", "\u00E2", "\u00E4", "\u00E0", "\u00E5", "\u00E7",  // 80 Çüéâäàåç
     "\u00EA", "\u00EB", "\u00E8", "\u00EF", "\u00EE", "\u00EC", "\u00C4", "\u00C5",  // 88 êëèïîìÄÅ
     "\u00C9", "\u00E6", "\u00C6", "\u00F4", "\u00F6", "\u00F2", "\u00FB", "\u00F9",  // 90 ÉæÆôöòûù
@@ -29,13 +31,18 @@ constexpr std::array<std::string_view, 128> kUpper{
 
 // 0x00 to 0x1F; 0x00 is drawn as a blank.
 // clang-format off
-constexpr std::array<std::string_view, 32> kControlPictures{
+constexpr std::string_view kControlPictureTexts[]{
     " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",  // 00  ☺☻♥♦♣♠•
     "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",  // 08 ◘○◙♂♀♪♫☼
     "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",  // 10 ►◄↕‼¶§▬↨
     "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",  // 18 ↑↓→←∟↔▲▼
 };
 // clang-format on
+
+// Packed: the tables need no relocation when the program starts.
+constexpr auto kUpper = base::pack_texts<3>(kUpperTexts);
+constexpr auto kControlPictures = base::pack_texts<3>(kControlPictureTexts);
+static_assert(kUpper.size() == 128 && kControlPictures.size() == 32);
 
 constexpr std::uint8_t kDelete = 0x7F;
 constexpr std::string_view kDeletePicture = "\u2302";  // ⌂
@@ -50,12 +57,12 @@ constexpr std::array<char, 128> kAscii = [] {
 }  // namespace
 
 std::string_view cp437_char(std::uint8_t byte) {
-  if (byte >= 0x80) return kUpper[byte - 0x80];
+  if (byte >= 0x80) return kUpper[byte - 0x80].view();
   return std::string_view(&kAscii[byte], 1);
 }
 
 std::string_view cp437_picture(std::uint8_t byte) {
-  if (byte < kControlPictures.size()) return kControlPictures[byte];
+  if (byte < kControlPictures.size()) return kControlPictures[byte].view();
   if (byte == kDelete) return kDeletePicture;
   return cp437_char(byte);
 }

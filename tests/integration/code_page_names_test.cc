@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/ascii.h"
+#include "support/cdx_builder.h"
+#include "support/dbf_builder.h"
 #include "support/independent_readers.h"
 #include "support/paths.h"
 #include "support/run_binary.h"
@@ -226,6 +228,83 @@ TEST(CodePageNames, FileNamesInTheTitleAreUtf8) {
   const std::string listing = dir.read("café.STR");
   EXPECT_EQ(listing.substr(0, 80), "\xC9" + std::string(33, '\xCD') + " CAF\xC3\xA9.DBF " +
                                        std::string(34, '\xCD') + "\xBB");
+}
+
+// In GBK the second byte of a pair may be an ASCII letter or "_": the
+// tag's and key's letter case must reach only what GBK reads as ASCII, or
+// 價 (83 72) is raised into 僐 (83 52), 碼 (B4 61) into 碅 (B4 41), 圖
+// (88 44) lowered into 坉 (88 64), and the "_" of 開 (E9 5F) raises the
+// letter after it in the key text. The characters are python3's GBK codec's.
+TEST(CodePageNames, PairsWhoseSecondByteIsALetterKeepTheirCharacters) {
+  TempDir dir;
+  std::string table = DbfBuilder()
+                          .field("\xB4\x61", 'C', 10)
+                          .field("\x88\x44", 'C', 10)
+                          .field(
+                              "\xE9\x5F"
+                              "abc",
+                              'C', 10)
+                          .bytes();
+  table[29] = '\x7A';  // Simplified Chinese (GBK) Windows
+  dir.write("T.DBF", table);
+  dir.write("T.CDX", CdxBuilder()
+                         .tag("\x83\x72\xB8\xF1",
+                              "upper(\xB4\x61)+\x88\x44+\xE9\x5F"
+                              "abc")
+                         .build());
+
+  BinaryRun run = run_korvide({"--json", "T"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json document = json::parse(run.out);
+  const json& order = document["orders"].at(0);
+  EXPECT_EQ(order["name"], "價格");
+  EXPECT_EQ(order["key"], "UPPER(碼)+圖+開ABC");
+  EXPECT_EQ(order["key_text"], "Upper(碼)+圖+開abc");
+  EXPECT_EQ(order["key_stored"], "upper(碼)+圖+開abc");
+  std::vector<std::string> fields;
+  for (const json& field : document["fields"]) fields.push_back(field["name"]);
+  EXPECT_EQ(fields, (std::vector<std::string>{"碼", "圖", "開ABC"}));
+
+  run = run_korvide({"T", "/u", "/o"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("║   價格          Upper(碼)+圖+開abc   "), std::string::npos) << run.out;
+
+  run = run_korvide({"--sql", "T"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  for (const char* named :
+       {"\"碼\" ", "\"圖\" ", "\"開abc\" ", "-- tag 價格: key Upper(碼)+圖+開abc "})
+    EXPECT_NE(run.out.find(named), std::string::npos) << named << "\n" << run.out;
+  for (const char* wrong : {"僐", "碅", "坉"})
+    EXPECT_EQ(run.out.find(wrong), std::string::npos) << wrong << "\n" << run.out;
+
+  // The list file keeps the design's bytes: the tag raised byte by byte.
+  ASSERT_EQ(run_korvide({"T"}, dir.path()).exit_code, 0);
+  EXPECT_NE(dir.read("T.STR").find("\xBA   \x83\x52\xB8\xF1          "
+                                   "Upper(\xB4\x61)+\x88\x64+\xE9\x5F"
+                                   "Abc   "),
+            std::string::npos);
+}
+
+// The SQL script names the columns as the document names the fields: in
+// this Big5 table most second bytes are letters (電話 is B9 71 B8 DC).
+TEST(CodePageNames, SqlColumnsAreTheDocumentsFieldNames) {
+  TempDir dir;
+  dir.write("B5.DBF", read_host_file(realworld("dbffile/test/fixtures/dbase_not_latin1.dbf")));
+  BinaryRun run = run_korvide({"--json", "B5", "--encoding=BIG5"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const json document = json::parse(run.out);
+  std::vector<std::string> documented;
+  for (const json& field : document["fields"]) documented.push_back(field["name"]);
+  run = run_korvide({"--sql", "B5", "--encoding=BIG5"}, dir.path());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> columns;
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("  \"")) columns.push_back(line.substr(3, line.find('"', 3) - 3));
+  }
+  EXPECT_EQ(columns, documented);
+  ASSERT_GE(columns.size(), 2u);
+  EXPECT_EQ(columns[1], "電話");
 }
 
 TEST(CodePageNames, UnknownCodePageIsACommandLineError) {

@@ -49,9 +49,10 @@ TEST(CompoundIndex, OrdersFollowCreationNotNames) {
             (std::vector<IndexOrder>{{"NAME", "UPPER(NAME)"}, {"CITY", "CITY"}, {"ZIP", "ZIP"}}));
 }
 
-// Names are upper case without their padding; keys come back byte for byte,
-// and the FOR expression that follows a key in the pool comes apart.
-TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
+// Names and keys come back byte for byte (names without their padding; the
+// driver raises their letters, not the reader), and the FOR expression that
+// follows a key in the pool comes apart.
+TEST(CompoundIndex, NamesAndKeysComeBackAsStored) {
   const std::string cdx =
       CdxBuilder()
           .tag("byname", "upper(cust.name)  +  city", "!DELETED()")
@@ -61,8 +62,8 @@ TEST(CompoundIndex, NamesAreNormalisedAndKeysKeptAsStored) {
   IndexReadResult result = read_cdx(cdx);
   ASSERT_TRUE(result.readable()) << result.problem;
   EXPECT_EQ(result.orders,
-            (std::vector<IndexOrder>{{"BYNAME", "upper(cust.name)  +  city", "!DELETED()"},
-                                     {"ZIP", "ZIP   "},
+            (std::vector<IndexOrder>{{"byname", "upper(cust.name)  +  city", "!DELETED()"},
+                                     {"Zip", "ZIP   "},
                                      {"TEN_CHARSX", "Table1.bin1"}}));
 }
 

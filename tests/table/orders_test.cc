@@ -210,6 +210,43 @@ TEST(Orders, NumberingAcrossFilesAndTheSelectionRule) {
                                                  {"ZIP", "ZIP"}}));
 }
 
+// The compact driver raises its tag names as it lists them. For a
+// double-byte page the forms that decode them ask for the same texts with
+// the second byte of each pair kept: GBK 價 is 83 72, raised 83 52 (僐).
+TEST(Orders, TagNamesRaisedAndByCodePageTheirPairsKept) {
+  TableWorld w;
+  table().put(w.files(), "CUST");
+  w.files().put("CUST.CDX", CdxBuilder()
+                                .tag("byname", "upper(name)")
+                                .tag("\x83\x72", "name + '\x83\x72' + \"x\x83\x72")
+                                .build());
+  w.files().put("ZIP.IDX", IdxBuilder().key("zip+\x83\x72").build());
+  w.area.TABLE_OPEN("DBFCDX", "CUST");
+  ASSERT_TRUE(w.area.ORDER_ADD("ZIP"));
+  EXPECT_EQ(listed(w.area), (std::vector<Listed>{{"BYNAME", "UPPER(NAME)"},
+                                                 {"\x83\x52", "NAME + '\x83\x72' + \"x\x83\x72"},
+                                                 {"ZIP", "ZIP+\x83\x52"}}));
+  // By a single-byte page the texts are the listing's.
+  for (long order = 1; order <= 3; ++order) {
+    w.area.ORDER_SELECT(order);
+    EXPECT_EQ(w.area.order_texts(order, 437)->name, w.area.ORDER_NAME());
+    EXPECT_EQ(w.area.order_texts(order, 1252)->key, w.area.ORDER_KEY());
+  }
+  EXPECT_EQ(w.area.order_texts(2, 936)->name, "\x83\x72");
+  EXPECT_EQ(w.area.order_texts(3, 936)->key, "ZIP+\x83\x72");
+  EXPECT_FALSE(w.area.order_texts(4, 936));
+  EXPECT_FALSE(w.area.order_texts(0, 936));
+
+  // The NTX driver keeps names and keys as stored.
+  TableWorld n;
+  table().put(n.files(), "CUST");
+  n.files().put("CITY.NTX", NtxBuilder().key("city+\x83\x72").tag_name("b\x83\x72").build());
+  n.area.TABLE_OPEN("DBFNTX", "CUST");
+  ASSERT_TRUE(n.area.ORDER_ADD("CITY"));
+  EXPECT_EQ(listed(n.area), (std::vector<Listed>{{"b\x83\x72", "city+\x83\x72"}}));
+  EXPECT_EQ(n.area.order_texts(1, 936)->name, "b\x83\x72");
+}
+
 TEST(Orders, FirstOrderIsSelectedWhenThereWereNone) {
   TableWorld w;
   table().put(w.files(), "CUST");
