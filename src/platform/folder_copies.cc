@@ -17,18 +17,6 @@ FolderAndName split_host_path(const std::string& path) {
 FolderCopies::FolderCopies(Reader reader, Identify identify)
     : reader_(std::move(reader)), identify_(std::move(identify)) {}
 
-std::optional<std::size_t> FolderCopies::Copy::find(std::string_view name) {
-  if (indexed) {
-    auto found = index.find({base::upper_ascii(name), std::string(name)});
-    if (found == index.end()) return std::nullopt;
-    return found->second;
-  }
-  auto found = std::find_if(spans.begin(), spans.end(),
-                            [&](const Span& span) { return !span.gone && at(span) == name; });
-  if (found == spans.end()) return std::nullopt;
-  return static_cast<std::size_t>(found - spans.begin());
-}
-
 namespace {
 
 // A folder this small is looked at whole more cheaply than it is indexed;
@@ -38,16 +26,86 @@ namespace {
 constexpr std::size_t kIndexFrom = 64;
 constexpr std::size_t kQuestionsBeforeIndex = 32;
 
+// The part of a name before its first period (all of it when it has none).
+std::string_view stem_of(std::string_view name) { return name.substr(0, name.find('.')); }
+
 }  // namespace
 
-void FolderCopies::Copy::build_index() {
-  index.clear();
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].gone) continue;
-    const std::string_view name = at(spans[i]);
-    index.emplace(Key{base::upper_ascii(name), std::string(name)}, i);
+std::uint64_t FolderCopies::NameTable::hash_upper(std::string_view part) {
+  std::uint64_t hash = 0xcbf29ce484222325ULL;
+  for (const char c : part) {
+    hash ^= static_cast<unsigned char>(base::upper_ascii(c));
+    hash *= 0x100000001b3ULL;
   }
+  // The low bits pick the slot: fold the high ones into them.
+  hash ^= hash >> 29;
+  hash *= 0xbf58476d1ce4e5b9ULL;
+  return hash ^ (hash >> 32);
+}
+
+void FolderCopies::NameTable::reset(std::size_t names) {
+  std::size_t size = 16;
+  while (size < names * 3) size *= 2;  // a third full at most, half before it is built anew
+  slots_.assign(size, Slot{});
+  used_ = 0;
+}
+
+bool FolderCopies::NameTable::insert(std::uint64_t hash, std::uint32_t position) {
+  if ((used_ + 1) * 2 > slots_.size()) return false;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].position != kEmpty) i = (i + 1) & mask;
+  slots_[i] = {position, static_cast<std::uint32_t>(hash >> 32)};
+  ++used_;
+  return true;
+}
+
+template <typename Visit>
+void FolderCopies::Copy::each_under(const NameTable& table, std::string_view part,
+                                    Visit visit) const {
+  table.each(NameTable::hash_upper(part), [&](std::uint32_t position) {
+    if (!spans[position].gone) visit(position);
+  });
+}
+
+std::optional<std::size_t> FolderCopies::Copy::find(std::string_view name) {
+  if (indexed) {
+    std::optional<std::size_t> found;
+    each_under(by_name, name, [&](std::size_t position) {
+      if (at(spans[position]) == name) found = position;
+    });
+    return found;
+  }
+  auto found = std::find_if(spans.begin(), spans.end(),
+                            [&](const Span& span) { return !span.gone && at(span) == name; });
+  if (found == spans.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - spans.begin());
+}
+
+void FolderCopies::Copy::build_index() {
+  std::size_t live = 0;
+  for (const Span& span : spans) live += span.gone ? 0 : 1;
+  by_name.reset(live);
+  by_stem.reset(live);
+  ordered.clear();
   indexed = true;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (!spans[i].gone) index_name(i);
+  }
+}
+
+void FolderCopies::Copy::index_name(std::size_t position) {
+  const std::string_view name = at(spans[position]);
+  const auto at_position = static_cast<std::uint32_t>(position);
+  const std::string_view stem = stem_of(name);
+  // A hidden name (a temporary file's) has no stem: no search by stem
+  // takes it, and a chain of them would only lengthen one probe.
+  if (!by_name.insert(NameTable::hash_upper(name), at_position) ||
+      (!stem.empty() && !by_stem.insert(NameTable::hash_upper(stem), at_position))) {
+    build_index();  // full: built anew, room to spare, this name in it
+    return;
+  }
+  if (ordered_built) ordered.emplace(Key{base::upper_ascii(name), std::string(name)}, position);
 }
 
 void FolderCopies::Copy::asked() {
@@ -82,19 +140,17 @@ std::optional<std::string> FolderCopies::first_variant(const std::string& folder
   Copy& c = copy(folder);
   c.asked();
   const Span* first = nullptr;
-  if (c.indexed) {
-    // The index orders a spelling's variants by their bytes: the first is it.
-    const std::string upper = base::upper_ascii(wanted);
-    auto it = c.index.lower_bound({upper, std::string()});
-    if (it != c.index.end() && it->first.first == upper) first = &c.spans[it->second];
-  } else {
-    for (const Span& span : c.spans) {
-      if (span.gone || span.size != wanted.size()) continue;
-      const std::string_view name = c.at(span);
-      if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) {
-        first = &span;
-      }
+  const auto consider = [&](const Span& span) {
+    if (span.gone || span.size != wanted.size()) return;
+    const std::string_view name = c.at(span);
+    if (base::equal_ignoring_case(name, wanted) && (!first || name < c.at(*first))) {
+      first = &span;
     }
+  };
+  if (c.indexed) {
+    c.each_under(c.by_name, wanted, [&](std::size_t position) { consider(c.spans[position]); });
+  } else {
+    for (const Span& span : c.spans) consider(span);
   }
   if (!first) return std::nullopt;
   if (kind) *kind = first->kind;
@@ -112,10 +168,24 @@ std::vector<std::string> FolderCopies::first_variants(
     const std::string_view name = c.at(span);
     if (wanted(name)) taken.emplace_back(base::upper_ascii(name), &span);
   };
-  if (c.indexed && !prefix.empty()) {
+  const std::string_view stem = stem_of(prefix);
+  if (c.indexed && stem.size() < prefix.size() && !stem.empty()) {
+    // The letters hold a period: every name taken has their stem.
+    c.each_under(c.by_stem, stem, [&](std::size_t position) {
+      if (base::equal_ignoring_case(stem_of(c.at(c.spans[position])), stem))
+        take(c.spans[position]);
+    });
+  } else if (c.indexed && !prefix.empty()) {
+    if (!c.ordered_built) {
+      c.ordered_built = true;
+      for (std::size_t i = 0; i < c.spans.size(); ++i) {
+        const std::string_view name = c.at(c.spans[i]);
+        if (!c.spans[i].gone) c.ordered.emplace(Copy::Key{base::upper_ascii(name), name}, i);
+      }
+    }
     const std::string upper = base::upper_ascii(prefix);
-    for (auto it = c.index.lower_bound({upper, std::string()});
-         it != c.index.end() && it->first.first.starts_with(upper); ++it) {
+    for (auto it = c.ordered.lower_bound({upper, std::string()});
+         it != c.ordered.end() && it->first.first.starts_with(upper); ++it) {
       take(c.spans[it->second]);
     }
   } else {
@@ -172,9 +242,7 @@ void FolderCopies::added(const std::string& path, Kind kind) {
     c->spans.push_back({static_cast<std::uint32_t>(c->names.size()),
                         static_cast<std::uint32_t>(where.name.size()), kind});
     c->names += where.name;
-    if (c->indexed) {
-      c->index.emplace(Copy::Key{base::upper_ascii(where.name), where.name}, c->spans.size() - 1);
-    }
+    if (c->indexed) c->index_name(c->spans.size() - 1);
   }
 }
 
@@ -186,7 +254,7 @@ FolderCopies::Kind FolderCopies::removed(const std::string& path) {
     if (!at) continue;
     kind = c->spans[*at].kind;
     if (c->indexed) {
-      c->index.erase({base::upper_ascii(where.name), where.name});
+      if (c->ordered_built) c->ordered.erase({base::upper_ascii(where.name), where.name});
       c->spans[*at].gone = true;
     } else {
       c->spans.erase(c->spans.begin() + static_cast<std::ptrdiff_t>(*at));

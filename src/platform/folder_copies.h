@@ -63,9 +63,10 @@ class FolderCopies {
   // The names `wanted` takes, which must take all case variants of a name
   // or none (a match that ignores case): for each upper-case spelling, its
   // first variant in byte order, in the order of those spellings.
-  // `prefix`: what every name `wanted` takes begins with, but for case
-  // (empty: nothing known), so that an indexed folder is searched only
-  // where such names lie.
+  // `prefix`: what every name `wanted` takes begins with, but for case, a
+  // name without a period read as one that ends in it ("CUST" for
+  // "CUST.*"; empty: nothing known), so that an indexed folder is searched
+  // only where such names lie.
   // `kinds`, when given, receives each name's kind, in the same order.
   std::vector<std::string> first_variants(const std::string& folder,
                                           const std::function<bool(std::string_view)>& wanted,
@@ -90,6 +91,35 @@ class FolderCopies {
   // per run: the names are kept one after another in one buffer, in the
   // order read, and each question looks at every one of them. That is far
   // cheaper than sorting them, or than a string of their own for each.
+  // Positions in `spans` by a hash of a part of each name, in open
+  // addressing with linear probes: two vectors for a folder of 100,000
+  // names, not a string and a tree node for each.
+  class NameTable {
+   public:
+    static std::uint64_t hash_upper(std::string_view part);
+    // Empty, with room for `names` names before it needs building anew.
+    void reset(std::size_t names);
+    // False when the table is full and must be built anew first.
+    bool insert(std::uint64_t hash, std::uint32_t position);
+    template <typename Visit>
+    void each(std::uint64_t hash, Visit visit) const {
+      if (slots_.empty()) return;
+      const std::size_t mask = slots_.size() - 1;
+      const auto check = static_cast<std::uint32_t>(hash >> 32);
+      for (std::size_t i = hash & mask; slots_[i].position != kEmpty; i = (i + 1) & mask) {
+        if (slots_[i].check == check) visit(slots_[i].position);
+      }
+    }
+
+   private:
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFF;
+    struct Slot {
+      std::uint32_t position = kEmpty;
+      std::uint32_t check = 0;  // the hash's high half
+    };
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+  };
   struct Span {
     std::uint32_t begin;
     std::uint32_t size;
@@ -109,16 +139,31 @@ class FolderCopies {
     // A folder asked about again and again (a walk's folders, whose every
     // table is looked up by name, the folders above them, and a folder of
     // many tables listed in one run, each with its list file made, backed
-    // up and put in place) gets an index by upper-case spelling, so that
-    // each question, and each name the run makes or takes away, costs a
-    // search rather than a look at every name: a run takes time in
-    // proportion to its tables. A name taken away from an indexed folder
-    // stays in `spans` marked gone, so that the index's positions hold.
-    using Key = std::pair<std::string, std::string>;  // upper case, the name
-    std::map<Key, std::size_t> index;                 // the position in `spans`
+    // up and put in place) gets an index, so that each question, and each
+    // name the run makes or takes away, costs a hash and a few probes
+    // rather than a look at every name: a run takes time in proportion to
+    // its tables. Two tables of positions: by upper-case spelling, and by
+    // the upper-case part before the first period (the search for a
+    // table's index files asks for "NAME.*"). A name taken away from an
+    // indexed folder stays in `spans` marked gone, so that the positions
+    // hold; the tables pass over it until they are built anew.
+    NameTable by_name;
+    NameTable by_stem;
     bool indexed = false;
+    // By upper-case spelling in order, for a search from letters without a
+    // period ("T1*.DBF"), which no hash answers; made only when such a
+    // search is asked of an indexed folder.
+    using Key = std::pair<std::string, std::string>;  // upper case, the name
+    std::map<Key, std::size_t> ordered;
+    bool ordered_built = false;
     std::size_t questions = 0;
     void build_index();
+    // Puts the name at `position` into the index.
+    void index_name(std::size_t position);
+    // The positions of the names under `part`'s hash in `table`, as
+    // visit(position); gone names are passed over, others may share a hash.
+    template <typename Visit>
+    void each_under(const NameTable& table, std::string_view part, Visit visit) const;
     // Counts a question and builds the index once the folder is asked often.
     void asked();
   };

@@ -676,10 +676,10 @@ class PosixFileSystem : public FileSystem {
       return name[0] != '.' && base::wildcard_match(split.file, name);  // hidden names never
     };
     // Every name the pattern takes begins with its letters before the first
-    // wildcard, but for a final "." (which "CUST.*" does not ask of "CUST").
+    // wildcard, a name without a period read as one ending in it ("CUST.*"
+    // takes "CUST").
     std::string_view prefix(split.file);
     prefix = prefix.substr(0, prefix.find_first_of("*?"));
-    if (prefix.ends_with('.')) prefix.remove_suffix(1);
     std::vector<FolderCopies::Kind> kinds;
     const std::vector<std::string> names = copies_.first_variants(folder, wanted, prefix, &kinds);
     for (std::size_t i = 0; i < names.size(); ++i) add(names[i], kinds[i]);

@@ -61,9 +61,33 @@ TEST(FolderCopies, ABigFolderAnswersAsASmallOneThroughItsChanges) {
     EXPECT_EQ(copies.first_variant("d", "t2.dbf", &kind), "T2.DBF");
     EXPECT_EQ(kind, 2);
     // Many new names at once: the index is built anew and still true.
-    for (int i = 0; i < 200; ++i) copies.added("d/new" + std::to_string(i), 8);
+    for (int i = 0; i < 3000; ++i) copies.added("d/new" + std::to_string(i), 8);
     EXPECT_EQ(copies.first_variant("d", "NEW150"), "new150");
+    EXPECT_EQ(copies.first_variant("d", "NEW2999"), "new2999");
     EXPECT_EQ(copies.first_variant("d", "T1.DBF"), "t1.dbf");
+    // A list file's round, many times over (its temporary name made, the
+    // list file renamed to the backup, the backup erased, the temporary
+    // file renamed into place): names taken away pile up in the index
+    // until it is built anew, and no answer may see them.
+    for (int round = 0; round < 3000; ++round) {
+      copies.added("d/.T1.STR.tmp" + std::to_string(round), 8);
+      if (round > 1) {
+        EXPECT_EQ(copies.removed("d/T1.Bak"), 8);
+      }
+      if (round > 0) {
+        EXPECT_EQ(copies.removed("d/T1.STR"), 8);
+        copies.added("d/T1.Bak", 8);
+      }
+      EXPECT_EQ(copies.removed("d/.T1.STR.tmp" + std::to_string(round)), 8);
+      copies.added("d/T1.STR", 8);
+    }
+    EXPECT_EQ(copies.first_variant("d", "t1.str"), "T1.STR");
+    EXPECT_EQ(copies.first_variant("d", "t1.bak"), "T1.Bak");
+    EXPECT_EQ(copies.first_variant("d", ".T1.STR.tmp5"), std::nullopt);
+    EXPECT_EQ(
+        copies.first_variants(
+            "d", [](std::string_view name) { return base::wildcard_match("T1.*", name); }, "T1."),
+        (std::vector<std::string>{"T1.Bak", "t1.dbf", "T1.STR"}));
     EXPECT_EQ(copies.reads(), 1u);
   }
 }
@@ -91,8 +115,11 @@ TEST(FolderCopies, AWildcardSearchOfAnIndexedFolderFindsWhatALookAtEveryNameFind
     const char* pattern;
     const char* prefix;
   };
-  for (const Case& c :
-       {Case{"CUST.*", "CUST"}, Case{"T1*.DBF", "T1"}, Case{"cu?t.*", "cu"}, Case{"*.DBF", ""}}) {
+  // From letters with a period (by the part before it), without one (in
+  // order), and from none.
+  for (const Case& c : {Case{"CUST.*", "CUST."}, Case{"cust.c*", "cust.c"}, Case{"T1.*", "T1."},
+                        Case{"CUST.?DX", "CUST."}, Case{"T1*.DBF", "T1"}, Case{"cu?t.*", "cu"},
+                        Case{"*.DBF", ""}}) {
     SCOPED_TRACE(c.pattern);
     auto wanted = [&](std::string_view name) { return base::wildcard_match(c.pattern, name); };
     const std::vector<std::string> found = indexed.first_variants("d", wanted, c.prefix);
@@ -101,7 +128,7 @@ TEST(FolderCopies, AWildcardSearchOfAnIndexedFolderFindsWhatALookAtEveryNameFind
   }
   EXPECT_EQ(
       indexed.first_variants(
-          "d", [](std::string_view name) { return base::wildcard_match("CUST.*", name); }, "CUST"),
+          "d", [](std::string_view name) { return base::wildcard_match("CUST.*", name); }, "CUST."),
       (std::vector<std::string>{"CUST", "cust.cdx", "Cust.Idx", "CUST.NTX"}));
 }
 
