@@ -182,11 +182,8 @@ struct PrintDevice::State {
   void say(std::uint16_t to_row, std::uint16_t to_column, std::string_view text,
            base::SourceLine where, const FromFile& part = kOwnBytes) {
     choose_destination();
-    if (form != Form::Design || !page_at_a_time) {
-      move_to(to_row, to_column, where);
-      write_text(text, where, part);
-      return;
-    }
+    if (form != Form::Design || !page_at_a_time)
+      return say_converted(to_row, to_column, text, where, part);
     std::string_view lead;
     std::uint16_t at = column;
     if (to_row < row) {
@@ -245,6 +242,14 @@ struct PrintDevice::State {
       put(kSpaces.substr(0, n), where);
       column = static_cast<std::uint16_t>(column + n);
     }
+  }
+
+  // Kept apart from the design's bytes, which most listings take.
+  [[gnu::noinline]] void say_converted(std::uint16_t to_row, std::uint16_t to_column,
+                                       std::string_view text, base::SourceLine where,
+                                       const FromFile& part) {
+    move_to(to_row, to_column, where);
+    write_text(text, where, part);
   }
 
   void write_text(std::string_view text, base::SourceLine where, const FromFile& part = kOwnBytes) {
