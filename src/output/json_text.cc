@@ -16,20 +16,6 @@ void JsonText::close(char bracket) {
   comma_ = true;
 }
 
-void JsonText::before_value() {
-  if (comma_) out_ += ',';
-  comma_ = true;
-}
-
-JsonText& JsonText::key(std::string_view name) {
-  before_value();
-  out_ += '"';
-  append_escaped(name);
-  out_ += "\":";
-  comma_ = false;  // the member's value follows without one
-  return *this;
-}
-
 void JsonText::null() {
   before_value();
   out_ += "null";

@@ -20,8 +20,16 @@ class JsonText {
   void end_object() { close('}'); }
   void begin_array() { open('['); }
   void end_array() { close(']'); }
-  // The next value is the member of this name.
-  JsonText& key(std::string_view name);
+  // The next value is the member of this name: one of the document's own,
+  // plain ASCII with nothing to escape.
+  JsonText& key(std::string_view name) {
+    before_value();
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+    comma_ = false;  // the member's value follows without one
+    return *this;
+  }
 
   void null();
   void boolean(bool value);
@@ -52,7 +60,10 @@ class JsonText {
  private:
   void open(char bracket);
   void close(char bracket);
-  void before_value();
+  void before_value() {
+    if (comma_) out_ += ',';
+    comma_ = true;
+  }
   void append_unsigned(std::uint64_t value);
   void append_signed(std::int64_t value);
   void append_escaped(std::string_view value);

@@ -45,10 +45,10 @@ TEST(JsonText, MembersAndElementsAreSeparatedInTheOrderWritten) {
   json.text_or_null(std::nullopt);
   json.number_or_null(std::optional<int>(0));
   json.end_array();
-  json.key("a\"b").boolean(false);
+  json.key("last").boolean(false);
   json.end_object();
   EXPECT_EQ(json.str(), R"({"n":-9223372036854775808,"u":18446744073709551615,"small":200,)"
-                        R"("list":[null,true,{},[],null,0],"a\"b":false})");
+                        R"("list":[null,true,{},[],null,0],"last":false})");
 }
 
 }  // namespace
