@@ -35,14 +35,20 @@ long INDEX_COUN(Report& r, base::SourceLine called_from) {
 
 void PRINT_INDE(Report& r, base::SourceLine called_from) {
   Active active(r, "PRINT_INDE", called_from);
-  const std::string lead =
-      std::string(1, frame::kTeeLeft) + REPEAT_CHAR(frame::kSingle, 2) + " INDEXES ";
+  std::string separator;
+  separator.reserve(80);
+  separator += frame::kTeeLeft;
+  separator.append(2, frame::kSingle).append(" INDEXES ");
   // The two-column form's joint closes the divider of the field rows above.
-  const std::string separator = r.state.LTWO_COLS ? lead + REPEAT_CHAR(frame::kSingle, 27) +
-                                                        std::string(1, frame::kDividerClose) +
-                                                        REPEAT_CHAR(frame::kSingle, 39)
-                                                  : lead + REPEAT_CHAR(frame::kSingle, 67);
-  r.out.SAY_AT(current_row(r), 0, separator + std::string(1, frame::kTeeRight));
+  if (r.state.LTWO_COLS) {
+    separator.append(27, frame::kSingle);
+    separator += frame::kDividerClose;
+    separator.append(39, frame::kSingle);
+  } else {
+    separator.append(67, frame::kSingle);
+  }
+  separator += frame::kTeeRight;
+  r.out.SAY_AT(current_row(r), 0, separator);
   ++r.state.NLINE;
 
   // The headings are the program's own; the tags and keys come from the

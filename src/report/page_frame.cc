@@ -44,13 +44,18 @@ std::string date_text(const platform::Date& date) {
 // column 39, 39 × fill, its right end; without the joint on a one-column
 // page.
 std::string rule(char left, char fill, char joint, char right, bool two_cols) {
-  std::string line(1, left);
+  std::string line;
+  line.reserve(80);
+  line += left;
   if (two_cols) {
-    line += REPEAT_CHAR(fill, 38) + std::string(1, joint) + REPEAT_CHAR(fill, 39);
+    line.append(38, fill);
+    line += joint;
+    line.append(39, fill);
   } else {
-    line += REPEAT_CHAR(fill, 78);
+    line.append(78, fill);
   }
-  return line + std::string(1, right);
+  line += right;
+  return line;
 }
 
 // The texts of one heading row; the field number's text is right-aligned

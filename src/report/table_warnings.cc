@@ -163,8 +163,8 @@ void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std
     if (!detail) break;
     const std::string where = std::string(table::file_part(detail->file));
     auto check = [&](const std::string& expression, std::string_view what) {
-      const text::KeyNames names = text::names_in_key(expression);
-      std::vector<std::string> fields_named = names.fields;
+      text::KeyNames names = text::names_in_key(expression);
+      std::vector<std::string> fields_named = std::move(names.fields);
       std::vector<std::string> elsewhere;
       for (const std::string& aliased : names.aliased) {
         std::string field;
@@ -177,6 +177,7 @@ void add_key_findings(TableWarnings& warnings, table::WorkArea& table, const std
         // through the alias a program opened it by ("ABT->CODCLI" in
         // ABERTAS.NTX): nothing to tell.
       }
+      if (fields_named.empty() && elsewhere.empty()) return;  // nothing to tell
       // A table whose container was not read may name its fields by long
       // names nobody can check.
       // "CUST.DBF: the key of order 2 in CUST.CDX names ": what every line begins with.

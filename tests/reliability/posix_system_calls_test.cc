@@ -121,16 +121,31 @@ TEST(PosixSystemCalls, TheSampleListingAsksNothingItAlreadyKnows) {
   }
   EXPECT_EQ(count_matching(calls, R"(^pread64\(\d+<[^>]*/CUSTOMER\.DBF>, .*, 0\) = )"), 1u);
 
-  // The backup: looked at before the listing and again before it is
-  // replaced (another program may have changed it meanwhile); once its only
-  // spelling is erased, the rename that never replaces does the rest.
-  const auto at = [&](const std::string& pattern) {
+  // Nothing is cut: the listing goes to a new file.
+  EXPECT_EQ(count_matching(calls, R"(^f?truncate)"), 0u);
+
+  // No lookup before the table's open formats a date: the local time zone
+  // is first wanted by the page.
+  const auto first = [&](const std::string& pattern) {
     const std::regex re(pattern);
     return std::find_if(calls.begin(), calls.end(),
                         [&](const std::string& c) { return std::regex_search(c, re); });
   };
-  const auto erased = at(R"(^unlink(at)?\(.*"CUSTOMER\.Bak")");
-  const auto renamed = at(R"(^renameat2\(.*"CUSTOMER\.STR", .*"CUSTOMER\.Bak", RENAME_NOREPLACE)");
+  const auto table_opened = first(R"(^openat\(.*"CUSTOMER\.DBF", O_RDONLY)");
+  ASSERT_NE(table_opened, calls.end());
+  EXPECT_EQ(std::find_if(calls.begin(), table_opened,
+                         [](const std::string& c) {
+                           return c.find("zoneinfo") != std::string::npos ||
+                                  c.find("localtime") != std::string::npos;
+                         }),
+            table_opened);
+
+  // The backup: looked at before the listing and again before it is
+  // replaced (another program may have changed it meanwhile); once its only
+  // spelling is erased, the rename that never replaces does the rest.
+  const auto erased = first(R"(^unlink(at)?\(.*"CUSTOMER\.Bak")");
+  const auto renamed =
+      first(R"(^renameat2\(.*"CUSTOMER\.STR", .*"CUSTOMER\.Bak", RENAME_NOREPLACE)");
   ASSERT_NE(erased, calls.end());
   ASSERT_NE(renamed, calls.end());
   EXPECT_EQ(std::next(erased), renamed);
