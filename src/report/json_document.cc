@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/calendar.h"
+#include "output/json_text.h"
 #include "report/field_rows.h"
 #include "report/found_name.h"
 #include "report/index_section.h"
@@ -27,30 +28,33 @@ namespace {
 // as the listing does: the table, its fields, its orders.
 using Json = nlohmann::ordered_json;
 
-Json text_or_null(const std::optional<std::string>& text) {
-  return text ? Json(text::utf8_from_cp437(*text)) : Json(nullptr);
+using output::JsonText;
+
+std::optional<std::string> utf8_or_none(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return text::utf8_from_cp437(*text);
 }
 
-// The header's date of the last update; null when the bytes are no date.
+// The header's date of the last update; none when the bytes are no date.
 // Writers keep the year as the year less 1900 (2024 as 124) or as its last
 // two digits (2024 as 24); no table was written before 1980, so a year byte
 // below 80 is read the second way.
-Json last_update(const std::array<std::uint8_t, 3>& stored) {
+std::optional<std::string> last_update(const std::array<std::uint8_t, 3>& stored) {
   const int year = (stored[0] < 80 ? 2000 : 1900) + stored[0];
   const int month = stored[1];
   const int day = stored[2];
-  if (!base::is_date(year, month, day)) return nullptr;
+  if (!base::is_date(year, month, day)) return std::nullopt;
   return base::iso_date(year, month, day);
 }
 
 // The table file's modification time as the listing's page top has it:
 // local time, seconds rounded down to even.
-Json modified(const table::RunState& state) {
-  if (!state.ADBFINFO || state.ADBFINFO->empty()) return nullptr;
+std::optional<std::string> modified(const table::RunState& state) {
+  if (!state.ADBFINFO || state.ADBFINFO->empty()) return std::nullopt;
   const platform::DirEntry& entry = state.ADBFINFO->front();
   // An ISO date has four digits of year: a stamp outside them (a clock set
   // far off, a file system's own limits) is no date the document can give.
-  if (entry.date.year < 1000 || entry.date.year > 9999) return nullptr;
+  if (entry.date.year < 1000 || entry.date.year > 9999) return std::nullopt;
   return base::iso_date(entry.date.year, entry.date.month, entry.date.day) + "T" + entry.time;
 }
 
@@ -63,69 +67,77 @@ std::string found_table(Report& r, const std::string& opened) {
   return found_name(r.files, opened);
 }
 
-Json number_or_null(const std::optional<std::uint64_t>& number) {
-  return number ? Json(*number) : Json(nullptr);
-}
-
 // What the table's database container says, beside what the header says.
-void container_members(Report& r, const TableFacts& facts, Json& table) {
+void container_members(Report& r, const TableFacts& facts, JsonText& out) {
   const std::optional<std::string>& link = facts.extras.back_link;
-  table["database"] = link ? Json(text::utf8_name(*link)) : Json(nullptr);
+  out.key("database").text_or_null(link ? std::optional(text::utf8_name(*link)) : std::nullopt);
   const bool found =
       facts.container && (facts.container->status == table::ContainerStatus::Read ||
                           facts.container->status == table::ContainerStatus::NotListed);
-  table["database_file"] = found ? Json(found_name(r.files, facts.container->file)) : Json(nullptr);
+  out.key("database_file")
+      .text_or_null(found ? std::optional(found_name(r.files, facts.container->file))
+                          : std::nullopt);
   const table::ContainerTable* listed = facts.container_table();
-  table["long_name"] = listed ? Json(name_utf8(listed->long_name, facts.code_page)) : Json(nullptr);
+  out.key("long_name")
+      .text_or_null(listed ? std::optional(name_utf8(listed->long_name, facts.code_page))
+                           : std::nullopt);
 }
 
-Json table_member(Report& r, const table::WorkArea::TableDetail& detail, const TableFacts& facts) {
+void table_member(Report& r, const table::WorkArea::TableDetail& detail, const TableFacts& facts,
+                  JsonText& out) {
   const table::DbfHeader& header = detail.header;
-  const std::string_view kind = detail.kind.name;
-  Json table = Json::object();
-  table["file"] = found_table(r, detail.file);
-  table["alias"] = text::utf8_name(r.table.TABLE_ALIAS());
-  table["version"] = header.version;
-  table["kind"] = std::string(kind);
-  table["memo"] =
-      detail.memo_file.empty() ? Json(nullptr) : Json(found_name(r.files, detail.memo_file));
+  out.begin_object();
+  out.key("file").text(found_table(r, detail.file));
+  out.key("alias").text(text::utf8_name(r.table.TABLE_ALIAS()));
+  out.key("version").number(header.version);
+  out.key("kind").text(detail.kind.name);
+  out.key("memo").text_or_null(detail.memo_file.empty()
+                                   ? std::nullopt
+                                   : std::optional(found_name(r.files, detail.memo_file)));
   // Not found: the name it was looked for under, as the open formed it.
-  table["memo_missing"] =
-      detail.memo_missing.empty() ? Json(nullptr) : Json(text::utf8_name(detail.memo_missing));
-  table["production_index"] = detail.production_index;
-  table["language_driver"] = detail.header.language_driver.empty()
-                                 ? Json(nullptr)
-                                 : Json(text::utf8_from_cp437(detail.header.language_driver));
-  table["memo_block_size"] = number_or_null(facts.extras.memo_block_size);
-  table["memo_size"] = number_or_null(facts.extras.memo_size);
-  table["last_update"] = last_update(header.last_update);
-  table["modified"] = modified(r.state);
-  table["code_page"] = header.code_page;
+  out.key("memo_missing")
+      .text_or_null(detail.memo_missing.empty()
+                        ? std::nullopt
+                        : std::optional(text::utf8_name(detail.memo_missing)));
+  out.key("production_index").boolean(detail.production_index);
+  out.key("language_driver")
+      .text_or_null(detail.header.language_driver.empty()
+                        ? std::nullopt
+                        : std::optional(text::utf8_from_cp437(detail.header.language_driver)));
+  out.key("memo_block_size").number_or_null(facts.extras.memo_block_size);
+  out.key("memo_size").number_or_null(facts.extras.memo_size);
+  out.key("last_update").text_or_null(last_update(header.last_update));
+  out.key("modified").text_or_null(modified(r.state));
+  out.key("code_page").number(header.code_page);
   const std::optional<text::CodePageMark> mark = text::code_page_mark(header.code_page);
-  table["code_page_name"] = mark ? Json(text::code_page_name(mark->code_page)) : Json(nullptr);
-  table["code_page_label"] = mark ? Json(std::string(mark->label)) : Json(nullptr);
-  table["cpg"] = facts.cpg ? Json(text::utf8_name(*facts.cpg)) : Json(nullptr);
-  table["code_page_source"] = std::string(facts.code_page.source);
-  table["records"] = r.table.RECORD_COUNT();
-  table["records_in_header"] = header.stored_count;
-  table["header_size"] = r.table.HEADER_SIZE();
-  table["record_size"] = r.table.RECORD_SIZE();
+  out.key("code_page_name")
+      .text_or_null(mark ? std::optional(text::code_page_name(mark->code_page)) : std::nullopt);
+  out.key("code_page_label")
+      .text_or_null(mark ? std::optional(std::string(mark->label)) : std::nullopt);
+  out.key("cpg").text_or_null(facts.cpg ? std::optional(text::utf8_name(*facts.cpg))
+                                        : std::nullopt);
+  out.key("code_page_source").text(facts.code_page.source);
+  out.key("records").number(r.table.RECORD_COUNT());
+  out.key("records_in_header").number(header.stored_count);
+  out.key("header_size").number(r.table.HEADER_SIZE());
+  out.key("record_size").number(r.table.RECORD_SIZE());
   // Counted only when the records were read (--check).
-  table["deleted_records"] = facts.records ? Json(facts.records->deleted) : Json(nullptr);
-  container_members(r, facts, table);
-  return table;
+  out.key("deleted_records")
+      .number_or_null(facts.records ? std::optional(facts.records->deleted) : std::nullopt);
+  container_members(r, facts, out);
+  out.end_object();
 }
 
-// What the index format says of the values its keys hold; null where it
+// What the index format says of the values its keys hold; none where it
 // keeps no such byte.
-Json key_type_member(table::KeyType type) {
+std::optional<std::string> key_type_member(table::KeyType type) {
   switch (type) {
     case table::KeyType::Character: return "character";
     case table::KeyType::Numeric: return "numeric";
     case table::KeyType::Date: return "date";
     case table::KeyType::Unknown: break;
   }
-  return nullptr;
+  return std::nullopt;
 }
 
 // Which of a character field's two width readings was taken, and why.
@@ -137,19 +149,20 @@ std::string width_note(const table::FieldRow& field, std::uint16_t other_width) 
          " does not add up to the record size";
 }
 
-Json autoincrement(const std::optional<table::Autoincrement>& counter) {
-  if (!counter) return nullptr;
-  Json member = Json::object();
-  member["next"] = counter->next;
-  member["step"] = counter->step ? Json(*counter->step) : Json(nullptr);
-  return member;
+void autoincrement(const std::optional<table::Autoincrement>& counter, JsonText& out) {
+  if (!counter) return out.null();
+  out.begin_object();
+  out.key("next").number(counter->next);
+  out.key("step").number_or_null(counter->step);
+  out.end_object();
 }
 
 // The fields of a table of `kind`, with the listing's type names; `detail`
 // the open table's (none while no table is open).
-Json fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind,
-                   const TableFacts& facts, const table::WorkArea::TableDetail* detail) {
-  Json list = Json::array();
+void fields_member(const std::vector<table::FieldRow>& fields, const table::TableKind* kind,
+                   const TableFacts& facts, const table::WorkArea::TableDetail* detail,
+                   JsonText& out) {
+  out.begin_array();
   long number = 0;
   for (const table::FieldRow& field : fields) {
     const std::string type(1, field.type);
@@ -157,24 +170,26 @@ Json fields_member(const std::vector<table::FieldRow>& fields, const table::Tabl
     const table::FieldFlags flags =
         index < facts.extras.fields.size() ? facts.extras.fields[index] : table::FieldFlags{};
     const std::string* long_name = facts.long_field_name(index);
-    Json row = Json::object();
-    row["number"] = ++number;
+    out.begin_object();
+    out.key("number").number(++number);
     // Decoded from the bytes as stored, in the letter case the listing has.
-    row["name"] = facts.stored_name_utf8(index, field.name, std::string::npos);
-    row["long_name"] = long_name ? Json(name_utf8(*long_name, facts.code_page)) : Json(nullptr);
-    row["type"] = text::utf8_from_cp437(type);
-    row["type_name"] = text_or_null(kind ? FIELD_TYPE(type, *kind) : std::nullopt);
-    row["width"] = field.width;
-    row["decimals"] = field.decimals;
+    out.key("name").text(facts.stored_name_utf8(index, field.name, std::string::npos));
+    out.key("long_name")
+        .text_or_null(long_name ? std::optional(name_utf8(*long_name, facts.code_page))
+                                : std::nullopt);
+    out.key("type").text(text::utf8_from_cp437(type));
+    out.key("type_name").text_or_null(utf8_or_none(kind ? FIELD_TYPE(type, *kind) : std::nullopt));
+    out.key("width").number(field.width);
+    out.key("decimals").number(field.decimals);
     if (detail && index < detail->other_widths.size() && detail->other_widths[index])
-      row["width_note"] = width_note(field, *detail->other_widths[index]);
-    row["nullable"] = flags.nullable;
-    row["binary"] = flags.binary;
-    row["system"] = flags.system;
-    row["autoincrement"] = autoincrement(flags.autoincrement);
-    list.push_back(std::move(row));
+      out.key("width_note").text(width_note(field, *detail->other_widths[index]));
+    out.key("nullable").boolean(flags.nullable);
+    out.key("binary").boolean(flags.binary);
+    out.key("system").boolean(flags.system);
+    autoincrement(flags.autoincrement, out.key("autoincrement"));
+    out.end_object();
   }
-  return list;
+  out.end_array();
 }
 
 // `where` is the line of its call in STRUCTURE_DOCUMENT, which the call
@@ -191,9 +206,9 @@ std::string_view order_type(const table::WorkArea::OrderDetail& detail, const st
   return "regular";
 }
 
-Json orders_member(Report& r, const TableFacts& facts,
+void orders_member(Report& r, const TableFacts& facts, JsonText& out,
                    base::SourceLine where = base::SourceLine::current()) {
-  Json list = Json::array();
+  out.begin_array();
   // The orders as a PostgreSQL script says them, the table alone in it.
   const std::vector<sql::OrderSql> statements =
       sql::Schema(sql::Dialect::PostgreSql).table(SQL_TABLE(r, facts, where)).orders;
@@ -203,46 +218,52 @@ Json orders_member(Report& r, const TableFacts& facts,
     const std::string name = r.table.ORDER_NAME(where);
     const std::string key = r.table.ORDER_KEY(0, where);
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
-    Json order = Json::object();
-    order["number"] = X;
+    out.begin_object();
+    out.key("number").number(X);
     const OrderText texts = order_text(r.table, X, facts.code_page);
-    order["name"] = detail && detail->named_after_file ? text::utf8_name(name)
-                                                       : name_utf8(texts.name, facts.code_page);
-    order["key"] = name_utf8(texts.key, facts.code_page);
-    order["key_text"] = name_utf8(texts.key_text, facts.code_page);
-    order["key_stored"] =
-        detail ? Json(name_utf8(detail->key_stored, facts.code_page)) : Json(nullptr);
-    order["for"] = detail && detail->for_expression
-                       ? Json(name_utf8(*detail->for_expression, facts.code_page))
-                       : Json(nullptr);
-    order["type"] = detail ? Json(std::string(order_type(*detail, name, facts))) : Json(nullptr);
-    order["nullable_key"] = detail && detail->nullable_key;
-    order["unique"] = detail && detail->unique;
-    order["descending"] = detail && detail->descending;
-    order["file"] = detail ? Json(found_name(r.files, detail->file)) : Json(nullptr);
-    order["index_kind"] = detail ? Json(std::string(detail->kind)) : Json(nullptr);
-    order["key_type"] = detail ? key_type_member(detail->key_type) : Json(nullptr);
+    out.key("name").text(detail && detail->named_after_file
+                             ? text::utf8_name(name)
+                             : name_utf8(texts.name, facts.code_page));
+    out.key("key").text(name_utf8(texts.key, facts.code_page));
+    out.key("key_text").text(name_utf8(texts.key_text, facts.code_page));
+    out.key("key_stored")
+        .text_or_null(detail ? std::optional(name_utf8(detail->key_stored, facts.code_page))
+                             : std::nullopt);
+    out.key("for").text_or_null(
+        detail && detail->for_expression
+            ? std::optional(name_utf8(*detail->for_expression, facts.code_page))
+            : std::nullopt);
+    out.key("type").text_or_null(
+        detail ? std::optional(std::string(order_type(*detail, name, facts))) : std::nullopt);
+    out.key("nullable_key").boolean(detail && detail->nullable_key);
+    out.key("unique").boolean(detail && detail->unique);
+    out.key("descending").boolean(detail && detail->descending);
+    out.key("file").text_or_null(detail ? std::optional(found_name(r.files, detail->file))
+                                        : std::nullopt);
+    out.key("index_kind")
+        .text_or_null(detail ? std::optional(std::string(detail->kind)) : std::nullopt);
+    out.key("key_type").text_or_null(detail ? key_type_member(detail->key_type) : std::nullopt);
     // Already UTF-8: the translation is made of decoded texts.
     const auto at = static_cast<std::size_t>(X - 1);
     const sql::OrderSql* said = at < statements.size() ? &statements[at] : nullptr;
-    order["sql"] = said && said->statement ? Json(*said->statement) : Json(nullptr);
-    order["sql_note"] = said && said->note ? Json(*said->note) : Json(nullptr);
-    list.push_back(std::move(order));
+    out.key("sql").text_or_null(said ? said->statement : std::nullopt);
+    out.key("sql_note").text_or_null(said ? said->note : std::nullopt);
+    out.end_object();
   }
-  return list;
+  out.end_array();
 }
 
-Json warnings_member(const TableWarnings& warnings) {
-  Json list = Json::array();
+void warnings_member(const TableWarnings& warnings, JsonText& out) {
+  out.begin_array();
   for (const Warning& warning : warnings.entries()) {
-    Json entry = Json::object();
-    entry["code"] = warning.code;
+    out.begin_object();
+    out.key("code").text(warning.code);
     // The texts name files and fields as the console does: their bytes
     // read as code page 437.
-    entry["text"] = text::utf8_from_cp437(warning.text);
-    list.push_back(std::move(entry));
+    out.key("text").text(text::utf8_from_cp437(warning.text));
+    out.end_object();
   }
-  return list;
+  out.end_array();
 }
 
 }  // namespace
@@ -252,32 +273,38 @@ std::string STRUCTURE_DOCUMENT(Report& r, base::SourceLine called_from) {
   table::RunState& s = r.state;
   s.ADBFINFO = table::DIR_LIST(r.files, table::table_file_name(s.CDBFFILE.value_or(""), s.CDBFEXT));
   s.ASTRUCTURE = r.table.FIELD_LIST();
-  Json document = Json::object();
-  document["korvide"] = kDocumentVersion;
+  JsonText out;
+  out.begin_object();
+  out.key("korvide").number(kDocumentVersion);
   const std::optional<table::WorkArea::TableDetail> detail = r.table.table_detail();
   TableFacts gathered;
   if (r.facts == nullptr) gathered = gather_table_facts(r.files, r.table, s.CENCODING);
   const TableFacts& facts = r.facts != nullptr ? *r.facts : gathered;
-  document["table"] = detail ? table_member(r, *detail, facts) : Json(nullptr);
+  if (detail) {
+    table_member(r, *detail, facts, out.key("table"));
+  } else {
+    out.key("table").null();
+  }
   const table::TableKind* kind = detail ? &detail->kind : nullptr;
-  document["fields"] = fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr);
-  document["orders"] = orders_member(r, facts);
-  document["warnings"] = warnings_member(facts.warnings);
+  fields_member(*s.ASTRUCTURE, kind, facts, detail ? &*detail : nullptr, out.key("fields"));
+  orders_member(r, facts, out.key("orders"));
+  warnings_member(facts.warnings, out.key("warnings"));
   // The index files Default left out, which no order of the document
   // stands for: a table without them must not pass for one without indexes.
   if (!r.table.index_problems().empty()) {
-    Json problems = Json::array();
+    out.key("index_problems").begin_array();
     for (const table::WorkArea::IndexProblem& problem : r.table.index_problems()) {
-      Json entry = Json::object();
-      entry["file"] = text::utf8_name(problem.file);
-      entry["reason"] = text::utf8_from_cp437(problem.reason);
-      problems.push_back(std::move(entry));
+      out.begin_object();
+      out.key("file").text(text::utf8_name(problem.file));
+      out.key("reason").text(text::utf8_from_cp437(problem.reason));
+      out.end_object();
     }
-    document["index_problems"] = std::move(problems);
+    out.end_array();
   }
+  out.end_object();
   // Every text above is UTF-8 by construction: file texts were mapped from
   // code page 437, names checked or mapped.
-  return document.dump();
+  return out.take();
 }
 
 std::string FAILURE_DOCUMENT(const TableFailure& failure) {

@@ -193,7 +193,7 @@ TEST(CallTrace, EachLineIsTheCallInThatProcedure) {
        {order_key_unused,
         index_count,
         {"STRUCTURE_DOCUMENT", "report/json_document.cc", "std::string STRUCTURE_DOCUMENT(",
-         "orders_member(r, facts)"},
+         "orders_member(r, facts, "},
         {"LIST_JSON", "report/json_document.cc", "void LIST_JSON(", "STRUCTURE_DOCUMENT(r)"},
         at(kMainLists, "report::LIST_JSON(")},
        {"CUST", "--json"},
