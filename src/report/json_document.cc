@@ -216,7 +216,6 @@ void orders_member(Report& r, const TableFacts& facts, JsonText& out,
   for (long X = 1; X <= count; ++X) {
     r.table.ORDER_SELECT(X, where);
     const std::string name = r.table.ORDER_NAME(where);
-    const std::string key = r.table.ORDER_KEY(0, where);
     const std::optional<table::WorkArea::OrderDetail> detail = r.table.order_detail(X);
     out.begin_object();
     out.key("number").number(X);

@@ -109,11 +109,14 @@ constexpr std::size_t kHeadBytes = [] {
 
 std::size_t recognition_bytes(std::span<const std::uint8_t> first, std::uint64_t file_size) {
   if (first.empty()) return 0;
-  std::size_t most = head_bytes(first[0]);
+  // Only the kinds the first byte may be, so that a small table is not read
+  // past its header.
+  std::size_t most = kVersion3Geometry.header_bytes;
   for (const TableKind& kind : kKinds) {
     const Recogniser& r = kind.recogniser;
-    if ((first[0] & r.mask) == r.version && r.bytes_read != nullptr)
-      most = std::max(most, r.bytes_read(first, file_size));
+    if ((first[0] & r.mask) != r.version) continue;
+    most = std::max(most, needs(kind));
+    if (r.bytes_read != nullptr) most = std::max(most, r.bytes_read(first, file_size));
   }
   return most;
 }
@@ -129,14 +132,6 @@ bool recognises(const TableKind& kind, std::span<const std::uint8_t> head,
 std::span<const TableKind> table_kinds() { return kKinds; }
 
 std::size_t head_bytes() { return kHeadBytes; }
-
-std::size_t head_bytes(std::uint8_t version) {
-  std::size_t most = kVersion3Geometry.header_bytes;
-  for (const TableKind& kind : kKinds)
-    if ((version & kind.recogniser.mask) == kind.recogniser.version)
-      most = std::max(most, needs(kind));
-  return most;
-}
 
 const TableKind* recognise_kind(std::span<const std::uint8_t> head, std::uint64_t file_size) {
   for (const TableKind& kind : kKinds)

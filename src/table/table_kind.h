@@ -151,14 +151,11 @@ std::span<const TableKind> table_kinds();
 // layouts need at most.
 std::size_t head_bytes();
 
-// The same for a table whose first byte is `version`: only the kinds that
-// byte may be, so that a small table is not read past its header.
-std::size_t head_bytes(std::uint8_t version);
-
 // How many first bytes recognise_kind needs for a table file that begins
 // with `first` (its version-3 fixed part, or the whole file when shorter):
-// head_bytes(version), or more where a recogniser looks further, so that
-// the kind is the same whether the whole file or only this much is read.
+// what the kinds its first byte may be need, or more where a recogniser
+// looks further, so that the kind is the same whether the whole file or
+// only this much is read.
 std::size_t recognition_bytes(std::span<const std::uint8_t> first, std::uint64_t file_size);
 
 // Whether `kind`'s recogniser accepts a table file's first bytes and

@@ -513,10 +513,7 @@ std::optional<TableExtras> WorkArea::table_extras() const {
   if (!s.open) return std::nullopt;
   // The header is not read again: the extras are of the header the fields
   // were read from.
-  if (!s.header_bytes.empty()) {
-    return read_table_extras(s.header_bytes, s.head->header, s.head->kind, s.memo.get());
-  }
-  return read_table_extras(*s.table, s.head->header, s.head->kind, s.memo.get());
+  return read_table_extras(s.header_bytes, s.head->header, s.head->kind, s.memo.get());
 }
 
 const TableKind* WorkArea::TABLE_KIND() const {
