@@ -17,20 +17,22 @@ termios saved_mode{};
 volatile std::sig_atomic_t undo_length = 0;
 char undo_bytes[32];
 
-// The temporary files' paths, each made whole before its flag is set.
-struct TemporarySlot {
-  volatile std::sig_atomic_t used = 0;
-  char path[4096];
-};
-TemporarySlot temporaries[4];
+// The temporary files' paths, each made whole before its flag is set. The
+// flags are apart from the paths, and neither has an initializer beyond the
+// zeros of static storage: a run touches a path's page only when it keeps a
+// temporary file there, not four pages at its start and at each search.
+constexpr std::size_t kTemporaries = 4;
+constexpr std::size_t kPathBytes = 4096;
+volatile std::sig_atomic_t temporary_used[kTemporaries];
+char temporary_paths[kTemporaries][kPathBytes];
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 // Only async-signal-safe calls: unlink, tcsetattr, write, sigaction,
 // sigprocmask, raise.
 extern "C" void restore_and_end(int signal_number) {
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.used) ::unlink(slot.path);
+  for (std::size_t i = 0; i < kTemporaries; ++i) {
+    if (temporary_used[i]) ::unlink(temporary_paths[i]);
   }
   if (mode_saved) ::tcsetattr(0, TCSANOW, &saved_mode);
   const std::sig_atomic_t length = undo_length;
@@ -97,20 +99,20 @@ void remember_colour_undo(std::string_view undo) {
 }
 
 void remember_temporary_file(const std::string& path) {
-  if (path.size() >= sizeof temporaries[0].path) return;
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.used) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
-    slot.used = 1;
+  if (path.size() >= kPathBytes) return;
+  for (std::size_t i = 0; i < kTemporaries; ++i) {
+    if (temporary_used[i]) continue;
+    std::memcpy(temporary_paths[i], path.c_str(), path.size() + 1);
+    temporary_used[i] = 1;
     install_when_needed();
     return;
   }
 }
 
 void forget_temporary_file(const std::string& path) {
-  for (TemporarySlot& slot : temporaries) {
-    if (slot.used && path == slot.path) {
-      slot.used = 0;
+  for (std::size_t i = 0; i < kTemporaries; ++i) {
+    if (temporary_used[i] && path == temporary_paths[i]) {
+      temporary_used[i] = 0;
       return;
     }
   }

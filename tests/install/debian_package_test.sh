@@ -121,5 +121,27 @@ if [ -x "$korvide" ]; then
   fi
 fi
 
+# With lld there (tools/setup installs it), the release link lays out the
+# functions of cmake/link-order.txt side by side; spread over the whole
+# program, a listing would touch its code page by page again.
+if [ "$(sed -n 's/^KORVIDE_LINKER_LLD:INTERNAL=//p' "$build/CMakeCache.txt")" = 1 ]; then
+  span=$(nm -S --defined-only "$build/korvide" | python3 -c '
+import sys
+wanted = {line.strip() for line in open(sys.argv[1]) if line.strip() and not line.startswith("#")}
+places = [(int(p[0], 16), int(p[1], 16)) for p in (line.split() for line in sys.stdin)
+          if len(p) == 4 and p[3] in wanted and p[2] in "tTW"]
+start = min(a for a, _ in places)
+end = max(a + n for a, n in places)
+print(len(places), end - start, sum(n for _, n in places))
+' "$source/cmake/link-order.txt")
+  read -r found extent size <<<"$span"
+  [ "${found:-0}" -ge 300 ] || fail "only ${found:-0} functions of cmake/link-order.txt are in the program"
+  # Padding between functions, and their variants' neighbours, stay well under half.
+  [ "${extent:-0}" -le $((size * 3 / 2)) ] ||
+    fail "the ordered functions ($size bytes) spread over $extent bytes of the program"
+else
+  echo "lld is not installed: the release link is not ordered, and not checked for it"
+fi
+
 [ $failed -eq 0 ] && echo "$(basename "$deb") unpacks and runs"
 exit $failed
