@@ -4,7 +4,7 @@
 # libdbd-xbase-perl) on tables from the sample's size to 1 GiB, the sample in
 # a folder of 10,000 other files, and korvide's error exits, in one run:
 #   - time: median of paired rounds, as a ratio to /bin/true (korvide_pairs);
-#   - peak memory: GNU time's %M, median of 21 runs;
+#   - peak memory: GNU time's %M, median of 5 runs at one fixed load address;
 #   - system calls (all, and those other than the listing's own writes),
 #     folder reads, and the bytes read from each input file, from one strace
 #     of each command;
@@ -125,18 +125,20 @@ done
 # A run's peak is the pages it has mapped, and the kernel maps a program's
 # pages in aligned groups around each one touched: where the random load
 # address puts the group boundaries, the same run maps 32 pages more or less
-# (1,096 or 1,224 KB for the sample, about one run in four the higher; under
-# setarch -R, one fixed address, always 1,096). The median of 21 runs is that
-# of the usual placement; of 5 it was often not.
-echo "== peak memory, 21 runs each" >&2
+# (1,096 or 1,224 KB for the sample; here the higher in one run of twenty to
+# one of three, and once in most of a bench's 21). setarch -R runs each
+# command at one fixed address (set on GNU time, whose child inherits it:
+# the figure is the child's alone), where the figure does not move (1,096 KB in
+# 20 runs of 20, for the sample and the 1 GiB CDX alike).
+echo "== peak memory, 5 runs each at one load address" >&2
 for c in "${COMMANDS[@]}"; do
   IFS='|' read -r label dir words out inputs rc <<<"$c"
   kb=()
-  for _ in $(seq 21); do
-    (cd "$dir" && /usr/bin/time -f %M -o "$DATA/mem/last" $words >/dev/null 2>&1) || true
+  for _ in 1 2 3 4 5; do
+    (cd "$dir" && setarch -R /usr/bin/time -f %M -o "$DATA/mem/last" $words >/dev/null 2>&1) || true
     kb+=("$(tail -1 "$DATA/mem/last")")
   done
-  printf '%s\n' "${kb[@]}" | sort -n | sed -n 11p >"$DATA/mem/${label//[:+]/_}.kb"
+  printf '%s\n' "${kb[@]}" | sort -n | sed -n 3p >"$DATA/mem/${label//[:+]/_}.kb"
 done
 
 # Paired ratios, A,B: the issue's table first, then what explains it.
