@@ -130,6 +130,9 @@ import sys
 wanted = {line.strip() for line in open(sys.argv[1]) if line.strip() and not line.startswith("#")}
 places = [(int(p[0], 16), int(p[1], 16)) for p in (line.split() for line in sys.stdin)
           if len(p) == 4 and p[3] in wanted and p[2] in "tTW"]
+if not places:
+    print(0, 0, 0)
+    sys.exit()
 start = min(a for a, _ in places)
 end = max(a + n for a, n in places)
 print(len(places), end - start, sum(n for _, n in places))
