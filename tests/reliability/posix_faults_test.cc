@@ -16,6 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "reliability/fixtures.h"
 #include "reliability/host_fixtures.h"
@@ -389,17 +391,21 @@ class BlockedRun {
     }
   }
 
-  // Waits until the program has `name` (in its directory) open.
-  bool wait_until_open(const std::string& name) const {
+  // Waits until the program has `name` (in its directory) open and has
+  // gone to sleep, which it does only in the create of the FIFO: having the
+  // table open, it may still be reading it, and a change then is one the
+  // table's checks see.
+  bool wait_until_waiting_with(const std::string& name) const {
     const std::string wanted = std::filesystem::canonical(dir_ + "/" + name).string();
-    for (int i = 0; i < 1000; ++i) {
+    const std::string proc = "/proc/" + std::to_string(pid_);
+    for (int i = 0; i < 1000; ++i, ::usleep(10'000)) {
+      bool open = false;
       std::error_code error;
-      for (const auto& fd :
-           std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+      for (const auto& fd : std::filesystem::directory_iterator(proc + "/fd", error)) {
         std::error_code ignored;
-        if (std::filesystem::read_symlink(fd.path(), ignored).string() == wanted) return true;
+        if (std::filesystem::read_symlink(fd.path(), ignored).string() == wanted) open = true;
       }
-      ::usleep(10'000);
+      if (open && asleep(proc)) return true;
     }
     return false;
   }
@@ -422,6 +428,15 @@ class BlockedRun {
   }
 
  private:
+  // The state in /proc/PID/stat, after the name in parentheses: S is a
+  // sleep that waits for an event.
+  static bool asleep(const std::string& proc) {
+    std::ifstream in(proc + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t end = stat.rfind(')');
+    return end != std::string::npos && stat.compare(end + 1, 2, " S") == 0;
+  }
+
   TempDir err_dir_;  // standard error of the run
   std::string dir_;
   std::string err_path_;
@@ -458,7 +473,7 @@ TEST(PosixConcurrentChange, TheListingCountsTheTableAsItIsWhenListed) {
     put_on_host(customers_with(3), dir.path());
     ASSERT_EQ(::mkfifo((dir.path() + "/LIST.TXT").c_str(), 0600), 0);
     BlockedRun run(dir.path(), {"CUST", "/oLIST.TXT"});
-    ASSERT_TRUE(run.wait_until_open("CUST.DBF"));
+    ASSERT_TRUE(run.wait_until_waiting_with("CUST.DBF"));
     const std::string table = dir.path() + "/CUST.DBF";
     c.change(table);
     const timespec times[2] = {{kFileTime, 0}, {kFileTime, 0}};
